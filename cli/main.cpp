@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("usage: tessel-cli (info|extract) ...");
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "GridEngine.h"
+
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+namespace {
+constexpr int kTimeBufferSize = 100;
+}
+
+CGridEngine::CGridEngine() : m_strSubGridName(" ") {}
+
+void CGridEngine::FormatTime(char* buffer, const char* pattern) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    if (std::strftime(buffer, kTimeBufferSize, pattern, &local) == 0)
+        buffer[0] = '\0';
+}
+
+void CGridEngine::LoadMessages(MessageTable messages) {
+    for (int code = 0; code <= kLastMessageCode; ++code) {
+        std::strncpy(messages[code], resultMessage(code), kMessageSize - 1);
+        messages[code][kMessageSize - 1] = '\0';
+    }
+}
+
+int CGridEngine::GridFileType(const char* fileType) {
+    if (fileType == nullptr)
+        return kTypeUnknown;
+#if defined(_WIN32)
+    auto same = [](const char* a, const char* b) { return _stricmp(a, b) == 0; };
+#else
+    auto same = [](const char* a, const char* b) { return strcasecmp(a, b) == 0; };
+#endif
+    if (same(fileType, "asc"))
+        return kTypeAscii;
+    if (same(fileType, "gsb"))
+        return kTypeBinary;
+    return kTypeUnknown;
+}
+
+int CGridEngine::GetProgress() const {
+    std::lock_guard<std::mutex> lock(m_lockProgress);
+    return static_cast<int>(m_dProgress);
+}
+
+std::string CGridEngine::GetSubGridName() const {
+    std::lock_guard<std::mutex> lock(m_lockProgress);
+    return m_strSubGridName;
+}
+
+void CGridEngine::SetProgress(double percent) {
+    std::lock_guard<std::mutex> lock(m_lockProgress);
+    m_dProgress = percent;
+}
+
+void CGridEngine::SetSubGridName(const char* name) {
+    std::string copy(name);
+    std::lock_guard<std::mutex> lock(m_lockProgress);
+    m_strSubGridName.swap(copy);
+}

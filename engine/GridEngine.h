@@ -1,0 +1,98 @@
+// The extraction engine: sub-grid selection, NTv2 record readers and writers, and the
+// extraction run that writes a new grid file and its log section.
+//
+// Failures are reported as result codes (ResultCodes.h), never as exceptions.
+// One worker thread runs Extract while another thread polls GetProgress / GetSubGridName.
+#pragma once
+
+#include "GridFileInfo.h"
+#include "ResultCodes.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+// File type codes of GridFileType.
+inline constexpr int kTypeAscii = 0;
+inline constexpr int kTypeBinary = 1;
+inline constexpr int kTypeUnknown = -1;
+
+// Where a kept sub-grid's window lies inside its input sub-grid.
+struct ReadWindow {
+    std::int64_t rowSkip;      // input rows south of the window
+    std::int64_t columnSkip;   // input columns east of the window
+    std::int64_t inputColumns; // records per input row
+    std::int64_t start;        // record number (from 1) of the window's south-east node
+};
+
+class CGridEngine {
+public:
+    CGridEngine();
+    CGridEngine(const CGridEngine&) = delete;
+    CGridEngine& operator=(const CGridEngine&) = delete;
+
+    // --- selection ------------------------------------------------------------------------
+    // Limits in decimal degrees, in this order; their signs are ignored (south, east).
+    void PrepareNewHeader(double east, double west, double south, double north,
+                          const GridFileInfo* parent, GridFileInfo* newGrid);
+    // Limits in seconds, already converted.
+    void SelectSubGrids(double e, double w, double s, double n, const GridFileInfo* parent,
+                        GridFileInfo* newGrid);
+    void SnapLimits(double& e, double& w, double& s, double& n, const GridFileInfo* parent,
+                    int index);
+    void PromoteEqualChildren(GridFileInfo* newGrid, int count);
+
+    // Current local time through a strftime pattern; buffer holds at least 100 characters.
+    static void FormatTime(char* buffer, const char* pattern);
+    // Fills entries 0..kLastMessageCode of a message table.
+    static void LoadMessages(MessageTable messages);
+
+    // --- extraction run -------------------------------------------------------------------
+    // Returns true when *result is not 0.
+    bool Extract(double east, double west, double south, double north, GridFileInfo* parent,
+                 GridFileInfo* newGrid, std::FILE* log, int* result);
+    int WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log);
+    static int GridFileType(const char* fileType);
+    static ReadWindow ComputeReadWindow(const SubGridInfo* parentTable,
+                                        const SubGridInfo* newTable, int index);
+
+    int CopyAsciiToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                         const GridFileInfo* newGrid, int index, int columns1, int rows1);
+    int CopyBinaryToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                           const GridFileInfo* newGrid, int index, int columns1, int rows1);
+    int CopyAsciiToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                          const GridFileInfo* newGrid, int index, int columns1, int rows1);
+    int CopyBinaryToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                          const GridFileInfo* newGrid, int index, int columns1, int rows1);
+
+    // --- records (formats) ----------------------------------------------------------------
+    // Writers return false when the stream did not take every byte.
+    static bool WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid);
+    static bool WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
+    static bool WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid);
+    static bool WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
+    static bool WriteAsciiEnd(std::FILE* out);
+    static bool WriteBinaryEnd(std::FILE* out);
+    static int ReadAsciiShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
+                              float& longAcc);
+    static int ReadBinaryShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
+                               float& longAcc);
+    static bool WriteAsciiShift(std::FILE* out, float latShift, float longShift, float latAcc,
+                                float longAcc);
+    static bool WriteBinaryShift(std::FILE* out, float latShift, float longShift, float latAcc,
+                                 float longAcc);
+
+    // --- progress, read from another thread -----------------------------------------------
+    int GetProgress() const;
+    std::string GetSubGridName() const;
+
+private:
+    void SetProgress(double percent);
+    void SetSubGridName(const char* name);
+
+    std::int64_t m_nExpectedBytes = 0; // expected size of the new file, progress denominator
+    double m_dProgress = 0.0;          // percent; guarded by m_lockProgress
+    std::string m_strSubGridName;      // guarded by m_lockProgress
+    mutable std::mutex m_lockProgress;
+};

@@ -1,0 +1,63 @@
+// Header records of an NTv2 grid file and of one of its sub-grids.
+//
+// Angles are held in seconds of arc whatever GS_TYPE says: latitudes positive north,
+// longitudes positive west (NTv2), so for every sub-grid E_LONG < W_LONG and S_LAT < N_LAT.
+// Eight-character texts are held blank-padded with a terminating NUL and compared as whole
+// nine-byte texts, so trailing blanks matter.
+#pragma once
+
+#include <cstdint>
+
+// Sizes of the text fields, terminator included.
+inline constexpr int kFileNameSize = 601; // at most 600 characters of path
+inline constexpr int kFileTypeSize = 4;   // at most 3 characters of extension
+inline constexpr int kNameSize = 9;       // 8 characters of an NTv2 text field
+
+// Whole padded texts that mark special entries.
+inline constexpr char kTopLevelParent[kNameSize] = "NONE    ";
+inline constexpr char kDroppedName[kNameSize] = "NULL    ";
+inline constexpr char kBlankName[kNameSize] = "        ";
+inline constexpr char kRadiansType[kNameSize] = "RADIANS ";
+
+struct SubGridInfo {
+    char SUB_NAME[kNameSize];
+    char PARENT[kNameSize]; // kTopLevelParent for a top-level sub-grid
+    char CREATED[kNameSize];
+    char UPDATED[kNameSize];
+    double S_LAT;    // seconds, positive north
+    double N_LAT;    // seconds, positive north
+    double E_LONG;   // seconds, positive west
+    double W_LONG;   // seconds, positive west
+    double LAT_INC;  // seconds
+    double LONG_INC; // seconds
+    std::int32_t GS_COUNT;
+    // Position of the first shift record in the parent's file: only the one that fits the
+    // file's encoding is meaningful, and only in the parent's table.
+    std::int64_t lBinaryOffset;
+    std::int64_t posAsciiStart;
+};
+
+struct GridFileInfo {
+    SubGridInfo* pSubGrids; // NUM_FILE entries; see ReadGridFileHeader for who owns it
+    char szFileName[kFileNameSize];
+    char szFileType[kFileTypeSize];
+    char GS_TYPE[kNameSize];
+    char VERSION[kNameSize];
+    char SYSTEM_F[kNameSize];
+    char SYSTEM_T[kNameSize];
+    // Held in this order; the files carry MAJOR_F, MINOR_F, MAJOR_T, MINOR_T.
+    double MAJOR_F;
+    double MAJOR_T;
+    double MINOR_F;
+    double MINOR_T;
+    unsigned char reserved1[32]; // the header reader's; passed through untouched
+    std::int32_t NUM_OREC;
+    std::int32_t NUM_SREC;
+    std::int32_t NUM_FILE;
+    unsigned char reserved2[12]; // the header reader's; passed through untouched
+};
+
+// True when a held nine-byte text equals the given padded text.
+bool sameName(const char* held, const char* padded);
+// Copies a whole nine-byte padded text (8 characters and the NUL).
+void copyName(char* dst, const char* src);

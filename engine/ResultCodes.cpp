@@ -1,0 +1,28 @@
+#include "ResultCodes.h"
+
+namespace {
+const char* const kMessages[kLastMessageCode + 1] = {
+    "The new grid file was successfully extracted.\n",
+    "The specified grid file could not be opened for reading.\n",
+    "The specified grid filetype is not supported.\n",
+    "The specified grid file is corrupt.\n",
+    "The specified grid file contains errors.\n",
+    "The file position could not be set in the specified ASCII file.\n",
+    "The file position could not be set in the specified Binary file.\n",
+    "The grid shifts could not be read from the specified ASCII file.\n",
+    "The grid shifts could not be read from the specified Binary file.\n",
+    "The output grid file could not be opened for writing.\n",
+    "The output grid filetype is not supported.\n",
+    "The input and output file names can not be the same.\n",
+    "No sub grids were found within the specified extraction limits.\n",
+    "Please enter a northern latitude limit that is north of the southern latitude limit.\n",
+    "Please enter a western longitude limit that is west of the eastern longitude limit.\n",
+    "The output grid file could not be written completely.\n",
+};
+} // namespace
+
+const char* resultMessage(int code) {
+    if (code < 0 || code > kLastMessageCode)
+        return nullptr;
+    return kMessages[code];
+}

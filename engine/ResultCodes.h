@@ -1,0 +1,32 @@
+// Result codes shared by the header reader, the engine and the front ends' own checks.
+// 0 is success; the reader's -2 (obsolete binary layout) and any value <= 0 count as success.
+#pragma once
+
+enum ResultCode : int {
+    kObsoleteFormat = -2,
+    kSuccess = 0,
+    kInputNotOpened = 1,
+    kInputTypeUnsupported = 2,
+    kGridCorrupt = 3,
+    kGridHasErrors = 4,
+    kAsciiPositionFailed = 5,
+    kBinaryPositionFailed = 6,
+    kAsciiShiftReadFailed = 7,
+    kBinaryShiftReadFailed = 8,
+    kOutputNotOpened = 9,
+    kOutputTypeUnsupported = 10,
+    kSameInputAndOutput = 11,
+    kNoSubGridsInLimits = 12,
+    kNorthSouthOfSouth = 13,
+    kWestEastOfEast = 14,
+    kOutputWriteFailed = 15,
+};
+
+inline constexpr int kMessageCount = 19;      // entries of a front end's message table
+inline constexpr int kMessageSize = 101;      // 100 characters and the terminator
+inline constexpr int kLastMessageCode = 15;   // entries 0..15 carry texts, 16..18 stay empty
+
+using MessageTable = char[kMessageCount][kMessageSize];
+
+// The fixed text of a code, or nullptr for a value that has none.
+const char* resultMessage(int code);

@@ -1,0 +1,20 @@
+// Our own geodetic library: the NTv2 header reader and the packed-angle conversions.
+// A packed angle is D + M/100 + S/10000 with the angle's sign; printed with "%.4f" it reads
+// degrees, point, two digits of minutes, two digits of seconds.
+#pragma once
+
+#include "GridFileInfo.h"
+
+// Reads the header of the grid file at path into info. type is the path's extension without
+// the point ("gsb" binary, "asc" ASCII, any case). *result gets 0, -2 for the obsolete
+// Australian binary layout, or a positive result code (1, 2, 3, 4).
+// path and type may point into info's own szFileName and szFileType.
+// On success info->pSubGrids holds NUM_FILE entries owned by this library: valid until the
+// next read into the same record or FreeGridFileHeader, never freed by the caller.
+void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, int* result);
+
+// Releases the sub-grid table that ReadGridFileHeader keeps for info, and clears pSubGrids.
+void FreeGridFileHeader(GridFileInfo* info);
+
+double DegreesToPackedDms(double degrees);
+double PackedDmsToDegrees(double packed);

@@ -1,0 +1,49 @@
+#include "GridEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(ResultCodes, LoadMessagesFillsCodedEntriesAndLeavesTheRestEmpty) {
+    MessageTable table;
+    std::memset(table, 'x', sizeof table);
+    for (auto& entry : table)
+        entry[kMessageSize - 1] = '\0';
+    for (int k = kLastMessageCode + 1; k < kMessageCount; ++k)
+        table[k][0] = '\0';
+
+    CGridEngine::LoadMessages(table);
+
+    EXPECT_STREQ(table[0], "The new grid file was successfully extracted.\n");
+    EXPECT_STREQ(table[12], "No sub grids were found within the specified extraction limits.\n");
+    EXPECT_STREQ(table[15], "The output grid file could not be written completely.\n");
+    // The longest text fits its entry with room for the terminator.
+    EXPECT_EQ(std::strlen(table[13]), 85u);
+    for (int k = 0; k <= kLastMessageCode; ++k) {
+        ASSERT_LT(std::strlen(table[k]), static_cast<size_t>(kMessageSize));
+        ASSERT_EQ(table[k][std::strlen(table[k]) - 1], '\n') << "code " << k;
+    }
+    for (int k = kLastMessageCode + 1; k < kMessageCount; ++k)
+        EXPECT_STREQ(table[k], "");
+}
+
+TEST(ResultCodes, ValuesOutsideTheTableHaveNoMessage) {
+    EXPECT_EQ(resultMessage(-2), nullptr);
+    EXPECT_EQ(resultMessage(16), nullptr);
+    EXPECT_NE(resultMessage(14), nullptr);
+}
+
+TEST(GridFileType, IgnoresCaseAndRefusesEverythingElse) {
+    EXPECT_EQ(CGridEngine::GridFileType("asc"), kTypeAscii);
+    EXPECT_EQ(CGridEngine::GridFileType("ASC"), kTypeAscii);
+    EXPECT_EQ(CGridEngine::GridFileType("GsB"), kTypeBinary);
+    EXPECT_EQ(CGridEngine::GridFileType("gsbx"), kTypeUnknown);
+    EXPECT_EQ(CGridEngine::GridFileType(""), kTypeUnknown);
+    EXPECT_EQ(CGridEngine::GridFileType(nullptr), kTypeUnknown);
+}
+
+TEST(GridEngine, StartsWithZeroProgressAndABlankName) {
+    CGridEngine engine;
+    EXPECT_EQ(engine.GetProgress(), 0);
+    EXPECT_EQ(engine.GetSubGridName(), " ");
+}
