@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Sizes of the text fields, terminator included.
 inline constexpr int kFileNameSize = 601; // at most 600 characters of path
@@ -58,6 +59,10 @@ struct GridFileInfo {
 };
 
 // True when a held nine-byte text equals the given padded text.
-bool sameName(const char* held, const char* padded);
+inline bool sameName(const char* held, const char* padded) {
+    return std::memcmp(held, padded, kNameSize) == 0;
+}
 // Copies a whole nine-byte padded text (8 characters and the NUL).
-void copyName(char* dst, const char* src);
+inline void copyName(char* dst, const char* src) {
+    std::memcpy(dst, src, kNameSize);
+}

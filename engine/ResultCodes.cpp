@@ -18,6 +18,7 @@ const char* const kMessages[kLastMessageCode + 1] = {
     "Please enter a northern latitude limit that is north of the southern latitude limit.\n",
     "Please enter a western longitude limit that is west of the eastern longitude limit.\n",
     "The output grid file could not be written completely.\n",
+    "The grid file name is too long: at most 600 characters are supported.\n",
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 // Result codes shared by the header reader, the engine and the front ends' own checks.
 // 0 is success; the reader's -2 (obsolete binary layout) and any value <= 0 count as success.
+// 15 (a write that failed) and 16 (a path longer than the header record holds) are ours.
 #pragma once
 
 enum ResultCode : int {
@@ -20,11 +21,12 @@ enum ResultCode : int {
     kNorthSouthOfSouth = 13,
     kWestEastOfEast = 14,
     kOutputWriteFailed = 15,
+    kFileNameTooLong = 16,
 };
 
 inline constexpr int kMessageCount = 19;      // entries of a front end's message table
 inline constexpr int kMessageSize = 101;      // 100 characters and the terminator
-inline constexpr int kLastMessageCode = 15;   // entries 0..15 carry texts, 16..18 stay empty
+inline constexpr int kLastMessageCode = 16;   // entries 0..16 carry texts, 17..18 stay empty
 
 using MessageTable = char[kMessageCount][kMessageSize];
 

@@ -29,7 +29,7 @@ TEST(ResultCodes, LoadMessagesFillsCodedEntriesAndLeavesTheRestEmpty) {
 
 TEST(ResultCodes, ValuesOutsideTheTableHaveNoMessage) {
     EXPECT_EQ(resultMessage(-2), nullptr);
-    EXPECT_EQ(resultMessage(16), nullptr);
+    EXPECT_EQ(resultMessage(kLastMessageCode + 1), nullptr);
     EXPECT_NE(resultMessage(14), nullptr);
 }
 

@@ -1,0 +1,83 @@
+#include "ExtractInputs.h"
+
+#include "Geodesy.h"
+#include "ResultCodes.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+constexpr double kSignFactor = -1.0;
+constexpr double kEarthRadius = 6378160.0; // Australian National Spheroid, metres
+constexpr double kPi = 3.14159265359;      // this 12-digit value, as the location limits use
+constexpr double kHalfTurn = 180.0;
+
+std::string::size_type lastSeparator(const std::string& path) {
+#if defined(_WIN32)
+    return path.find_last_of("\\/");
+#else
+    return path.rfind('/');
+#endif
+}
+} // namespace
+
+double angleFromText(const std::string& text) {
+    return kSignFactor * PackedDmsToDegrees(std::fabs(std::atof(text.c_str())));
+}
+
+NewLimits limitsFromLocation(double latitude, double longitude, double radiusMetres) {
+    // The radius as an arc of a sphere, in degrees; a longitude degree shrinks with cos(lat).
+    double d = radiusMetres * kHalfTurn / kEarthRadius / kPi;
+    double c = std::cos(latitude * kPi / kHalfTurn);
+    NewLimits limits;
+    limits.north = d + latitude;
+    limits.south = latitude - d;
+    limits.west = d / c + longitude;
+    limits.east = longitude - d / c;
+    return limits;
+}
+
+int checkLimitOrder(const NewLimits& limits) {
+    if (limits.north < limits.south)
+        return kNorthSouthOfSouth;
+    if (limits.east > limits.west)
+        return kWestEastOfEast; // positive west: the east limit is the smaller number
+    return kSuccess;
+}
+
+std::string folderOf(const std::string& path) {
+    auto at = lastSeparator(path);
+    return at == std::string::npos ? std::string() : path.substr(0, at);
+}
+
+std::string fileNameOf(const std::string& path) {
+    auto at = lastSeparator(path);
+    return at == std::string::npos ? std::string() : path.substr(at + 1);
+}
+
+std::string extensionOf(const std::string& path) {
+    auto at = path.rfind('.');
+    return at == std::string::npos ? std::string() : path.substr(at + 1);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+int nameNewGrid(std::string& newFile, GridFileInfo* newGrid) {
+    std::string type = extensionOf(newFile);
+    if (type.empty()) {
+        type = "gsb";
+        newFile += ".gsb";
+    }
+    if (newFile.size() >= static_cast<size_t>(kFileNameSize))
+        return kFileNameTooLong;
+    if (type.size() >= static_cast<size_t>(kFileTypeSize))
+        return kOutputTypeUnsupported;
+    std::memcpy(newGrid->szFileName, newFile.c_str(), newFile.size() + 1);
+    std::memcpy(newGrid->szFileType, type.c_str(), type.size() + 1);
+    return kSuccess;
+}

@@ -1,0 +1,39 @@
+// What a front end turns the user's input into before an extraction: angle texts, limits,
+// the new file's name and type. Shared by the dialog and tessel-cli, so no Qt here.
+#pragma once
+
+#include "GridFileInfo.h"
+
+#include <string>
+
+// Limits in decimal degrees: latitudes positive north, longitudes positive west.
+struct NewLimits {
+    double north = 0.0;
+    double south = 0.0;
+    double east = 0.0;
+    double west = 0.0;
+};
+
+// A typed packed angle text as a south latitude or east longitude in decimal degrees:
+// -PackedDmsToDegrees(|atof(text)|). The typed sign is ignored.
+double angleFromText(const std::string& text);
+
+// The square of radius metres around a location (decimal degrees, positive north / west).
+NewLimits limitsFromLocation(double latitude, double longitude, double radiusMetres);
+
+// 0 when the limits are in order, else 13 (north south of south) or 14 (east west of west).
+int checkLimitOrder(const NewLimits& limits);
+
+// Path pieces, split at the platform's separator ('/' here; '\\' or '/' on Windows).
+std::string folderOf(const std::string& path);    // before the last separator, "" without one
+std::string fileNameOf(const std::string& path);  // after the last separator, "" without one
+std::string extensionOf(const std::string& path); // after the last point anywhere, "" without
+
+// True when both paths name one existing file (same device and file), whatever the spelling.
+bool sameFile(const std::string& a, const std::string& b);
+
+// Names the new grid: a name without extension gets ".gsb" and type "gsb"; otherwise the
+// type is the extension as typed. Returns 0, 16 for a path longer than szFileName holds, or
+// 10 for an extension longer than szFileType holds (never stored cut short).
+// newFile is updated with the appended extension.
+int nameNewGrid(std::string& newFile, GridFileInfo* newGrid);

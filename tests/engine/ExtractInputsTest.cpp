@@ -1,0 +1,89 @@
+#include "ExtractInputs.h"
+#include "ResultCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+TEST(ExtractInputs, AngleTextIgnoresItsSignAndReadsLeadingNumber) {
+    EXPECT_DOUBLE_EQ(angleFromText("27.3"), -27.5);
+    EXPECT_DOUBLE_EQ(angleFromText("-27.3"), -27.5);
+    EXPECT_DOUBLE_EQ(angleFromText("  153abc"), -153.0);
+    EXPECT_DOUBLE_EQ(angleFromText("none"), 0.0);
+}
+
+TEST(ExtractInputs, LocationAndRadiusGiveTheDocumentedSquare) {
+    NewLimits l = limitsFromLocation(angleFromText("27.3"), angleFromText("153"), 10000);
+    EXPECT_NEAR(l.north, -27.410168796, 5e-10);
+    EXPECT_NEAR(l.south, -27.589831204, 5e-10);
+    EXPECT_NEAR(l.west, -152.898725922, 5e-10);
+    EXPECT_NEAR(l.east, -153.101274078, 5e-10);
+    EXPECT_EQ(checkLimitOrder(l), 0);
+    EXPECT_EQ(checkLimitOrder(limitsFromLocation(-27.5, -153, -1)), kNorthSouthOfSouth);
+}
+
+TEST(ExtractInputs, LimitOrderChecksNorthFirstAndLetsEqualLimitsPass) {
+    EXPECT_EQ(checkLimitOrder({-28, -27.5, -153, -152}), kNorthSouthOfSouth);
+    EXPECT_EQ(checkLimitOrder({-27, -27.5, -152, -153}), kWestEastOfEast);
+    EXPECT_EQ(checkLimitOrder({-27.5, -27.5, -153, -153}), kSuccess);
+}
+
+TEST(ExtractInputs, PathPieces) {
+    struct Case {
+        const char *path, *folder, *name, *extension;
+    };
+    const Case cases[] = {
+        {"/grids/new.asc", "/grids", "new.asc", "asc"},
+        {"new.gsb", "", "", "gsb"},
+        {"/grids/new", "/grids", "new", ""},
+        {"/my.grids/new", "/my.grids", "new", "grids/new"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(folderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(fileNameOf(c.path), c.name) << c.path;
+        EXPECT_EQ(extensionOf(c.path), c.extension) << c.path;
+    }
+}
+
+TEST(ExtractInputs, SameFileSeesThroughOtherSpellingsAndLinks) {
+    fs::path dir = fs::temp_directory_path() / "tessel-samefile";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "a.gsb") << "x";
+    std::ofstream(dir / "b.gsb") << "x";
+    fs::create_symlink(dir / "a.gsb", dir / "link.gsb");
+    fs::create_hard_link(dir / "a.gsb", dir / "hard.gsb");
+    const std::string a = (dir / "a.gsb").string();
+    EXPECT_TRUE(sameFile(a, (dir / "sub" / ".." / "a.gsb").string()));
+    EXPECT_TRUE(sameFile(a, (dir / "link.gsb").string()));
+    EXPECT_TRUE(sameFile(a, (dir / "hard.gsb").string()));
+    EXPECT_FALSE(sameFile(a, (dir / "b.gsb").string()));
+    EXPECT_FALSE(sameFile(a, (dir / "missing.gsb").string()));
+    fs::remove_all(dir);
+}
+
+TEST(ExtractInputs, NewGridNameGetsGsbAndLongNamesAreRefused) {
+    GridFileInfo grid{};
+    std::string name = "/grids/new";
+    EXPECT_EQ(nameNewGrid(name, &grid), 0);
+    EXPECT_EQ(name, "/grids/new.gsb");
+    EXPECT_STREQ(grid.szFileName, "/grids/new.gsb");
+    EXPECT_STREQ(grid.szFileType, "gsb");
+
+    name = "/grids/new.GSB";
+    EXPECT_EQ(nameNewGrid(name, &grid), 0);
+    EXPECT_STREQ(grid.szFileType, "GSB");
+
+    GridFileInfo untouched{};
+    name = "/grids/new.gsbx"; // never cut short to a supported type
+    EXPECT_EQ(nameNewGrid(name, &untouched), kOutputTypeUnsupported);
+    EXPECT_STREQ(untouched.szFileType, "");
+    name = "/" + std::string(600, 'n') + ".gsb";
+    EXPECT_EQ(nameNewGrid(name, &untouched), kFileNameTooLong);
+    EXPECT_STREQ(untouched.szFileName, "");
+}
