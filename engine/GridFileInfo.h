@@ -58,6 +58,10 @@ struct GridFileInfo {
     unsigned char reserved2[12]; // the header reader's; passed through untouched
 };
 
+// Seconds of arc per unit of the file's header angles, by GS_TYPE. The reader multiplies by
+// it and the writers divide by it, so a grid keeps its own unit. Any unknown text is seconds.
+double secondsPerAngleUnit(const char* gsType);
+
 // True when a held nine-byte text equals the given padded text.
 inline bool sameName(const char* held, const char* padded) {
     return std::memcmp(held, padded, kNameSize) == 0;

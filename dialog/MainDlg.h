@@ -1,0 +1,128 @@
+// The one modal dialog of NTv2 Tessel. One class; its handlers are split by concern:
+//   MainDlg.cpp        frame: construction, template, tooltips, status bar, log banner, help
+//   DlgGridProps.cpp   opening a grid and showing its properties
+//   DlgLimits.cpp      new-grid limits entry
+//   DlgNaming.cpp      new grid file naming
+//   DlgExtract.cpp     the extraction command and its worker
+#pragma once
+
+#include "GridEngine.h"
+#include "GridFileInfo.h"
+#include "ResultCodes.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+
+class CDialogServices;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QProgressBar;
+
+// Shared with the extraction worker.
+extern std::atomic<int> g_bExtracting;
+extern int g_nExtractResult;
+
+class CMainDlg : public QDialog {
+    Q_OBJECT
+public:
+    // services outlive the dialog; logPath is the fixed log file's path (for ViewLogFile).
+    CMainDlg(CDialogServices& services, std::FILE* logFile, const QString& logPath,
+             QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    // Runs what MFC's OnInitDialog did; called once by the application before exec().
+    bool OnInitDialog();
+
+    // The control of template 102 with this id, or nullptr.
+    QWidget* Control(int id) const;
+    QLineEdit* Edit(int id) const;
+    QComboBox* Combo(int id) const;
+    QPushButton* Button(int id) const;
+    QRadioButton* Radio(int id) const;
+
+    // --- members, in declaration order ----------------------------------------------------
+    GridFileInfo* m_pParentGrid = nullptr; // freed by CMainApp after the dialog closes
+    GridFileInfo* m_pNewGrid = nullptr;    // likewise
+    double m_dNorthLimit = 0.0;
+    double m_dSouthLimit = 0.0;
+    double m_dEastLimit = 0.0;
+    double m_dWestLimit = 0.0;
+    double m_dLocationLat = 0.0;
+    double m_dLocationLong = 0.0;
+    double m_dRadius = 0.0;
+    std::FILE* m_pLogFile = nullptr; // borrowed from CMainApp, never closed here
+    CGridEngine m_engine;
+    QString m_strLocationLat;
+    QString m_strLocationLong;
+    QString m_strRadius;
+    int m_bNSEWLimits = 0;
+    QIcon m_hIcon;
+    bool m_ToolTip = false; // tooltips registered (Qt keeps them on the widgets)
+    QStatusBar* m_wndStatusBar = nullptr;
+    QComboBox* m_cbAdoptLimits = nullptr;
+    QString m_strEastLimit;
+    QString m_strNorthLimit;
+    QString m_strSouthLimit;
+    QString m_strWestLimit;
+    QString m_strParentFile;
+    QString m_strNewFile;
+    QString m_strAdoptLimits;
+    int m_bCurrentFormat = 1;
+    int m_nSubGrid = -1;
+    MessageTable m_szMessages{};
+
+    // --- frame (MainDlg.cpp) --------------------------------------------------------------
+    void CreateToolTips();
+    bool CreateStatusBar();
+    void WriteLogHeader();
+    void OnHelpButton();
+
+    // --- grid properties (DlgGridProps.cpp) -----------------------------------------------
+    void OnBrowse();
+    void LoadStartupGrid();
+    int OpenGrid(const QString& path, const QString& type);
+    void ShowGridProperties();
+    void OnSelectSubGrid();
+    void ShowSubGridLimits();
+    void DisableGridControls();
+    void EnableGridControls();
+
+    // --- limits entry (DlgLimits.cpp) -----------------------------------------------------
+    void OnLimitsMode();
+    void ShowLimitsControls();
+    void OnKillFocusAngle(int editId);
+    void OnSetFocusAngle(int editId);
+    void OnAdoptLimits();
+
+    // --- file naming (DlgNaming.cpp) ------------------------------------------------------
+    void OnSaveAs();
+    void OnKillFocusNewFile();
+
+    // --- extraction (DlgExtract.cpp) ------------------------------------------------------
+    void OnExtract();
+    static int ExtractThreadProc(CMainDlg* dialog);
+    void ViewLogFile();
+
+    CDialogServices& Services() const { return m_services; }
+    const QString& LogPath() const { return m_logPath; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void BuildTemplate();
+
+    CDialogServices& m_services;
+    QString m_logPath;
+    std::map<int, QWidget*> m_controls; // template id -> control
+};
