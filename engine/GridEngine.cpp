@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <strings.h>
 
 namespace {
@@ -18,8 +21,13 @@ void CGridEngine::FormatTime(char* buffer, const char* pattern) {
 #else
     localtime_r(&now, &local);
 #endif
-    if (std::strftime(buffer, kTimeBufferSize, pattern, &local) == 0)
-        buffer[0] = '\0';
+    // Through the classic locale: English day and month names even when a front end (Qt does)
+    // has switched the C library to the user's locale.
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::put_time(&local, pattern);
+    std::string formatted = text.str().substr(0, kTimeBufferSize - 1);
+    std::memcpy(buffer, formatted.c_str(), formatted.size() + 1);
 }
 
 void CGridEngine::LoadMessages(MessageTable messages) {

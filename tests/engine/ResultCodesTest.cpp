@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <string>
 
 TEST(ResultCodes, LoadMessagesFillsCodedEntriesAndLeavesTheRestEmpty) {
     MessageTable table;
@@ -46,4 +48,22 @@ TEST(GridEngine, StartsWithZeroProgressAndABlankName) {
     CGridEngine engine;
     EXPECT_EQ(engine.GetProgress(), 0);
     EXPECT_EQ(engine.GetSubGridName(), " ");
+}
+
+TEST(GridEngine, FormatTimeUsesEnglishNamesWhateverTheLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    std::string saved = previous ? previous : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8"); // may be missing; then the test shows nothing new
+    char text[100];
+    CGridEngine::FormatTime(text, "%p %B");
+    std::setlocale(LC_ALL, saved.c_str());
+    std::string s(text);
+    EXPECT_TRUE(s.rfind("AM ", 0) == 0 || s.rfind("PM ", 0) == 0) << s;
+    static const char* const months[] = {"January", "February", "March",     "April",
+                                         "May",     "June",     "July",      "August",
+                                         "September", "October", "November", "December"};
+    bool english = false;
+    for (const char* m : months)
+        english = english || s.substr(3) == m;
+    EXPECT_TRUE(english) << s;
 }
