@@ -1,6 +1,34 @@
 #!/usr/bin/env bash
-# Builds NTv2 Tessel and runs every test.
+# Builds NTv2 Tessel and runs every test: the release tree in build/, then the whole suite again
+# under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), the suite under
+# ThreadSanitizer (build-tsan/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+stage() { printf '\n=== %s\n' "$*"; }
+
+stage "release build and tests"
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+# Any sanitizer report fails the run: UBSan and ASan abort at the first one (the build uses
+# -fno-sanitize-recover=all), TSan exits non-zero at the end of a test that had one.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+sanitized_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer"
+sanitized_build build-asan -DTESSEL_SANITIZE=address,undefined
+ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
+
+stage "ThreadSanitizer"
+sanitized_build build-tsan -DTESSEL_SANITIZE=thread
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs"
