@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <thread>
 
 class CDialogServices;
 class QComboBox;
@@ -51,6 +53,8 @@ public:
     // --- members, in declaration order ----------------------------------------------------
     GridFileInfo* m_pParentGrid = nullptr; // freed by CMainApp after the dialog closes
     GridFileInfo* m_pNewGrid = nullptr;    // likewise
+    // 0.0 until the first adoption or Extract: east equals west, so the longitude edits'
+    // set-focus rule (east greater than west) does not hold before then.
     double m_dNorthLimit = 0.0;
     double m_dSouthLimit = 0.0;
     double m_dEastLimit = 0.0;
@@ -110,6 +114,13 @@ public:
     void OnExtract();
     static int ExtractThreadProc(CMainDlg* dialog);
     void ViewLogFile();
+    // The text of a result code: the message table's, else a generic one.
+    QString MessageText(int code) const;
+    void ShowError(const QString& caption, const QString& text);
+    // True from the start of a worker until its outcome is known: no command, no closing.
+    bool ExtractionRunning() const { return m_bExtractRunning; }
+    // How the worker is started, when set (tests refuse it); true when it started.
+    std::function<bool()> m_fnStartWorker;
 
     CDialogServices& Services() const { return m_services; }
     const QString& LogPath() const { return m_logPath; }
@@ -121,6 +132,12 @@ protected:
 
 private:
     void BuildTemplate();
+    bool RunWorker();
+    bool StartWorker();
+    void ReportOutcome(int code);
+    void WriteLogText(const QString& text);
+    bool m_bExtractRunning = false;
+    std::thread m_worker;
 
     CDialogServices& m_services;
     QString m_logPath;

@@ -1,0 +1,132 @@
+// New-grid limits entry: the two limit modes, the angle edits' two faces (packed text while
+// focused, display form otherwise) and adopting a sub-grid's limits.
+//
+// The four decimal limits start at 0.0 (see MainDlg.h): east equals west, so the set-focus
+// rule of the longitude edits does not hold them back before the first adoption or Extract.
+
+#include "MainDlg.h"
+
+#include "AngleText.h"
+#include "Geodesy.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace {
+constexpr int kIdNorthEdit = 1027;
+constexpr int kIdSouthEdit = 1028;
+constexpr int kIdEastEdit = 1031;
+constexpr int kIdWestEdit = 1032;
+constexpr int kIdLocationLatEdit = 1043;
+constexpr int kIdLocationLongEdit = 1045;
+constexpr int kIdLimitsRadio = 1049;
+
+constexpr double kSecondsPerDegree = 3600.0;
+
+// The two sets of controls that share the group's place.
+constexpr int kLimitsSet[] = {1034, 1035, 1036, 1037, 1027, 1031, 1028, 1032, 1033, 1030};
+constexpr int kLocationSet[] = {1042, 1044, 1046, 1043, 1045, 1047};
+
+// The stored packed text that belongs to an angle edit, or nullptr for any other id.
+QString* storedAngleText(CMainDlg& dlg, int editId) {
+    switch (editId) {
+    case kIdNorthEdit:
+        return &dlg.m_strNorthLimit;
+    case kIdSouthEdit:
+        return &dlg.m_strSouthLimit;
+    case kIdEastEdit:
+        return &dlg.m_strEastLimit;
+    case kIdWestEdit:
+        return &dlg.m_strWestLimit;
+    case kIdLocationLatEdit:
+        return &dlg.m_strLocationLat;
+    case kIdLocationLongEdit:
+        return &dlg.m_strLocationLong;
+    default:
+        return nullptr;
+    }
+}
+
+QString displayText(const QString& packed) {
+    return QString::fromStdString(packedToDmsText(packed.toStdString()));
+}
+
+// A limit in seconds as the dialog stores it: the packed angle printed with "%.4f".
+QString packedFromSeconds(double seconds, bool magnitude) {
+    double packed = DegreesToPackedDms(seconds / kSecondsPerDegree);
+    return QString::fromStdString(packedText(magnitude ? std::fabs(packed) : packed));
+}
+} // namespace
+
+void CMainDlg::OnLimitsMode() {
+    m_bNSEWLimits = Radio(kIdLimitsRadio)->isChecked() ? 1 : 0;
+    ShowLimitsControls();
+}
+
+void CMainDlg::ShowLimitsControls() {
+    // Nothing is cleared or converted: the hidden set keeps its texts.
+    for (int id : kLimitsSet)
+        if (QWidget* w = Control(id))
+            w->setVisible(m_bNSEWLimits == 1);
+    for (int id : kLocationSet)
+        if (QWidget* w = Control(id))
+            w->setVisible(m_bNSEWLimits == 0);
+}
+
+void CMainDlg::OnKillFocusAngle(int editId) {
+    QString* stored = storedAngleText(*this, editId);
+    QLineEdit* edit = Edit(editId);
+    if (stored == nullptr || edit == nullptr)
+        return;
+    // Stored as typed: no range, syntax or sign check until Extract.
+    *stored = edit->text();
+    if (stored->isEmpty())
+        return;
+    edit->setText(displayText(*stored));
+}
+
+void CMainDlg::OnSetFocusAngle(int editId) {
+    QString* stored = storedAngleText(*this, editId);
+    QLineEdit* edit = Edit(editId);
+    if (stored == nullptr || edit == nullptr)
+        return;
+    // Limits that Extract refused as east of west: the longitude edits keep what they show.
+    if ((editId == kIdEastEdit || editId == kIdWestEdit) && m_dEastLimit > m_dWestLimit)
+        return;
+    edit->setText(*stored);
+    edit->selectAll(); // also puts the cursor, and so the view, at the end
+}
+
+void CMainDlg::OnAdoptLimits() {
+    int sel = m_cbAdoptLimits->currentIndex();
+    if (sel < 0)
+        return;
+    if (sel == 0) {
+        // Only the edits are emptied; the stored texts and decimal limits stay for Extract.
+        for (int id : {kIdNorthEdit, kIdSouthEdit, kIdEastEdit, kIdWestEdit})
+            Edit(id)->clear();
+        return;
+    }
+    if (m_pParentGrid == nullptr || m_pParentGrid->pSubGrids == nullptr ||
+        sel > m_pParentGrid->NUM_FILE)
+        return;
+    const SubGridInfo& g = m_pParentGrid->pSubGrids[sel - 1];
+
+    m_dNorthLimit = g.N_LAT / kSecondsPerDegree;
+    m_dSouthLimit = g.S_LAT / kSecondsPerDegree;
+    m_dEastLimit = g.E_LONG / kSecondsPerDegree;
+    m_dWestLimit = g.W_LONG / kSecondsPerDegree;
+
+    // Latitudes keep their sign; longitudes, positive west in the record, are shown bare.
+    m_strNorthLimit = packedFromSeconds(g.N_LAT, false);
+    m_strSouthLimit = packedFromSeconds(g.S_LAT, false);
+    m_strEastLimit = packedFromSeconds(g.E_LONG, true);
+    m_strWestLimit = packedFromSeconds(g.W_LONG, true);
+    Edit(kIdNorthEdit)->setText(displayText(m_strNorthLimit));
+    Edit(kIdSouthEdit)->setText(displayText(m_strSouthLimit));
+    Edit(kIdEastEdit)->setText(displayText(m_strEastLimit));
+    Edit(kIdWestEdit)->setText(displayText(m_strWestLimit));
+}

@@ -1,0 +1,73 @@
+// New grid file naming: Save As and the check made when the user leaves the name edit.
+// The edit is the one authority for the name; m_strNewFile is only a copy of it.
+
+#include "MainDlg.h"
+
+#include "ExtractInputs.h"
+#include "Services.h"
+
+#include <QLineEdit>
+
+namespace {
+constexpr int kIdNewFileEdit = 1021;
+
+const char* const kFileDialogTitle = "Select the NTv2 distortion grid file...";
+const char* const kGridFilter =
+    "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||";
+constexpr int kBinaryFilter = 1;
+constexpr int kAsciiFilter = 2;
+
+const char* const kConflictCaption = "Filename Conflict";
+const char* const kConflictText =
+    "The new grid filename can not be the same as the original grid file.\n"
+    "\t     Please specify a new filename.";
+const char* const kWarningCaption = "WARNING";
+const char* const kUnknownTypeText =
+    "The file extension you have entered is an\nunrecognised Distortion Grid filetype.";
+
+QString extensionOfText(const QString& path) {
+    return QString::fromStdString(extensionOf(path.toStdString()));
+}
+} // namespace
+
+void CMainDlg::OnSaveAs() {
+    // Each refused choice proposes the same folder, name and filter again, since the edit
+    // still holds its old text; the refused name never reaches the edit.
+    for (;;) {
+        const QString text = Edit(kIdNewFileEdit)->text();
+        const std::string path = text.toStdString();
+
+        CDialogServices::FileRequest request;
+        request.save = true;
+        request.folder = QString::fromStdString(folderOf(path));
+        request.name = QString::fromStdString(fileNameOf(path));
+        request.title = kFileDialogTitle;
+        request.defaultExtension = extensionOfText(text);
+        if (request.defaultExtension.isEmpty())
+            request.defaultExtension = "gsb";
+        request.filter = kGridFilter;
+        // Case-sensitive on purpose: an upper-case GSB proposes the ASCII filter.
+        request.selectedFilter = request.defaultExtension == "gsb" ? kBinaryFilter : kAsciiFilter;
+
+        const QString chosen = Services().ChooseFile(this, request);
+        if (chosen.isEmpty())
+            return;
+        if (chosen != m_strParentFile) {
+            Edit(kIdNewFileEdit)->setText(chosen);
+            return;
+        }
+        Services().MessageBox(this, kConflictCaption, kConflictText,
+                              CDialogServices::Icon::Exclamation, CDialogServices::Buttons::Ok);
+    }
+}
+
+void CMainDlg::OnKillFocusNewFile() {
+    m_strNewFile = Edit(kIdNewFileEdit)->text();
+    const QString ext = extensionOfText(m_strNewFile);
+    if (ext.isEmpty())
+        return;
+    // Only a warning: the typed name is accepted as it stands.
+    if (ext != "asc" && ext != "gsb")
+        Services().MessageBox(this, kWarningCaption, kUnknownTypeText,
+                              CDialogServices::Icon::Exclamation, CDialogServices::Buttons::Ok);
+}
