@@ -90,6 +90,10 @@ public:
 private:
     void SetProgress(double percent);
     void SetSubGridName(const char* name);
+    // The transfer scheme shared by the four Copy operations.
+    int CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                   const GridFileInfo* newGrid, int index, int columns1, int rows1,
+                   bool asciiIn, bool asciiOut);
 
     std::int64_t m_nExpectedBytes = 0; // expected size of the new file, progress denominator
     double m_dProgress = 0.0;          // percent; guarded by m_lockProgress

@@ -1,0 +1,186 @@
+// NTv2 ASCII records: the header lines, the shift lines and the end line.
+//
+//   NUM_OREC 11          "%8s%3d"      overview integers (NUM_OREC, NUM_SREC, NUM_FILE)
+//   GS_TYPE SECONDS      "%8s%-8s"     texts (GS_TYPE, VERSION, SYSTEM_F/T, SUB_NAME, ...)
+//   MAJOR_F  6378160.000 "%8s%12.3f"   ellipsoid axes
+//   S_LAT    129600.000000  "%8s%15.6f" sub-grid angles, in the grid's GS_TYPE unit
+//   GS_COUNT   169       "%8s%6ld"
+// A wider value widens its field. Lines end CR LF whatever the host.
+#include "GridEngine.h"
+#include "GridRecords.h"
+#include "NumberText.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr int kOverviewIntegerWidth = 3;
+constexpr int kTextWidth = 8;
+constexpr int kAxisWidth = 12;
+constexpr int kAxisDecimals = 3;
+constexpr int kAngleWidth = 15;
+constexpr int kAngleDecimals = 6;
+constexpr int kCountWidth = 6;
+constexpr int kShiftDecimals = 6;
+
+void integerLine(std::string& text, const char* keyword, std::int64_t value, int width) {
+    text += keyword;
+    appendInteger(text, value, width);
+    text += kLineEnd;
+}
+
+void textLine(std::string& text, const char* keyword, const char* held) {
+    text += keyword;
+    appendLeft(text, held, kTextWidth);
+    text += kLineEnd;
+}
+
+void realLine(std::string& text, const char* keyword, double value, int width, int decimals) {
+    text += keyword;
+    appendFixed(text, value, width, decimals);
+    text += kLineEnd;
+}
+
+bool writeAll(std::FILE* out, const void* bytes, std::size_t size) {
+    return out != nullptr && std::fwrite(bytes, 1, size, out) == size;
+}
+
+} // namespace
+
+std::string asciiOverviewText(const GridFileInfo* grid) {
+    std::string text;
+    integerLine(text, "NUM_OREC", grid->NUM_OREC, kOverviewIntegerWidth);
+    integerLine(text, "NUM_SREC", grid->NUM_SREC, kOverviewIntegerWidth);
+    integerLine(text, "NUM_FILE", grid->NUM_FILE, kOverviewIntegerWidth);
+    textLine(text, "GS_TYPE ", grid->GS_TYPE);
+    textLine(text, "VERSION ", grid->VERSION);
+    textLine(text, "SYSTEM_F", grid->SYSTEM_F);
+    textLine(text, "SYSTEM_T", grid->SYSTEM_T);
+    realLine(text, "MAJOR_F ", grid->MAJOR_F, kAxisWidth, kAxisDecimals);
+    realLine(text, "MINOR_F ", grid->MINOR_F, kAxisWidth, kAxisDecimals);
+    realLine(text, "MAJOR_T ", grid->MAJOR_T, kAxisWidth, kAxisDecimals);
+    realLine(text, "MINOR_T ", grid->MINOR_T, kAxisWidth, kAxisDecimals);
+    return text;
+}
+
+std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index) {
+    const SubGridInfo& g = grid->pSubGrids[index];
+    // Held in seconds; the file carries the unit its GS_TYPE names.
+    const double unit = secondsPerAngleUnit(grid->GS_TYPE);
+    std::string text;
+    textLine(text, "SUB_NAME", g.SUB_NAME);
+    textLine(text, "PARENT  ", g.PARENT);
+    textLine(text, "CREATED ", g.CREATED);
+    textLine(text, "UPDATED ", g.UPDATED);
+    realLine(text, "S_LAT   ", g.S_LAT / unit, kAngleWidth, kAngleDecimals);
+    realLine(text, "N_LAT   ", g.N_LAT / unit, kAngleWidth, kAngleDecimals);
+    realLine(text, "E_LONG  ", g.E_LONG / unit, kAngleWidth, kAngleDecimals);
+    realLine(text, "W_LONG  ", g.W_LONG / unit, kAngleWidth, kAngleDecimals);
+    realLine(text, "LAT_INC ", g.LAT_INC / unit, kAngleWidth, kAngleDecimals);
+    realLine(text, "LONG_INC", g.LONG_INC / unit, kAngleWidth, kAngleDecimals);
+    integerLine(text, "GS_COUNT", g.GS_COUNT, kCountWidth);
+    return text;
+}
+
+std::size_t formatAsciiShift(const float values[kShiftValueCount], char* line) {
+    std::string text;
+    for (std::size_t k = 0; k < kShiftValueCount; ++k)
+        appendFixed(text, values[k], static_cast<int>(kAsciiShiftColumn), kShiftDecimals);
+    text += kLineEnd;
+    std::memcpy(line, text.data(), text.size());
+    return text.size();
+}
+
+namespace {
+
+// One number filling [begin, end) apart from blanks around it.
+bool parseField(const char* begin, const char* end, float& value) {
+    char field[kAsciiReadLineMax + 1];
+    std::size_t length = static_cast<std::size_t>(end - begin);
+    if (length > kAsciiReadLineMax)
+        return false;
+    std::memcpy(field, begin, length);
+    field[length] = '\0';
+    char* stop = nullptr;
+    value = std::strtof(field, &stop);
+    if (stop == field)
+        return false;
+    while (*stop == ' ' || *stop == '\t')
+        ++stop;
+    return *stop == '\0';
+}
+
+} // namespace
+
+bool parseAsciiShift(std::string_view text, float values[kShiftValueCount]) {
+    if (text.size() == kAsciiShiftText) {
+        for (std::size_t k = 0; k < kShiftValueCount; ++k) {
+            const char* column = text.data() + k * kAsciiShiftColumn;
+            if (!parseField(column, column + kAsciiShiftColumn, values[k]))
+                return false;
+        }
+        return true;
+    }
+    char copy[kAsciiReadLineMax + 1];
+    if (text.size() > kAsciiReadLineMax)
+        return false;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    char* at = copy;
+    for (std::size_t k = 0; k < kShiftValueCount; ++k) {
+        char* stop = nullptr;
+        values[k] = std::strtof(at, &stop);
+        if (stop == at)
+            return false;
+        at = stop;
+    }
+    return true;
+}
+
+bool CGridEngine::WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid) {
+    std::string text = asciiOverviewText(grid);
+    return writeAll(out, text.data(), text.size());
+}
+
+bool CGridEngine::WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* grid, int index) {
+    std::string text = asciiSubGridHeaderText(grid, index);
+    return writeAll(out, text.data(), text.size());
+}
+
+bool CGridEngine::WriteAsciiEnd(std::FILE* out) {
+    return writeAll(out, kAsciiEndLine, sizeof kAsciiEndLine - 1);
+}
+
+int CGridEngine::ReadAsciiShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
+                                float& longAcc) {
+    char line[kAsciiReadLineMax + 1];
+    if (in == nullptr || std::fgets(line, sizeof line, in) == nullptr)
+        return kAsciiShiftReadFailed;
+    std::size_t length = std::strlen(line);
+    if (length == 0 || line[length - 1] != '\n') {
+        // Longer than any shift line, or cut off by the end of the file.
+        if (!std::feof(in) || length == 0)
+            return kAsciiShiftReadFailed;
+    } else {
+        --length;
+    }
+    if (length > 0 && line[length - 1] == '\r')
+        --length;
+    float values[kShiftValueCount];
+    if (!parseAsciiShift(std::string_view(line, length), values))
+        return kAsciiShiftReadFailed;
+    latShift = values[0];
+    longShift = values[1];
+    latAcc = values[2];
+    longAcc = values[3];
+    return kSuccess;
+}
+
+bool CGridEngine::WriteAsciiShift(std::FILE* out, float latShift, float longShift, float latAcc,
+                                  float longAcc) {
+    const float values[kShiftValueCount] = {latShift, longShift, latAcc, longAcc};
+    char line[kAsciiShiftLineMax];
+    return writeAll(out, line, formatAsciiShift(values, line));
+}

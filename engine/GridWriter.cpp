@@ -1,0 +1,247 @@
+// The extraction run: selection, then the new grid file and the log section, copying each
+// kept sub-grid's window of shift records out of the parent's file.
+#include "ExtractInputs.h"
+#include "FilePosition.h"
+#include "GridEngine.h"
+#include "GridRecords.h"
+#include "NumberText.h"
+#include "TextOut.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr double kCountTolerance = 1e-5; // seconds: absorbs a span a hair short of whole steps
+constexpr double kSecondsPerDegree = 3600.0;
+
+// Whole intervals in span, rounded down.
+std::int64_t wholeSteps(double span, double interval) {
+    return static_cast<std::int64_t>(std::trunc((span + kCountTolerance) / interval));
+}
+
+std::int64_t columnSteps(const SubGridInfo& g) { return wholeSteps(g.W_LONG - g.E_LONG, g.LONG_INC); }
+std::int64_t rowSteps(const SubGridInfo& g) { return wholeSteps(g.N_LAT - g.S_LAT, g.LAT_INC); }
+
+bool isDropped(const SubGridInfo& g) { return sameName(g.SUB_NAME, kDroppedName); }
+
+std::size_t outputHeaderSize(const GridFileInfo* grid, int index, bool ascii) {
+    return ascii ? asciiSubGridHeaderText(grid, index).size() : kBinaryHeaderSize;
+}
+
+void logSubGrid(std::FILE* log, const SubGridInfo& e) {
+    printText(log, "    SUB_NAME:%13s\n", e.SUB_NAME);
+    printText(log, "    N_LAT: %sd\n", fixedText(e.N_LAT / kSecondsPerDegree, 15, 6).c_str());
+    printText(log, "    S_LAT: %sd\n", fixedText(e.S_LAT / kSecondsPerDegree, 15, 6).c_str());
+    printText(log, "    W_LONG:%sd\n",
+              fixedText(std::fabs(e.W_LONG / kSecondsPerDegree), 15, 6).c_str());
+    printText(log, "    E_LONG:%sd\n",
+              fixedText(std::fabs(e.E_LONG / kSecondsPerDegree), 15, 6).c_str());
+    printText(log, "    LAT_INC:  %ss\n", fixedText(e.LAT_INC, 12, 0).c_str());
+    printText(log, "    LONG_INC: %ss\n", fixedText(e.LONG_INC, 12, 0).c_str());
+    printText(log, "    GSCOUNT:  %12d\n\n", static_cast<int>(e.GS_COUNT));
+}
+
+// Reads one shift line of an input that is read by position: it must be exactly 40
+// characters and CR LF, or every later record would be misplaced.
+bool readPositionedAsciiShift(std::FILE* in, float values[kShiftValueCount]) {
+    char line[kAsciiReadLineMax + 1];
+    if (std::fgets(line, sizeof line, in) == nullptr)
+        return false;
+    if (std::strlen(line) != kAsciiShiftLine || line[kAsciiShiftText] != '\r' ||
+        line[kAsciiShiftText + 1] != '\n')
+        return false;
+    return parseAsciiShift(std::string_view(line, kAsciiShiftText), values);
+}
+
+bool readBinaryShift(std::FILE* in, float values[kShiftValueCount]) {
+    return CGridEngine::ReadBinaryShift(in, values[0], values[1], values[2], values[3]) ==
+           kSuccess;
+}
+
+} // namespace
+
+ReadWindow CGridEngine::ComputeReadWindow(const SubGridInfo* parentTable,
+                                          const SubGridInfo* newTable, int index) {
+    const SubGridInfo& g = parentTable[index];
+    const SubGridInfo& e = newTable[index];
+    ReadWindow window;
+    window.rowSkip = wholeSteps(e.S_LAT - g.S_LAT, g.LAT_INC);
+    window.columnSkip = wholeSteps(e.E_LONG - g.E_LONG, g.LONG_INC);
+    window.inputColumns = columnSteps(g) + 1;
+    window.start = window.rowSkip * window.inputColumns + window.columnSkip + 1;
+    return window;
+}
+
+int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                            const GridFileInfo* newGrid, int index, int columns1, int rows1,
+                            bool asciiIn, bool asciiOut) {
+    const int positionCode = asciiIn ? kAsciiPositionFailed : kBinaryPositionFailed;
+    const int readCode = asciiIn ? kAsciiShiftReadFailed : kBinaryShiftReadFailed;
+    const SubGridInfo& g = parent->pSubGrids[index];
+    const std::int64_t stride = asciiIn ? kAsciiShiftLine : kBinaryRecordSize;
+    const std::int64_t base = asciiIn ? g.posAsciiStart : g.lBinaryOffset;
+
+    const ReadWindow window = ComputeReadWindow(parent->pSubGrids, newGrid->pSubGrids, index);
+    // A window reaching past its input sub-grid would take records of the next row or of
+    // the next sub-grid's header as shifts.
+    const std::int64_t inputRows = rowSteps(g) + 1;
+    if (window.rowSkip < 0 || window.columnSkip < 0 || columns1 < 0 || rows1 < 0 ||
+        window.columnSkip + columns1 + 1 > window.inputColumns ||
+        window.rowSkip + rows1 + 1 > inputRows)
+        return readCode;
+
+    std::int64_t position = base + (window.start - 1) * stride;
+    for (int row = 0; row <= rows1; ++row) {
+        if (asciiIn) {
+            // A row must begin right after a line end, or the lines are not 42 bytes.
+            if (!seekTo(in, position - 1))
+                return positionCode;
+            if (std::fgetc(in) != '\n')
+                return readCode;
+        } else if (!seekTo(in, position)) {
+            return positionCode;
+        }
+        for (int column = 0; column <= columns1; ++column) {
+            float v[kShiftValueCount];
+            bool read = asciiIn ? readPositionedAsciiShift(in, v) : readBinaryShift(in, v);
+            if (!read)
+                return readCode;
+            bool written = asciiOut ? WriteAsciiShift(out, v[0], v[1], v[2], v[3])
+                                    : WriteBinaryShift(out, v[0], v[1], v[2], v[3]);
+            if (!written)
+                return kOutputWriteFailed;
+            SetProgress(static_cast<double>(positionOf(out)) /
+                        static_cast<double>(m_nExpectedBytes) * 100.0);
+        }
+        position += window.inputColumns * stride;
+    }
+    return kSuccess;
+}
+
+int CGridEngine::CopyAsciiToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                                  const GridFileInfo* newGrid, int index, int columns1,
+                                  int rows1) {
+    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, true, true);
+}
+
+int CGridEngine::CopyBinaryToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                                    const GridFileInfo* newGrid, int index, int columns1,
+                                    int rows1) {
+    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, false, false);
+}
+
+int CGridEngine::CopyAsciiToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                                   const GridFileInfo* newGrid, int index, int columns1,
+                                   int rows1) {
+    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, true, false);
+}
+
+int CGridEngine::CopyBinaryToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                                   const GridFileInfo* newGrid, int index, int columns1,
+                                   int rows1) {
+    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, false, true);
+}
+
+int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log) {
+    const int inType = GridFileType(parent->szFileType);
+    const int outType = GridFileType(newGrid->szFileType);
+    if (inType == kTypeUnknown)
+        return kInputTypeUnsupported;
+    if (outType == kTypeUnknown)
+        return kOutputTypeUnsupported;
+    // Opening the output empties it: it must never be the input under another name.
+    if (sameFile(parent->szFileName, newGrid->szFileName))
+        return kSameInputAndOutput;
+    const bool asciiIn = inType == kTypeAscii;
+    const bool asciiOut = outType == kTypeAscii;
+
+    // Both encodings are opened as bytes: line ends are CR LF on every host.
+    std::FILE* in = std::fopen(parent->szFileName, "rb");
+    if (in == nullptr)
+        return kInputNotOpened;
+    std::FILE* out = std::fopen(newGrid->szFileName, "wb");
+    if (out == nullptr) {
+        std::fclose(in);
+        return kOutputNotOpened;
+    }
+    SetProgress(0.0);
+
+    int result = kSuccess;
+    bool written = asciiOut ? WriteAsciiOverview(out, newGrid) : WriteBinaryOverview(out, newGrid);
+    if (!written)
+        result = kOutputWriteFailed;
+    m_nExpectedBytes = asciiOut ? static_cast<std::int64_t>(asciiOverviewText(newGrid).size())
+                                : static_cast<std::int64_t>(kBinaryHeaderSize);
+
+    printText(log, "Beginning new Extraction.\n");
+    printText(log, "NTv2 Grid file:    %s\n", parent->szFileName);
+    printText(log, "Extract to file:   %s\n\n", newGrid->szFileName);
+    printText(log, "Extracting sub grids...\n\n");
+
+    const int count = parent->NUM_FILE;
+    SubGridInfo* table = newGrid->pSubGrids;
+    for (int i = 0; i < count; ++i) {
+        SubGridInfo& e = table[i];
+        if (isDropped(e))
+            continue;
+        e.GS_COUNT = static_cast<std::int32_t>((columnSteps(e) + 1) * (rowSteps(e) + 1));
+        const std::int64_t recordSize = asciiOut ? kAsciiShiftLine : kBinaryRecordSize;
+        m_nExpectedBytes += recordSize * e.GS_COUNT +
+                            static_cast<std::int64_t>(outputHeaderSize(newGrid, i, asciiOut));
+        logSubGrid(log, e);
+    }
+
+    for (int i = 0; i < count && result == kSuccess; ++i) {
+        const SubGridInfo& e = table[i];
+        if (isDropped(e))
+            continue;
+        SetSubGridName(e.SUB_NAME);
+        written = asciiOut ? WriteAsciiSubGridHeader(out, newGrid, i)
+                           : WriteBinarySubGridHeader(out, newGrid, i);
+        if (!written) {
+            result = kOutputWriteFailed;
+            break;
+        }
+        const int columns1 = static_cast<int>(columnSteps(e));
+        const int rows1 = static_cast<int>(rowSteps(e));
+        if (asciiIn && asciiOut)
+            result = CopyAsciiToAscii(in, out, parent, newGrid, i, columns1, rows1);
+        else if (!asciiIn && !asciiOut)
+            result = CopyBinaryToBinary(in, out, parent, newGrid, i, columns1, rows1);
+        else if (asciiIn)
+            result = CopyAsciiToBinary(in, out, parent, newGrid, i, columns1, rows1);
+        else
+            result = CopyBinaryToAscii(in, out, parent, newGrid, i, columns1, rows1);
+    }
+
+    if (result == kSuccess && !(asciiOut ? WriteAsciiEnd(out) : WriteBinaryEnd(out)))
+        result = kOutputWriteFailed;
+    std::fclose(in);
+    // Buffered bytes reach the disk only here: a full disk often shows first at the close.
+    if (std::fclose(out) != 0 && result == kSuccess)
+        result = kOutputWriteFailed;
+    return result;
+}
+
+bool CGridEngine::Extract(double east, double west, double south, double north,
+                          GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log,
+                          int* result) {
+    const std::size_t entries = parent->NUM_FILE > 0 ? static_cast<std::size_t>(parent->NUM_FILE) : 1;
+    auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
+    int code;
+    if (table == nullptr) {
+        // Nothing can be written without the table; nothing has been opened.
+        code = kOutputNotOpened;
+    } else {
+        newGrid->pSubGrids = table;
+        PrepareNewHeader(east, west, south, north, parent, newGrid);
+        code = newGrid->NUM_FILE <= 0 ? kNoSubGridsInLimits : WriteGrid(parent, newGrid, log);
+        std::free(table);
+    }
+    newGrid->pSubGrids = nullptr;
+    *result = code;
+    return code != kSuccess;
+}

@@ -1,0 +1,47 @@
+// Small helpers of the engine tests: scratch folders and whole-file reads.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+// A fresh, empty folder under the build tree for one test.
+inline std::filesystem::path scratchFolder(const std::string& name) {
+    std::filesystem::path folder = std::filesystem::path(TESSEL_TEST_TMP) / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+inline std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes that write puts into a fresh stream opened as bytes.
+inline std::string writtenBytes(const std::function<bool(std::FILE*)>& write) {
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr)
+        return "<no tmpfile>";
+    std::string bytes = write(f) ? "" : "<write failed>";
+    std::rewind(f);
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
+}
+
+// A stream whose content is the given bytes, positioned at its start.
+inline std::FILE* streamOf(const std::string& bytes) {
+    std::FILE* f = std::tmpfile();
+    if (f != nullptr) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::rewind(f);
+    }
+    return f;
+}
