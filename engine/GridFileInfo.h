@@ -58,10 +58,6 @@ struct GridFileInfo {
     unsigned char reserved2[12]; // the header reader's; passed through untouched
 };
 
-// Seconds of arc per unit of the file's header angles, by GS_TYPE. The reader multiplies by
-// it and the writers divide by it, so a grid keeps its own unit. Any unknown text is seconds.
-double secondsPerAngleUnit(const char* gsType);
-
 // True when a held nine-byte text equals the given padded text.
 inline bool sameName(const char* held, const char* padded) {
     return std::memcmp(held, padded, kNameSize) == 0;
@@ -69,4 +65,19 @@ inline bool sameName(const char* held, const char* padded) {
 // Copies a whole nine-byte padded text (8 characters and the NUL).
 inline void copyName(char* dst, const char* src) {
     std::memcpy(dst, src, kNameSize);
+}
+
+inline constexpr double kSecondsPerRadian = 206264.80624708277;
+
+// Seconds of arc per unit of the file's header angles, by GS_TYPE. The reader multiplies by
+// it and the writers divide by it, so a grid keeps its own unit. Any unknown text is seconds.
+// Inline, so that the header reader needs only the engine's headers.
+inline double secondsPerAngleUnit(const char* gsType) {
+    if (sameName(gsType, kRadiansType))
+        return kSecondsPerRadian;
+    if (sameName(gsType, "MINUTES "))
+        return 60.0;
+    if (sameName(gsType, "DEGREES "))
+        return 3600.0;
+    return 1.0;
 }

@@ -7,13 +7,17 @@
 
 // Reads the header of the grid file at path into info. type is the path's extension without
 // the point ("gsb" binary, "asc" ASCII, any case). *result gets 0, -2 for the obsolete
-// Australian binary layout, or a positive result code (1, 2, 3, 4).
+// Australian binary layout, or a positive result code: 1 not readable, 2 type not supported
+// (also a big-endian binary file), 3 corrupt, 4 contains errors, 16 path too long to hold.
 // path and type may point into info's own szFileName and szFileType.
-// On success info->pSubGrids holds NUM_FILE entries owned by this library: valid until the
-// next read into the same record or FreeGridFileHeader, never freed by the caller.
+// On success the overview fields are overwritten, szFileName / szFileType take path and type,
+// and info->pSubGrids holds NUM_FILE entries owned by this library: valid until the next read
+// into the same record or FreeGridFileHeader, never freed by the caller. On failure the
+// earlier table is released, pSubGrids is null and NUM_FILE 0.
 void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, int* result);
 
-// Releases the sub-grid table that ReadGridFileHeader keeps for info, and clears pSubGrids.
+// Releases the sub-grid table that ReadGridFileHeader keeps for info, and clears pSubGrids
+// and NUM_FILE.
 void FreeGridFileHeader(GridFileInfo* info);
 
 double DegreesToPackedDms(double degrees);

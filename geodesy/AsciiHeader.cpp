@@ -1,0 +1,210 @@
+// NTv2 ASCII header (.asc): the same records as the binary layout, one "KEYWORD value" per
+// line, as the engine writes them:
+//
+//   NUM_OREC 11
+//   GS_TYPE SECONDS
+//   MAJOR_F  6378160.000
+//   SUB_NAMEAUSTRALI
+//   S_LAT     162000.000000
+//   GS_COUNT 12345
+//    -0.123456  1.234567  0.010000  0.010000      <- shift lines, 40 characters + CR LF
+//   END      3.33e+032
+//
+// Header lines are read leniently, as other NTv2 tools write them: keywords in any case,
+// values after any run of blanks or tabs, trailing blanks, CR LF or LF. The shift lines are
+// not: the engine reads them by position (record k at posAsciiStart + (k - 1) * 42), so the
+// first and last shift line of every sub-grid must be 40 characters + CR LF and the next
+// header or END must start right after the last one. An LF-only file is refused, not read.
+#include "AsciiHeader.h"
+
+#include "ResultCodes.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr int kShiftLineSize = 42;     // "%10.6f" x 4, CR, LF
+constexpr int kShiftTextSize = 40;     // where CR must stand
+constexpr int kMaxHeaderLine = 256;    // far beyond any header line; stops a binary file early
+constexpr int kShortestHeaderLine = 6; // "S_LAT" and a line end: the least a record takes
+constexpr std::int64_t kSmallestSubGrid = kSubGridRecords * kShortestHeaderLine + kShiftLineSize;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The value after a keyword. A keyword shorter than 8 characters must be followed by a blank
+// ("S_LAT   162000.0"); an 8-character one may run straight into its value ("SUB_NAMEAU").
+bool afterKeyword(std::string_view line, const Keyword& keyword, std::string_view& rest) {
+    std::size_t used = 0;
+    if (!startsWithKeyword(line, keyword, &used))
+        return false;
+    rest = line.substr(used);
+    if (used < kKeywordSize && !rest.empty() && !isBlank(rest.front()))
+        return false;
+    rest = trimmed(rest);
+    return true;
+}
+
+template <typename Number> bool parseNumber(std::string_view text, Number& number) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const char* last = text.data() + text.size();
+    auto [end, error] = std::from_chars(text.data(), last, number);
+    return error == std::errc() && end == last && !text.empty();
+}
+} // namespace
+
+int CAsciiHeader::read(ParsedHeader& out) {
+    m_length = fileLength(m_file);
+    if (m_length < 0 || !seekTo(m_file, 0))
+        return kGridCorrupt;
+    m_position = 0;
+    std::array<char, kByteOrderMark.size()> mark{};
+    if (readAt(m_file, 0, mark.data(), mark.size()) &&
+        std::string_view(mark.data(), mark.size()) == kByteOrderMark)
+        m_position = mark.size();
+    if (!seekTo(m_file, m_position))
+        return kGridCorrupt;
+
+    if (!readOverview(out.overview))
+        return m_code;
+    int code = checkOverview(out.overview, (m_length - m_position) / kSmallestSubGrid);
+    if (code != kSuccess)
+        return code;
+    out.table.clear();
+    for (int i = 0; i < out.overview.NUM_FILE; ++i) {
+        SubGridInfo grid{};
+        if (!readSubGrid(grid, out.overview.GS_TYPE, i + 1 == out.overview.NUM_FILE))
+            return m_code;
+        out.table.push_back(grid);
+    }
+    return kSuccess;
+}
+
+bool CAsciiHeader::readOverview(GridFileInfo& overview) {
+    return integer(kw::numOrec, overview.NUM_OREC) && integer(kw::numSrec, overview.NUM_SREC) &&
+           integer(kw::numFile, overview.NUM_FILE) && text(kw::gsType, overview.GS_TYPE) &&
+           text(kw::version, overview.VERSION) && text(kw::systemF, overview.SYSTEM_F) &&
+           text(kw::systemT, overview.SYSTEM_T) && real(kw::majorF, overview.MAJOR_F) &&
+           real(kw::minorF, overview.MINOR_F) && real(kw::majorT, overview.MAJOR_T) &&
+           real(kw::minorT, overview.MINOR_T);
+}
+
+bool CAsciiHeader::readSubGrid(SubGridInfo& grid, const char* gsType, bool last) {
+    bool ok = text(kw::subName, grid.SUB_NAME) && text(kw::parent, grid.PARENT) &&
+              text(kw::created, grid.CREATED) && text(kw::updated, grid.UPDATED) &&
+              real(kw::sLat, grid.S_LAT) && real(kw::nLat, grid.N_LAT) &&
+              real(kw::eLong, grid.E_LONG) && real(kw::wLong, grid.W_LONG) &&
+              real(kw::latInc, grid.LAT_INC) && real(kw::longInc, grid.LONG_INC) &&
+              integer(kw::gsCount, grid.GS_COUNT);
+    if (!ok)
+        return false;
+    int code = finishSubGrid(grid, gsType);
+    if (code != kSuccess)
+        return fail(code);
+    grid.lBinaryOffset = 0;
+    grid.posAsciiStart = m_position;
+    return checkShiftLines(grid, last);
+}
+
+bool CAsciiHeader::checkShiftLines(const SubGridInfo& grid, bool last) {
+    const std::int64_t records = std::int64_t(grid.GS_COUNT) * kShiftLineSize;
+    if (m_length - grid.posAsciiStart < records)
+        return fail(kGridCorrupt); // cut short inside this sub-grid's shift lines
+    const std::int64_t next = grid.posAsciiStart + records;
+    if (!isShiftLine(grid.posAsciiStart) || !isShiftLine(next - kShiftLineSize))
+        return fail(kGridHasErrors);
+    // Where the records end, the next sub-grid or the end line must begin.
+    if (!seekTo(m_file, next))
+        return fail(kGridCorrupt);
+    m_position = next;
+    if (!readLine())
+        return fail(kGridCorrupt); // the END line is missing
+    std::string_view rest;
+    if (!afterKeyword(m_line, last ? kw::end : kw::subName, rest))
+        return fail(kGridHasErrors);
+    m_position = next;
+    return seekTo(m_file, next) || fail(kGridCorrupt);
+}
+
+bool CAsciiHeader::isShiftLine(std::int64_t offset) {
+    std::array<char, kShiftLineSize> line{};
+    if (!readAt(m_file, offset, line.data(), line.size()))
+        return false;
+    if (line[kShiftTextSize] != '\r' || line[kShiftTextSize + 1] != '\n')
+        return false;
+    return std::memchr(line.data(), '\n', kShiftTextSize) == nullptr &&
+           std::memchr(line.data(), '\r', kShiftTextSize) == nullptr;
+}
+
+bool CAsciiHeader::readLine() {
+    m_line.clear();
+    int c = 0;
+    while ((c = std::getc(m_file)) != EOF) {
+        ++m_position;
+        if (c == '\n')
+            break;
+        // Control bytes or an endless line: not a text file (a binary grid named .asc).
+        if (m_line.size() >= kMaxHeaderLine || (c < ' ' && c != '\t' && c != '\r'))
+            return false;
+        m_line.push_back(static_cast<char>(c));
+    }
+    if (c == EOF && m_line.empty())
+        return false;
+    if (!m_line.empty() && m_line.back() == '\r')
+        m_line.pop_back();
+    return true;
+}
+
+bool CAsciiHeader::value(const Keyword& keyword, std::string_view& text) {
+    if (!readLine() || !afterKeyword(m_line, keyword, text))
+        return fail(kGridCorrupt);
+    return true;
+}
+
+bool CAsciiHeader::text(const Keyword& keyword, char* field) {
+    std::string_view found;
+    if (!value(keyword, found))
+        return false;
+    if (found.size() > kTextSize)
+        return fail(kGridHasErrors); // cannot be held in 8 characters
+    holdText(field, found.data(), found.size());
+    return true;
+}
+
+bool CAsciiHeader::integer(const Keyword& keyword, std::int32_t& number) {
+    std::string_view found;
+    if (!value(keyword, found))
+        return false;
+    long long wide = 0;
+    if (!parseNumber(found, wide) || wide < std::numeric_limits<std::int32_t>::min() ||
+        wide > std::numeric_limits<std::int32_t>::max())
+        return fail(kGridHasErrors);
+    number = static_cast<std::int32_t>(wide);
+    return true;
+}
+
+bool CAsciiHeader::real(const Keyword& keyword, double& number) {
+    std::string_view found;
+    if (!value(keyword, found))
+        return false;
+    return parseNumber(found, number) || fail(kGridHasErrors);
+}
+
+bool CAsciiHeader::fail(int code) {
+    if (m_code == 0)
+        m_code = code;
+    return false;
+}

@@ -1,0 +1,145 @@
+#include "HeaderFields.h"
+
+#include "ResultCodes.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+// How far a span may miss a whole number of intervals: the engine's own containment
+// tolerance for a grid in seconds. A grid in a coarser unit may come from an ASCII file that
+// rounds each angle to six decimals of that unit (1e-6 rad is 0.2 s), so there the miss may
+// grow by that rounding on both limits and on every interval step.
+constexpr double kLatticeSeconds = 1e-5;
+constexpr double kSixDecimals = 1e-6;
+// No side of a sub-grid can have more nodes than a GS_COUNT can count.
+constexpr double kMaxSteps = std::numeric_limits<std::int32_t>::max();
+
+// Nodes along one side, or -1 when the span is not a whole number of intervals.
+std::int64_t nodesAlong(double span, double interval, double unit) {
+    double steps = span / interval;
+    if (!std::isfinite(steps) || steps > kMaxSteps)
+        return -1;
+    double whole = std::nearbyint(steps);
+    double tolerance = kLatticeSeconds;
+    if (unit > 1.0)
+        tolerance = std::fmax(tolerance, kSixDecimals * unit * (1.0 + whole));
+    if (std::fabs(span - whole * interval) > tolerance)
+        return -1;
+    return static_cast<std::int64_t>(whole) + 1;
+}
+} // namespace
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool startsWithKeyword(std::string_view text, const Keyword& keyword, std::size_t* used) {
+    for (std::string_view name : {keyword.name, keyword.alias}) {
+        if (name.empty() || text.size() < name.size())
+            continue;
+        if (sameLetters(text.substr(0, name.size()), name)) {
+            *used = name.size();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isBinaryKeyword(const unsigned char* bytes, const Keyword& keyword) {
+    std::string_view text(reinterpret_cast<const char*>(bytes), kKeywordSize);
+    std::size_t used = 0;
+    if (!startsWithKeyword(text, keyword, &used))
+        return false;
+    for (std::size_t i = used; i < text.size(); ++i)
+        if (text[i] != ' ' && text[i] != '\0')
+            return false;
+    return true;
+}
+
+void holdText(char* field, const char* bytes, std::size_t count) {
+    std::memset(field, ' ', kTextSize);
+    for (std::size_t i = 0; i < count && i < kTextSize && bytes[i] != '\0'; ++i)
+        field[i] = bytes[i];
+    field[kTextSize] = '\0';
+}
+
+void copyOverview(GridFileInfo& to, const GridFileInfo& from) {
+    copyName(to.GS_TYPE, from.GS_TYPE);
+    copyName(to.VERSION, from.VERSION);
+    copyName(to.SYSTEM_F, from.SYSTEM_F);
+    copyName(to.SYSTEM_T, from.SYSTEM_T);
+    to.MAJOR_F = from.MAJOR_F;
+    to.MAJOR_T = from.MAJOR_T;
+    to.MINOR_F = from.MINOR_F;
+    to.MINOR_T = from.MINOR_T;
+    to.NUM_OREC = from.NUM_OREC;
+    to.NUM_SREC = from.NUM_SREC;
+    to.NUM_FILE = from.NUM_FILE;
+}
+
+int checkOverview(const GridFileInfo& overview, std::int64_t maxSubGrids) {
+    // Every record sits at a fixed place, so other counts mean a layout we cannot place.
+    if (overview.NUM_OREC != kOverviewRecords || overview.NUM_SREC != kSubGridRecords)
+        return kGridCorrupt;
+    if (overview.NUM_FILE <= 0 || overview.NUM_FILE > maxSubGrids)
+        return kGridCorrupt;
+    for (double axis : {overview.MAJOR_F, overview.MINOR_F, overview.MAJOR_T, overview.MINOR_T})
+        if (!std::isfinite(axis))
+            return kGridHasErrors;
+    return kSuccess;
+}
+
+int finishSubGrid(SubGridInfo& grid, const char* gsType) {
+    // The engine marks dropped entries with this name: such a grid would be written wrongly.
+    if (sameName(grid.SUB_NAME, kDroppedName))
+        return kGridHasErrors;
+    const double unit = secondsPerAngleUnit(gsType);
+    for (double* angle :
+         {&grid.S_LAT, &grid.N_LAT, &grid.E_LONG, &grid.W_LONG, &grid.LAT_INC, &grid.LONG_INC}) {
+        *angle *= unit;
+        if (!std::isfinite(*angle))
+            return kGridHasErrors;
+    }
+    // Positive west: the east limit is the smaller number.
+    if (grid.LAT_INC <= 0.0 || grid.LONG_INC <= 0.0 || grid.S_LAT >= grid.N_LAT ||
+        grid.E_LONG >= grid.W_LONG)
+        return kGridHasErrors;
+    std::int64_t rows = nodesAlong(grid.N_LAT - grid.S_LAT, grid.LAT_INC, unit);
+    std::int64_t columns = nodesAlong(grid.W_LONG - grid.E_LONG, grid.LONG_INC, unit);
+    if (rows < 0 || columns < 0 || rows * columns != grid.GS_COUNT)
+        return kGridHasErrors;
+    return kSuccess;
+}
+
+bool seekTo(std::FILE* file, std::int64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(file, offset, SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+std::int64_t fileLength(std::FILE* file) {
+#ifdef _WIN32
+    if (_fseeki64(file, 0, SEEK_END) != 0)
+        return -1;
+    return _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    return static_cast<std::int64_t>(ftello(file));
+#endif
+}
+
+bool readAt(std::FILE* file, std::int64_t offset, void* buffer, std::size_t count) {
+    return seekTo(file, offset) && std::fread(buffer, 1, count, file) == count;
+}

@@ -1,0 +1,87 @@
+// What the binary and the ASCII header readers share: the keywords, the held form of the
+// 8-character texts, file positions, and the checks a header passes before anyone uses it.
+#pragma once
+
+#include "GridFileInfo.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+// A layout reader's result: the overview fields and the sub-grid table in file order.
+// Only the overview fields GS_TYPE .. NUM_FILE of `overview` are filled.
+struct ParsedHeader {
+    GridFileInfo overview{};
+    std::vector<SubGridInfo> table;
+};
+
+inline constexpr int kOverviewRecords = 11; // NUM_OREC of every layout we can place
+inline constexpr int kSubGridRecords = 11;  // NUM_SREC likewise
+inline constexpr int kKeywordSize = 8;
+inline constexpr int kTextSize = 8; // value bytes of a text record
+
+// A header keyword without its padding blanks; some files name the datums DATUM_F / DATUM_T
+// (CHENYX06a.gsb), which PROJ and GDAL read, so a record may carry an alias.
+struct Keyword {
+    std::string_view name;
+    std::string_view alias = {};
+};
+
+namespace kw {
+inline constexpr Keyword numOrec{"NUM_OREC"};
+inline constexpr Keyword numSrec{"NUM_SREC"};
+inline constexpr Keyword numFile{"NUM_FILE"};
+inline constexpr Keyword gsType{"GS_TYPE"};
+inline constexpr Keyword version{"VERSION"};
+inline constexpr Keyword systemF{"SYSTEM_F", "DATUM_F"};
+inline constexpr Keyword systemT{"SYSTEM_T", "DATUM_T"};
+inline constexpr Keyword majorF{"MAJOR_F"};
+inline constexpr Keyword minorF{"MINOR_F"};
+inline constexpr Keyword majorT{"MAJOR_T"};
+inline constexpr Keyword minorT{"MINOR_T"};
+inline constexpr Keyword subName{"SUB_NAME"};
+inline constexpr Keyword parent{"PARENT"};
+inline constexpr Keyword created{"CREATED"};
+inline constexpr Keyword updated{"UPDATED"};
+inline constexpr Keyword sLat{"S_LAT"};
+inline constexpr Keyword nLat{"N_LAT"};
+inline constexpr Keyword eLong{"E_LONG"};
+inline constexpr Keyword wLong{"W_LONG"};
+inline constexpr Keyword latInc{"LAT_INC"};
+inline constexpr Keyword longInc{"LONG_INC"};
+inline constexpr Keyword gsCount{"GS_COUNT"};
+inline constexpr Keyword end{"END"};
+} // namespace kw
+
+// True when both texts hold the same letters, in any case.
+bool sameLetters(std::string_view a, std::string_view b);
+
+// True when text begins with the keyword (or its alias), letters in any case. Returns the
+// length matched in *used.
+bool startsWithKeyword(std::string_view text, const Keyword& keyword, std::size_t* used);
+
+// A fixed 8-byte binary keyword: the name in any case, padded with blanks or NULs.
+bool isBinaryKeyword(const unsigned char* bytes, const Keyword& keyword);
+
+// Holds up to 8 bytes of a text value as 8 characters and a NUL: a NUL ends the text and the
+// rest is blank-padded, so "NONE\0\0\0\0" compares equal to "NONE    ".
+void holdText(char* field, const char* bytes, std::size_t count);
+
+// Copies the overview fields GS_TYPE .. NUM_FILE; the reserved areas stay as they are.
+void copyOverview(GridFileInfo& to, const GridFileInfo& from);
+
+// Overview counts: 0, or 3 when NUM_OREC / NUM_SREC are not the eleven records every layout
+// has or NUM_FILE is not between 1 and maxSubGrids (what the file's length can hold).
+int checkOverview(const GridFileInfo& overview, std::int64_t maxSubGrids);
+
+// Converts the six angles of a sub-grid to seconds and checks them against its GS_COUNT.
+// gsType is the grid's held GS_TYPE. 0, or 4 when the header contains errors.
+int finishSubGrid(SubGridInfo& grid, const char* gsType);
+
+// 64-bit positioning. fileLength returns -1 when the stream cannot tell.
+bool seekTo(std::FILE* file, std::int64_t offset);
+std::int64_t fileLength(std::FILE* file);
+// Reads exactly count bytes at offset.
+bool readAt(std::FILE* file, std::int64_t offset, void* buffer, std::size_t count);
