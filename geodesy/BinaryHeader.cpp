@@ -37,10 +37,10 @@
 // big-endian file is refused rather than read with swapped numbers.
 #include "BinaryHeader.h"
 
+#include "LittleEndian.h"
 #include "ResultCodes.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -64,18 +64,9 @@ constexpr int subGridHeaderSize(int integerRecord) {
     return kSubGridIntegers * integerRecord + (kSubGridRecords - kSubGridIntegers) * kRecordSize;
 }
 
-std::uint32_t littleEndian32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
 std::uint32_t bigEndian32(const unsigned char* p) {
     return std::uint32_t(p[3]) | std::uint32_t(p[2]) << 8 | std::uint32_t(p[1]) << 16 |
            std::uint32_t(p[0]) << 24;
-}
-double littleEndianDouble(const unsigned char* p) {
-    std::uint64_t bits = std::uint64_t(littleEndian32(p)) | std::uint64_t(littleEndian32(p + 4))
-                                                                << 32;
-    return std::bit_cast<double>(bits);
 }
 
 // Walks the records of one header block, checking each keyword before taking its value.
@@ -87,7 +78,7 @@ public:
     bool integer(const Keyword& keyword, std::int32_t& value) {
         if (!take(keyword, m_integerRecordSize))
             return false;
-        value = static_cast<std::int32_t>(littleEndian32(m_value));
+        value = getInt32(m_value);
         return true;
     }
     bool text(const Keyword& keyword, char* field) {
@@ -99,7 +90,7 @@ public:
     bool real(const Keyword& keyword, double& value) {
         if (!take(keyword, kRecordSize))
             return false;
-        value = littleEndianDouble(m_value);
+        value = getDouble(m_value);
         return true;
     }
 
@@ -127,7 +118,7 @@ int CBinaryHeader::read(ParsedHeader& out) {
         return kGridCorrupt;
     if (!isBinaryKeyword(probe.data(), kw::numOrec))
         return kGridCorrupt;
-    if (littleEndian32(probe.data() + kValueOffset) != kExpectedRecordCount)
+    if (getUint32(probe.data() + kValueOffset) != kExpectedRecordCount)
         return bigEndian32(probe.data() + kValueOffset) == kExpectedRecordCount
                    ? kInputTypeUnsupported
                    : kGridCorrupt;

@@ -120,24 +120,10 @@ int finishSubGrid(SubGridInfo& grid, const char* gsType) {
     return kSuccess;
 }
 
-bool seekTo(std::FILE* file, std::int64_t offset) {
-#ifdef _WIN32
-    return _fseeki64(file, offset, SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
 std::int64_t fileLength(std::FILE* file) {
-#ifdef _WIN32
-    if (_fseeki64(file, 0, SEEK_END) != 0)
+    if (std::fseek(file, 0, SEEK_END) != 0)
         return -1;
-    return _ftelli64(file);
-#else
-    if (fseeko(file, 0, SEEK_END) != 0)
-        return -1;
-    return static_cast<std::int64_t>(ftello(file));
-#endif
+    return positionOf(file);
 }
 
 bool readAt(std::FILE* file, std::int64_t offset, void* buffer, std::size_t count) {

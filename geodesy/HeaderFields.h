@@ -2,6 +2,7 @@
 // 8-character texts, file positions, and the checks a header passes before anyone uses it.
 #pragma once
 
+#include "FilePosition.h"
 #include "GridFileInfo.h"
 
 #include <cstddef>
@@ -80,8 +81,7 @@ int checkOverview(const GridFileInfo& overview, std::int64_t maxSubGrids);
 // gsType is the grid's held GS_TYPE. 0, or 4 when the header contains errors.
 int finishSubGrid(SubGridInfo& grid, const char* gsType);
 
-// 64-bit positioning. fileLength returns -1 when the stream cannot tell.
-bool seekTo(std::FILE* file, std::int64_t offset);
+// The stream's length in bytes (64-bit), or -1 when it cannot tell.
 std::int64_t fileLength(std::FILE* file);
 // Reads exactly count bytes at offset.
 bool readAt(std::FILE* file, std::int64_t offset, void* buffer, std::size_t count);
