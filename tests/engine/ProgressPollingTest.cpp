@@ -1,0 +1,81 @@
+// The progress and sub-grid name polled from a second thread while a real Extract runs on a
+// worker, as the dialog and tessel-cli do. Run under ThreadSanitizer by the test command.
+#include "FixtureGrids.h"
+#include "GridEngine.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+struct PollingCase {
+    const char* name;
+    const char* input;  // file name of the fixture, its extension its encoding
+    const char* output; // file name of the new grid
+};
+
+class ProgressPolling : public testing::TestWithParam<PollingCase> {};
+
+TEST_P(ProgressPolling, RisesSteadilyToTheEndWhileTheWorkerWrites) {
+    const PollingCase& c = GetParam();
+    const auto folder = scratchFolder(std::string("polling-") + c.name);
+    FixtureOptions options;
+    options.nodes = 150000; // long enough for many polls, even without sanitizers
+    FixtureGrid parent;
+    ASSERT_EQ(writeFixtureGrid((folder / c.input).string(), FixtureKind::Large, options, &parent),
+              kSuccess);
+    GridFileInfo newGrid{};
+    std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s",
+                  (folder / c.output).string().c_str());
+    std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s",
+                  std::filesystem::path(c.output).extension().string().c_str() + 1);
+    std::FILE* log = std::fopen((folder / "extract.log").string().c_str(), "wb");
+    ASSERT_NE(log, nullptr);
+
+    // The whole grid, in degrees; Extract takes the magnitudes as south and east.
+    const SubGridInfo& g = parent.table[0];
+    CGridEngine engine;
+    int result = -1;
+    std::atomic<bool> extracting{true};
+    std::thread worker([&] {
+        engine.Extract(g.E_LONG / 3600.0, g.W_LONG / 3600.0, g.S_LAT / 3600.0, g.N_LAT / 3600.0,
+                       parent.grid(), &newGrid, log, &result);
+        extracting.store(false, std::memory_order_release);
+    });
+    std::vector<int> progress;
+    std::vector<std::string> names;
+    while (extracting.load(std::memory_order_acquire)) {
+        const int p = engine.GetProgress();
+        if (progress.empty() || progress.back() != p)
+            progress.push_back(p);
+        std::string name = engine.GetSubGridName();
+        if (names.empty() || names.back() != name)
+            names.push_back(std::move(name));
+        std::this_thread::yield();
+    }
+    worker.join();
+    std::fclose(log);
+
+    EXPECT_EQ(result, kSuccess);
+    for (size_t i = 0; i < progress.size(); ++i) {
+        EXPECT_GE(progress[i], 0);
+        EXPECT_LE(progress[i], 100);
+        if (i > 0) {
+            EXPECT_GT(progress[i], progress[i - 1]) << "progress fell back";
+        }
+    }
+    // Before the first sub-grid the name is the engine's initial blank, then the one copied.
+    for (const std::string& name : names)
+        EXPECT_TRUE(name == " " || name == "LARGE   ") << '"' << name << '"';
+    EXPECT_GE(engine.GetProgress(), 99);
+    EXPECT_EQ(engine.GetSubGridName(), "LARGE   ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ProgressPolling,
+                         testing::Values(PollingCase{"BinaryToAscii", "large.gsb", "new.asc"},
+                                         PollingCase{"AsciiToBinary", "large.asc", "new.gsb"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+} // namespace
