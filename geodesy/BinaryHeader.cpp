@@ -54,7 +54,6 @@ constexpr int kSecondKeywordObsolete = kUnpaddedIntegerRecord;
 constexpr int kProbeSize = kSecondKeywordCurrent + kKeywordSize; // enough to tell the layouts
 constexpr int kOverviewIntegers = 3;                             // NUM_OREC, NUM_SREC, NUM_FILE
 constexpr int kSubGridIntegers = 1;                              // GS_COUNT
-constexpr int kExpectedRecordCount = 11; // NUM_OREC's value, by which the byte order shows
 constexpr int kMaxHeaderBlock = kOverviewRecords * kRecordSize;
 
 constexpr int overviewSize(int integerRecord) {
@@ -118,10 +117,9 @@ int CBinaryHeader::read(ParsedHeader& out) {
         return kGridCorrupt;
     if (!isBinaryKeyword(probe.data(), kw::numOrec))
         return kGridCorrupt;
-    if (getUint32(probe.data() + kValueOffset) != kExpectedRecordCount)
-        return bigEndian32(probe.data() + kValueOffset) == kExpectedRecordCount
-                   ? kInputTypeUnsupported
-                   : kGridCorrupt;
+    if (getUint32(probe.data() + kValueOffset) != kOverviewRecords)
+        return bigEndian32(probe.data() + kValueOffset) == kOverviewRecords ? kInputTypeUnsupported
+                                                                            : kGridCorrupt;
     // In the obsolete layout the second keyword follows the first value directly.
     const bool obsolete = isBinaryKeyword(probe.data() + kSecondKeywordObsolete, kw::numSrec);
     m_integerRecordSize = obsolete ? kUnpaddedIntegerRecord : kPaddedIntegerRecord;

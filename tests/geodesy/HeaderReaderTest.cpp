@@ -559,6 +559,10 @@ class ProjDataGrids : public ::testing::TestWithParam<ProjGrid> {};
 
 // Size and origin of band 1 as gdalinfo reports them, or false without gdalinfo.
 bool gdalGeometry(const std::string& path, int& columns, int& rows, double& x, double& y) {
+#ifdef _WIN32
+    (void)path, (void)columns, (void)rows, (void)x, (void)y;
+    return false;
+#else
     std::string command = "gdalinfo '" + path + "' 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
@@ -570,6 +574,7 @@ bool gdalGeometry(const std::string& path, int& columns, int& rows, double& x, d
         origin = origin || std::sscanf(line, "Origin = (%lf,%lf)", &x, &y) == 2;
     }
     return size && origin;
+#endif
 }
 
 TEST_P(ProjDataGrids, OpensAsPublished) {

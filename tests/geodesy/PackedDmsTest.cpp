@@ -25,10 +25,9 @@ TEST_P(PackedToDegrees, ConvertsDigitsAsMinutesAndSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PackedToDegrees,
-                         ::testing::Values(PackedCase{27.3, 27.5},      // 0.3*100 is 29.99.. in binary
+                         ::testing::Values(PackedCase{27.3, 27.5}, // 0.3*100 is 29.99.. in binary
                                            PackedCase{27.3015, 27.5 + 15.0 / 3600},
-                                           PackedCase{-27.3, -27.5},
-                                           PackedCase{153.0, 153.0},
+                                           PackedCase{-27.3, -27.5}, PackedCase{153.0, 153.0},
                                            PackedCase{0.0030, 30.0 / 3600},
                                            PackedCase{10.5959, 10 + 59 / 60.0 + 59 / 3600.0},
                                            PackedCase{0.0, 0.0}),
@@ -46,8 +45,7 @@ TEST_P(DegreesToPacked, PrintsWithoutSixtySecondsOrMinutes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DegreesToPacked,
-                         ::testing::Values(PrintCase{27.5, "27.3000"},
-                                           PrintCase{-10.5, "-10.3000"},
+                         ::testing::Values(PrintCase{27.5, "27.3000"}, PrintCase{-10.5, "-10.3000"},
                                            PrintCase{27.9999999, "28.0000"},
                                            PrintCase{-27.9999999, "-28.0000"},
                                            PrintCase{10.0 + 59.0 / 60 + 59.7 / 3600, "11.0000"},
@@ -65,8 +63,7 @@ TEST(PackedDms, WholeSecondsSurviveRoundTripsBothWays) {
                 double packed = d + m / 100.0 + s / 10000.0;
                 ASSERT_NEAR(PackedDmsToDegrees(DegreesToPackedDms(degrees)), degrees, 1e-12);
                 ASSERT_NEAR(PackedDmsToDegrees(DegreesToPackedDms(-degrees)), -degrees, 1e-12);
-                ASSERT_EQ(printed(DegreesToPackedDms(PackedDmsToDegrees(packed))),
-                          printed(packed));
+                ASSERT_EQ(printed(DegreesToPackedDms(PackedDmsToDegrees(packed))), printed(packed));
             }
         }
     }
