@@ -1,6 +1,34 @@
-#include <cstdio>
+// tessel-cli: the command-line front end of NTv2 Tessel, for grid maintainers who script
+// their releases. The same engine and the same checks as the dialog's Extract.
+#include "Arguments.h"
+#include "ExtractCommand.h"
+#include "InfoOutput.h"
 
-int main() {
-    std::puts("usage: tessel-cli (info|extract) ...");
-    return 0;
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CliCommand command;
+    std::string error;
+    if (!parseArguments(args, command, error)) {
+        std::fprintf(stderr, "tessel-cli: %s (see tessel-cli --help)\n", error.c_str());
+        return kUsageError;
+    }
+    int status = 0;
+    switch (command.action) {
+    case CliAction::Help:
+        std::fputs(usageText(), stdout);
+        break;
+    case CliAction::Info:
+        status = runInfo(command, stdout, stderr);
+        break;
+    case CliAction::Extract:
+        status = runExtract(command, stdout, stderr);
+        break;
+    }
+    if (std::fflush(stdout) != 0 && status == 0)
+        status = kLogNotWritten; // a script must not take a cut-off answer for a whole one
+    return status;
 }

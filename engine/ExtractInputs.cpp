@@ -3,8 +3,10 @@
 #include "Geodesy.h"
 #include "ResultCodes.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -67,6 +69,17 @@ bool sameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
+bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
 int nameNewGrid(std::string& newFile, GridFileInfo* newGrid) {
     std::string type = extensionOf(newFile);
     if (type.empty()) {
@@ -80,4 +93,24 @@ int nameNewGrid(std::string& newFile, GridFileInfo* newGrid) {
     std::memcpy(newGrid->szFileName, newFile.c_str(), newFile.size() + 1);
     std::memcpy(newGrid->szFileType, type.c_str(), type.size() + 1);
     return kSuccess;
+}
+
+int nameOpenGrid(const std::string& path, GridFileInfo* grid) {
+    std::string type = extensionOf(path);
+    if (path.size() >= static_cast<size_t>(kFileNameSize))
+        return kFileNameTooLong;
+    if (type.size() >= static_cast<size_t>(kFileTypeSize))
+        return kInputTypeUnsupported;
+    std::memcpy(grid->szFileName, path.c_str(), path.size() + 1);
+    std::memcpy(grid->szFileType, type.c_str(), type.size() + 1);
+    return kSuccess;
+}
+
+std::string obsoleteFormatText(const std::string& agenciesAddress) {
+    return std::string("The distortion grid file you have selected is an obsolete binary file "
+                       "format and should be updated.\n") +
+           "To obtain the latest version of the grid file for your area, contact your State's "
+           "land information\nagency from the following website:\n\n" +
+           "\t\t " + agenciesAddress + " \n\n" +
+           "See the Online help for details on NTv2 Binary Files.";
 }

@@ -31,9 +31,25 @@ std::string extensionOf(const std::string& path); // after the last point anywhe
 
 // True when both paths name one existing file (same device and file), whatever the spelling.
 bool sameFile(const std::string& a, const std::string& b);
+// True when two texts are equal without regard to ASCII letter case: the front ends refuse a
+// new name that differs from the open grid's only in case, whatever the file system does.
+bool sameTextIgnoringCase(const std::string& a, const std::string& b);
 
 // Names the new grid: a name without extension gets ".gsb" and type "gsb"; otherwise the
 // type is the extension as typed. Returns 0, 16 for a path longer than szFileName holds, or
 // 10 for an extension longer than szFileType holds (never stored cut short).
 // newFile is updated with the appended extension.
 int nameNewGrid(std::string& newFile, GridFileInfo* newGrid);
+
+// Puts the open grid's path and its extension (the type) into its record before the header
+// is read again. Returns 0, 16 for a path longer than szFileName holds, or 2 for an extension
+// longer than szFileType holds (no supported type is that long). The record is untouched on
+// failure.
+int nameOpenGrid(const std::string& path, GridFileInfo* grid);
+
+// The page that lists the state land-information agencies, used when no setting names one.
+inline constexpr char kDefaultAgenciesAddress[] = "https://www.icsm.gov.au/";
+
+// The warning shown for a grid in the obsolete Australian binary layout, with the address of
+// the agencies' page on a line of its own.
+std::string obsoleteFormatText(const std::string& agenciesAddress);

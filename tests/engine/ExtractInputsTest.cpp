@@ -87,3 +87,32 @@ TEST(ExtractInputs, NewGridNameGetsGsbAndLongNamesAreRefused) {
     EXPECT_EQ(nameNewGrid(name, &untouched), kFileNameTooLong);
     EXPECT_STREQ(untouched.szFileName, "");
 }
+
+TEST(ExtractInputs, OpenGridNameRefusesWhatTheRecordCannotHold) {
+    GridFileInfo grid{};
+    EXPECT_EQ(nameOpenGrid("/grids/aus.GSB", &grid), 0);
+    EXPECT_STREQ(grid.szFileName, "/grids/aus.GSB");
+    EXPECT_STREQ(grid.szFileType, "GSB");
+
+    GridFileInfo untouched{};
+    EXPECT_EQ(nameOpenGrid("/grids/aus.gsbx", &untouched), kInputTypeUnsupported);
+    EXPECT_EQ(nameOpenGrid("/" + std::string(600, 'n') + ".gsb", &untouched), kFileNameTooLong);
+    EXPECT_STREQ(untouched.szFileName, "");
+    EXPECT_STREQ(untouched.szFileType, "");
+}
+
+TEST(ExtractInputs, TextsEqualIgnoringCase) {
+    EXPECT_TRUE(sameTextIgnoringCase("/Grids/A.GSB", "/grids/a.gsb"));
+    EXPECT_FALSE(sameTextIgnoringCase("/grids/a.gsb", "/grids/a.gsb2"));
+    EXPECT_FALSE(sameTextIgnoringCase("/grids/a.gsb", "/grids/b.gsb"));
+}
+
+TEST(ExtractInputs, ObsoleteFormatTextPutsTheAddressOnItsOwnLine) {
+    std::string text = obsoleteFormatText("https://agencies.example/");
+    EXPECT_EQ(text.find("The distortion grid file you have selected is an obsolete binary file "
+                        "format and should be updated.\n"),
+              0u);
+    EXPECT_NE(text.find("website:\n\n\t\t https://agencies.example/ \n\nSee the Online help"),
+              std::string::npos);
+    EXPECT_TRUE(text.ends_with("\n\nSee the Online help for details on NTv2 Binary Files."));
+}

@@ -1,0 +1,33 @@
+// The command line of tessel-cli, parsed into what a command needs. Parsing only looks at the
+// shape of the line; the values themselves are checked by the commands, as the dialog checks
+// its edits.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Exit status of a command line that cannot be run as typed (sysexits' EX_USAGE).
+inline constexpr int kUsageError = 64;
+
+enum class CliAction { Help, Info, Extract };
+
+struct CliCommand {
+    CliAction action = CliAction::Help;
+    std::string grid;    // GRID
+    std::string newGrid; // NEWGRID, extract only
+    bool json = false;   // info --json
+    // extract: --limits N S E W or --location LAT LONG RADIUS, texts as typed
+    bool limitsMode = true;
+    std::string north, south, east, west;
+    std::string latitude, longitude, radius;
+    std::string logFile; // --log FILE, empty without
+    bool quiet = false;
+};
+
+// Parses the arguments after the program name. Returns false with a one-line reason in error
+// (no trailing newline) when the line is not a valid command.
+bool parseArguments(const std::vector<std::string>& args, CliCommand& command,
+                    std::string& error);
+
+// The --help text, ending with a newline.
+const char* usageText();

@@ -1,0 +1,181 @@
+#include "ExtractCommand.h"
+
+#include "ExtractInputs.h"
+#include "Geodesy.h"
+#include "GridEngine.h"
+#include "ProgressBar.h"
+#include "ResultCodes.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace {
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+constexpr char kAborted[] = "Grid extraction aborted.\n";
+#if defined(_WIN32)
+constexpr char kNullDevice[] = "NUL";
+#else
+constexpr char kNullDevice[] = "/dev/null";
+#endif
+
+int usage(std::FILE* err, const std::string& reason) {
+    std::fprintf(err, "tessel-cli: %s (see tessel-cli --help)\n", reason.c_str());
+    return kUsageError;
+}
+
+// A refusal before anything is written: the code's message on err.
+int refuse(std::FILE* err, const MessageTable messages, int code) {
+    std::fprintf(err, "tessel-cli: %s", messages[code]);
+    return code;
+}
+
+// Writes text to the log with CR LF line ends; false when the stream did not take it all.
+bool writeLogText(std::FILE* log, const std::string& text) {
+    std::string crlf;
+    crlf.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    return std::fwrite(crlf.data(), 1, crlf.size(), log) == crlf.size();
+}
+
+// The new name refused like the open grid's own: same text in any case, or the same file.
+bool sameAsGrid(const std::string& grid, const std::string& name) {
+    return sameTextIgnoringCase(grid, name) || sameFile(grid, name);
+}
+} // namespace
+
+std::string agenciesAddress() {
+    const char* setting = std::getenv("TESSEL_OBSOLETE_URL");
+    return setting != nullptr && setting[0] != '\0' ? setting : kDefaultAgenciesAddress;
+}
+
+int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
+    MessageTable messages{};
+    CGridEngine::LoadMessages(messages);
+
+    // The dialog's checks, in its order.
+    if (command.grid.empty())
+        return usage(err, "the grid file name is empty");
+    if (command.newGrid.empty())
+        return usage(err, "the new grid file name is empty");
+    if (sameAsGrid(command.grid, command.newGrid))
+        return refuse(err, messages, kSameInputAndOutput);
+
+    NewLimits limits;
+    if (command.limitsMode) {
+        if (command.north.empty() || command.south.empty() || command.east.empty() ||
+            command.west.empty())
+            return usage(err, "an angle of --limits is empty");
+        limits.east = angleFromText(command.east);
+        limits.north = angleFromText(command.north);
+        limits.south = angleFromText(command.south);
+        limits.west = angleFromText(command.west);
+    } else {
+        if (command.latitude.empty() || command.longitude.empty() || command.radius.empty())
+            return usage(err, "a value of --location is empty");
+        const double radius = std::atof(command.radius.c_str());
+        limits = limitsFromLocation(angleFromText(command.latitude),
+                                    angleFromText(command.longitude), radius);
+    }
+    if (int order = checkLimitOrder(limits); order != kSuccess)
+        return refuse(err, messages, order);
+
+    if (extensionOf(command.grid).empty())
+        return usage(err, "No Filetype specified: " + command.grid);
+
+    // The open grid's header, read again as before every extraction.
+    GridFileInfo parent{};
+    int code = nameOpenGrid(command.grid, &parent);
+    if (code != kSuccess)
+        return refuse(err, messages, code);
+    ReadGridFileHeader(parent.szFileName, parent.szFileType, &parent, &code);
+    if (code > 0) {
+        FreeGridFileHeader(&parent);
+        return refuse(err, messages, code);
+    }
+    if (code == kObsoleteFormat)
+        std::fprintf(err, "tessel-cli: warning: %s\n", obsoleteFormatText(agenciesAddress()).c_str());
+
+    // The new grid's name and type; a name that only became the grid's own with ".gsb"
+    // added is refused like one typed so.
+    GridFileInfo newGrid{};
+    std::string newFile = command.newGrid;
+    const int naming = nameNewGrid(newFile, &newGrid);
+    if (newFile != command.newGrid && sameAsGrid(command.grid, newFile)) {
+        FreeGridFileHeader(&parent);
+        return refuse(err, messages, kSameInputAndOutput);
+    }
+
+    // The log is emptied only once nothing stands in the way of the run, and never when it
+    // would be one of the grids.
+    const bool ownLog = !command.logFile.empty();
+    if (ownLog && (sameAsGrid(command.grid, command.logFile) ||
+                   sameTextIgnoringCase(newFile, command.logFile) ||
+                   sameFile(newFile, command.logFile))) {
+        FreeGridFileHeader(&parent);
+        return usage(err, "the log file must be neither the grid nor the new grid");
+    }
+    std::FILE* log = std::fopen(ownLog ? command.logFile.c_str() : kNullDevice, "wb");
+    if (log == nullptr) {
+        std::fprintf(err, "tessel-cli: the log file %s could not be opened for writing: %s\n",
+                     command.logFile.c_str(), std::strerror(errno));
+        FreeGridFileHeader(&parent);
+        return kLogNotCreated;
+    }
+
+    int result = naming;
+    if (naming == kSuccess) {
+        CGridEngine engine;
+        CProgressBar bar(err, !command.quiet && isTerminal(err));
+        std::atomic<bool> extracting{true};
+        try {
+            std::thread worker([&] {
+                engine.Extract(limits.east, limits.west, limits.south, limits.north, &parent,
+                               &newGrid, log, &result);
+                extracting.store(false, std::memory_order_release);
+            });
+            while (extracting.load(std::memory_order_acquire)) {
+                std::this_thread::sleep_for(kPollInterval);
+                bar.Show(engine.GetProgress(), engine.GetSubGridName());
+            }
+            worker.join();
+        } catch (const std::system_error& e) {
+            // No worker, so nothing ran and nothing waits for a flag no one would clear.
+            std::fprintf(err, "tessel-cli: the extraction could not be started: %s\n", e.what());
+            std::fclose(log);
+            FreeGridFileHeader(&parent);
+            return kNoWorker;
+        }
+        bar.Finish();
+    }
+    FreeGridFileHeader(&parent);
+
+    // The outcome, as the dialog reports and logs it.
+    const bool known = result >= 0 && result < kMessageCount && messages[result][0] != '\0';
+    std::string message = known ? messages[result]
+                                : "Result code " + std::to_string(result) + ".\n";
+    bool logged = writeLogText(log, message + "\n\n") && std::fflush(log) == 0;
+    if (result != kSuccess) {
+        message += kAborted;
+        logged = writeLogText(log, message + "\n\n") && std::fflush(log) == 0 && logged;
+    }
+    logged = std::fclose(log) == 0 && logged;
+    std::fputs(message.c_str(), out);
+
+    if (!logged && ownLog) {
+        std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",
+                     command.logFile.c_str());
+        if (result == kSuccess)
+            return kLogNotWritten;
+    }
+    return result;
+}

@@ -1,0 +1,28 @@
+// tessel-cli info: the header of a grid file as the dialog shows it, as text or as JSON.
+#pragma once
+
+#include "Arguments.h"
+#include "GridFileInfo.h"
+
+#include <cstdio>
+#include <string>
+
+// "ASCII", "Binary" or "Binary (Australian)", decided as the dialog does: by the path's
+// extension (gsb in any case is binary) and the reader's -2 for the obsolete layout.
+std::string gridTypeText(const std::string& path, int readResult);
+
+// A header angle in seconds in the dialog's display form; longitudes show without sign.
+std::string angleDisplayText(double seconds, bool withSign);
+
+// text as a JSON string literal, quotes included. Bytes that are not UTF-8 are taken as
+// Latin-1, so the result is always valid JSON whatever a header holds.
+std::string jsonString(const std::string& text);
+
+std::string infoText(const GridFileInfo& grid, const std::string& path,
+                     const std::string& typeText);
+std::string infoJson(const GridFileInfo& grid, const std::string& path,
+                     const std::string& typeText);
+
+// Reads GRID's header and prints it to out; a reader failure prints its message to err.
+// Returns 0 or the reader's positive code.
+int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err);

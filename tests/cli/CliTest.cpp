@@ -1,0 +1,330 @@
+// tessel-cli run as a process on real files: what a script sees.
+#include "CliRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+// New Zealand's national grid: south and east, one sub-grid NZNAT of 0.1 degree nodes
+// from 34 to 48 S and from 166 to 180 E.
+const fs::path kNzGrid = TESSEL_NZ_GRID;
+
+constexpr int kUsage = 64;
+// An inner window of NZNAT, 40 to 42 S and 174 to 176 E: 21 x 21 nodes.
+const std::vector<std::string> kWindow = {"--limits", "40", "42", "176", "174"};
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The shift records of a one-sub-grid binary file: after the two 176-byte headers, before
+// the 16-byte end record.
+std::vector<float> binaryShifts(const std::string& bytes) {
+    constexpr size_t kHeaders = 2 * 176, kEnd = 16;
+    std::vector<float> values;
+    if (bytes.size() < kHeaders + kEnd)
+        return values;
+    values.resize((bytes.size() - kHeaders - kEnd) / sizeof(float));
+    std::memcpy(values.data(), bytes.data() + kHeaders, values.size() * sizeof(float));
+    return values;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kNzGrid))
+            GTEST_SKIP() << kNzGrid << " is missing (Debian's proj-data)";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::path(TESSEL_TEST_TMP) / "cli" / info->name();
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_grid = (m_dir / "nz.gsb").string();
+        fs::copy_file(kNzGrid, m_grid);
+        m_gridBytes = readFile(m_grid);
+    }
+
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+    // The input grid is never touched, whatever the run did.
+    void expectGridIntact() const {
+        EXPECT_TRUE(readFile(m_grid) == m_gridBytes) << "the input grid changed";
+    }
+
+    fs::path m_dir;
+    std::string m_grid;
+    std::string m_gridBytes;
+};
+} // namespace
+
+TEST_F(Cli, UsageErrorsExit64WithOneLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const std::string out = path("out.gsb");
+    const Case cases[] = {
+        {"no command", {}},
+        {"unknown command", {"cut", m_grid}},
+        {"unknown option", joined({"extract", m_grid, out, "--fast"}, kWindow)},
+        {"no limits", {"extract", m_grid, out}},
+        {"empty grid name", joined({"extract", "", out}, kWindow)},
+        {"empty new name", joined({"extract", m_grid, ""}, kWindow)},
+        {"empty angle", {"extract", m_grid, out, "--limits", "40", "", "176", "174"}},
+        {"empty radius", {"extract", m_grid, out, "--location", "41", "175", ""}},
+        {"grid without file type", joined({"extract", path("nz"), out}, kWindow)},
+        {"log is the grid", joined({"extract", m_grid, out, "--log", m_grid}, kWindow)},
+        {"log is the new grid", joined({"extract", m_grid, out, "--log", out}, kWindow)},
+    };
+    for (const Case& c : cases) {
+        CliRun run = runCli(c.args);
+        EXPECT_EQ(run.status, kUsage) << c.name << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << c.name;
+        ASSERT_FALSE(run.err.empty()) << c.name;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": " << run.err;
+        EXPECT_FALSE(fs::exists(out)) << c.name;
+        expectGridIntact();
+    }
+}
+
+TEST_F(Cli, HelpGoesToStdout) {
+    CliRun run = runCli({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("tessel-cli extract GRID NEWGRID"), std::string::npos);
+    EXPECT_TRUE(run.err.empty());
+}
+
+TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
+    fs::create_symlink(m_grid, path("link.gsb"));
+    fs::create_hard_link(m_grid, path("hard.gsb"));
+    fs::create_directories(path("sub"));
+    fs::copy_file(m_grid, path("nz"));
+    fs::copy_file(m_grid, path("nz.txt"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+        const char* cwd;
+    };
+    const std::string upper = (m_dir / "NZ.GSB").string();
+    const std::string tooLong = path(std::string(600, 'n') + ".gsb");
+    const char* same = "The input and output file names can not be the same.\n";
+    const Case cases[] = {
+        {"same path in other case", joined({"extract", m_grid, upper}, kWindow), 11, same, ""},
+        {"symlink", joined({"extract", m_grid, path("link.gsb")}, kWindow), 11, same, ""},
+        {"hard link", joined({"extract", m_grid, path("hard.gsb")}, kWindow), 11, same, ""},
+        {"relative path", joined({"extract", m_grid, "nz.gsb"}, kWindow), 11, same, "."},
+        {"relative spelling", joined({"extract", "nz.gsb", "sub/../nz.gsb"}, kWindow), 11,
+         same, "."},
+        {"becomes the grid with .gsb", joined({"extract", m_grid, path("NZ")}, kWindow), 11,
+         same, ""},
+        {"north south of south", {"extract", m_grid, path("o.gsb"), "--limits", "42", "40",
+                                  "176", "174"}, 13,
+         "Please enter a northern latitude limit that is north of the southern latitude "
+         "limit.\n", ""},
+        {"east west of west", {"extract", m_grid, path("o.gsb"), "--limits", "40", "42", "174",
+                               "176"}, 14,
+         "Please enter a western longitude limit that is west of the eastern longitude "
+         "limit.\n", ""},
+        {"negative radius", {"extract", m_grid, path("o.gsb"), "--location", "41", "175",
+                             "-1000"}, 13,
+         "Please enter a northern latitude limit that is north of the southern latitude "
+         "limit.\n", ""},
+        {"missing grid", joined({"extract", path("gone.gsb"), path("o.gsb")}, kWindow), 1,
+         "The specified grid file could not be opened for reading.\n", ""},
+        {"grid of other type", joined({"extract", path("nz.txt"), path("o.gsb")}, kWindow), 2,
+         "The specified grid filetype is not supported.\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string cwd = c.cwd[0] == '.' ? m_dir.string() : std::string();
+        CliRun run = runCli(c.args, cwd);
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err, std::string("tessel-cli: ") + c.message) << c.name;
+        EXPECT_TRUE(run.out.empty()) << c.name;
+        EXPECT_FALSE(fs::exists(path("o.gsb"))) << c.name;
+        expectGridIntact();
+        EXPECT_TRUE(readFile(path("nz")) == m_gridBytes) << c.name;
+    }
+}
+
+TEST_F(Cli, NamesTheRecordCannotHoldAreOutcomesNotWrites) {
+    struct Case {
+        const char* name;
+        std::string newGrid;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"extension longer than three", path("o.gsbx"), 10,
+         "The output grid filetype is not supported.\n"},
+        {"unknown extension", path("o.txt"), 10, "The output grid filetype is not supported.\n"},
+        {"path longer than 600", path(std::string(600, 'n') + ".gsb"), 16,
+         "The grid file name is too long: at most 600 characters are supported.\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun run = runCli(joined({"extract", m_grid, c.newGrid, "--quiet"}, kWindow));
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, std::string(c.message) + "Grid extraction aborted.\n") << c.name;
+        EXPECT_FALSE(fs::exists(c.newGrid)) << c.name;
+        expectGridIntact();
+    }
+}
+
+TEST_F(Cli, InfoShowsTheHeaderAsTheDialogDoes) {
+    CliRun run = runCli({"info", m_grid});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("File type:  Binary\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("VERSION:    NZV1.0  \n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("SYSTEM_T:   NZGD2000\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("MAJOR_F:    6378388.000\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("NUM_FILE:   1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("NZNAT     NONE      -34\u00B0 00' 00\"   -48\u00B0 00' 00\"   "
+                           "180\u00B0 00' 00\"   166\u00B0 00' 00\"   0\u00B0 06' 00\"   "
+                           "0\u00B0 06' 00\"   19881\n"),
+              std::string::npos)
+        << run.out;
+
+    CliRun json = runCli({"info", m_grid, "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"fileType\": \"Binary\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"MINOR_T\": 6356752.314"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"W_LONG\": \"166\u00B0 00' 00\\\"\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"GS_COUNT\": 19881"), std::string::npos) << json.out;
+
+    CliRun missing = runCli({"info", path("gone.gsb")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("The specified grid file could not be opened for reading.\n"),
+              std::string::npos);
+    EXPECT_TRUE(missing.out.empty());
+}
+
+TEST_F(Cli, ExtractsInEachPairOfEncodings) {
+    const std::string bb = path("bb.gsb"), ba = path("ba.asc"), ab = path("ab.gsb"),
+                      aa = path("aa.asc");
+    struct Step {
+        std::string in, out;
+    };
+    for (const Step& s : {Step{m_grid, bb}, Step{m_grid, ba}, Step{ba, ab}, Step{ba, aa}}) {
+        CliRun run = runCli(joined({"extract", s.in, s.out, "--quiet"}, kWindow));
+        ASSERT_EQ(run.status, 0) << s.out << ": " << run.err;
+        EXPECT_EQ(run.out, "The new grid file was successfully extracted.\n");
+        EXPECT_TRUE(run.err.empty()) << run.err;
+    }
+    expectGridIntact();
+
+    // One window, whichever road it took.
+    for (const std::string& g : {bb, ba, ab, aa}) {
+        CliRun info = runCli({"info", g});
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find("NZNAT     NONE      -40\u00B0 00' 00\"   -42\u00B0 00' 00\"   "
+                                "176\u00B0 00' 00\"   174\u00B0 00' 00\""),
+                  std::string::npos)
+            << g << "\n" << info.out;
+        EXPECT_NE(info.out.find("   441\n"), std::string::npos) << g << "\n" << info.out;
+    }
+    // ASCII to ASCII copies the text; back to binary agrees with the binary copy to the
+    // six decimals of the ASCII form.
+    EXPECT_TRUE(readFile(aa) == readFile(ba));
+    std::vector<float> direct = binaryShifts(readFile(bb)), viaAscii = binaryShifts(readFile(ab));
+    ASSERT_EQ(direct.size(), 441u * 4);
+    ASSERT_EQ(viaAscii.size(), direct.size());
+    for (size_t i = 0; i < direct.size(); ++i)
+        ASSERT_NEAR(viaAscii[i], direct[i], 5e-7 + 1e-6 * std::fabs(direct[i])) << i;
+    EXPECT_TRUE(readFile(bb).substr(0, 352) == readFile(ab).substr(0, 352));
+}
+
+TEST_F(Cli, LogHoldsTheEngineSectionAndTheOutcomeWithCrLf) {
+    const std::string log = path("run.log");
+    CliRun ok = runCli(joined({"extract", m_grid, path("w.gsb"), "--log", log}, kWindow));
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    std::string text = readFile(log);
+    EXPECT_EQ(text.find("Beginning new Extraction.\r\nNTv2 Grid file:    " + m_grid + "\r\n"),
+              0u)
+        << text;
+    EXPECT_NE(text.find("Extract to file:   " + path("w.gsb") + "\r\n\r\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\r\nThe new grid file was successfully extracted.\r\n\r\n\r\n"))
+        << text;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ASSERT_EQ(text[at - 1], '\r') << "a bare line feed at " << at;
+
+    // Nothing selected: no engine section, the message alone and then with the aborted line.
+    CliRun none = runCli({"extract", m_grid, path("none.gsb"), "--log", log, "--limits", "10",
+                          "11", "20", "19"});
+    EXPECT_EQ(none.status, 12);
+    EXPECT_EQ(none.out, "No sub grids were found within the specified extraction limits.\n"
+                        "Grid extraction aborted.\n");
+    EXPECT_EQ(readFile(log),
+              "No sub grids were found within the specified extraction limits.\r\n\r\n\r\n"
+              "No sub grids were found within the specified extraction limits.\r\n"
+              "Grid extraction aborted.\r\n\r\n\r\n");
+    EXPECT_FALSE(fs::exists(path("none.gsb")));
+}
+
+TEST_F(Cli, NameWithoutExtensionBecomesABinaryGrid) {
+    CliRun run = runCli(joined({"extract", m_grid, path("plain"), "--quiet"}, kWindow));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(path("plain.gsb")));
+    EXPECT_FALSE(fs::exists(path("plain")));
+    EXPECT_EQ(readFile(path("plain.gsb")).substr(0, 8), "NUM_OREC");
+}
+
+TEST_F(Cli, LocationAndRadiusSnapOutwardOntoTheLattice) {
+    // 41 S 175 E, 10 km: about 0.09 degrees each way in latitude, snapped to 0.1 degree nodes.
+    CliRun run = runCli({"extract", m_grid, path("loc.gsb"), "--quiet", "--location", "41",
+                         "175", "10000"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    CliRun info = runCli({"info", path("loc.gsb")});
+    EXPECT_NE(info.out.find("NZNAT     NONE      -40\u00B0 54' 00\"   -41\u00B0 06' 00\"   "
+                            "175\u00B0 12' 00\"   174\u00B0 48' 00\""),
+              std::string::npos)
+        << info.out;
+}
+
+// The obsolete Australian layout of the same grid: the four integer records without their
+// 4-byte pad.
+std::string obsoleteLayout(const std::string& current) {
+    constexpr size_t kPads[] = {0x0C, 0x1C, 0x2C, 0x15C}; // NUM_OREC, NUM_SREC, NUM_FILE, GS_COUNT
+    std::string old;
+    size_t from = 0;
+    for (size_t pad : kPads) {
+        old.append(current, from, pad - from);
+        from = pad + 4;
+    }
+    return old + current.substr(from);
+}
+
+TEST_F(Cli, ObsoleteLayoutWarnsWithTheAddressAndExtractsTheSame) {
+    const std::string old = path("old.gsb");
+    std::ofstream(old, std::ios::binary) << obsoleteLayout(m_gridBytes);
+
+    CliRun info = runCli({"info", old});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("File type:  Binary (Australian)\n"), std::string::npos) << info.out;
+
+    CliRun current = runCli(joined({"extract", m_grid, path("new.gsb"), "--quiet"}, kWindow));
+    ASSERT_EQ(current.status, 0) << current.err;
+    EXPECT_TRUE(current.err.empty()) << current.err;
+
+    CliRun run = runCli(joined({"extract", old, path("fromold.gsb"), "--quiet"}, kWindow), "",
+                        {"TESSEL_OBSOLETE_URL=https://agencies.example/"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "The new grid file was successfully extracted.\n");
+    EXPECT_NE(run.err.find("The distortion grid file you have selected is an obsolete binary "
+                           "file format and should be updated.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\t\t https://agencies.example/ \n"), std::string::npos) << run.err;
+    EXPECT_TRUE(readFile(path("fromold.gsb")) == readFile(path("new.gsb")));
+
+    CliRun byDefault = runCli(joined({"extract", old, path("fromold.asc"), "--quiet"}, kWindow));
+    EXPECT_EQ(byDefault.status, 0);
+    EXPECT_NE(byDefault.err.find("\t\t https://"), std::string::npos) << byDefault.err;
+}

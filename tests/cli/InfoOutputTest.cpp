@@ -1,0 +1,71 @@
+#include "InfoOutput.h"
+
+#include "../engine/GridBuilder.h"
+
+#include <gtest/gtest.h>
+
+TEST(InfoOutput, FileTypeFollowsTheExtensionAndTheObsoleteLayout) {
+    EXPECT_EQ(gridTypeText("/g/aus.GSB", 0), "Binary");
+    EXPECT_EQ(gridTypeText("/g/aus.gsb", -2), "Binary (Australian)");
+    EXPECT_EQ(gridTypeText("/g/aus.asc", -2), "ASCII");
+    EXPECT_EQ(gridTypeText("/g/aus.Asc", 0), "ASCII");
+}
+
+TEST(InfoOutput, AnglesInTheDialogsDisplayForm) {
+    EXPECT_EQ(angleDisplayText(-10.5 * 3600, true), "-10\u00B0 30' 00\"");
+    EXPECT_EQ(angleDisplayText(-150.0 * 3600, false), "150\u00B0 00' 00\"");
+    EXPECT_EQ(angleDisplayText(30.0, true), "0\u00B0 00' 30\"");
+}
+
+TEST(InfoOutput, JsonStringsAreAlwaysValid) {
+    struct Case {
+        const char* name;
+        std::string text, json;
+    };
+    const Case cases[] = {
+        {"plain", "NONE    ", "\"NONE    \""},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"control bytes", std::string("a\n\t\x01", 4) + std::string(1, '\0'),
+         "\"a\\u000a\\u0009\\u0001\\u0000\""},
+        {"utf-8 kept", "27\u00B0 30'", "\"27\u00B0 30'\""},
+        {"lone latin-1 byte", "M\xFCnchen", "\"M\u00FCnchen\""},
+        {"cut sequence", "\xE2\x82", "\"\u00E2\u0082\""},
+        {"overlong form", "\xC0\xAF", "\"\u00C0\u00AF\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jsonString(c.text), c.json) << c.name;
+}
+
+class InfoOutputGrid : public ::testing::Test {
+protected:
+    GridBuilder builder{{
+        {"AUS", "NONE", 45, 10, 155, 110, 300, 300},
+        {"QLD\"1", "AUS", 28, 27, 154, 152, 60, 60},
+    }};
+};
+
+TEST_F(InfoOutputGrid, TextShowsOverviewAndOneRowPerSubGrid) {
+    std::string text = infoText(builder.info(), "/g/aus.gsb", "Binary");
+    EXPECT_NE(text.find("File type:  Binary\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("SYSTEM_F:   AGD66   \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MINOR_F:    6356774.719\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("NUM_FILE:   2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("QLD\"1     AUS       -27\u00B0 00' 00\"   -28\u00B0 00' 00\"   "
+                        "154\u00B0 00' 00\"   152\u00B0 00' 00\"   0\u00B0 01' 00\"   "
+                        "0\u00B0 01' 00\"   7381\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(InfoOutputGrid, JsonCarriesDisplayTextsAndSeconds) {
+    std::string json = infoJson(builder.info(), "/g/a\"us.gsb", "Binary");
+    EXPECT_NE(json.find("\"file\": \"/g/a\\\"us.gsb\","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"MAJOR_F\": 6378160,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"MINOR_F\": 6356774.719,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"SUB_NAME\": \"QLD\\\"1   \","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"E_LONG\": \"154\u00B0 00' 00\\\"\","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"seconds\": {\"N_LAT\": -97200, \"S_LAT\": -100800, \"E_LONG\": "
+                        "-554400, \"W_LONG\": -547200, \"LAT_INC\": 60, \"LONG_INC\": 60}"),
+              std::string::npos)
+        << json;
+}
