@@ -5,6 +5,7 @@
 #include "GridEngine.h"
 #include "ProgressBar.h"
 #include "ResultCodes.h"
+#include "TextOut.h"
 
 #include <atomic>
 #include <cerrno>
@@ -35,18 +36,6 @@ int refuse(std::FILE* err, const MessageTable messages, int code) {
     return code;
 }
 
-// Writes text to the log with CR LF line ends; false when the stream did not take it all.
-bool writeLogText(std::FILE* log, const std::string& text) {
-    std::string crlf;
-    crlf.reserve(text.size() + 8);
-    for (char c : text) {
-        if (c == '\n')
-            crlf += '\r';
-        crlf += c;
-    }
-    return std::fwrite(crlf.data(), 1, crlf.size(), log) == crlf.size();
-}
-
 // The new name refused like the open grid's own: same text in any case, or the same file.
 bool sameAsGrid(const std::string& grid, const std::string& name) {
     return sameTextIgnoringCase(grid, name) || sameFile(grid, name);
@@ -67,8 +56,16 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         return usage(err, "the grid file name is empty");
     if (command.newGrid.empty())
         return usage(err, "the new grid file name is empty");
-    if (sameAsGrid(command.grid, command.newGrid))
+    // Any letter case, any spelling of the same file, and the name that ".gsb" makes of it:
+    // none of them may overwrite the grid being read.
+    std::string newFile = command.newGrid;
+    if (sameAsGrid(command.grid, newFile) || sameAsGrid(command.grid, finalNewName(newFile)))
         return refuse(err, messages, kSameInputAndOutput);
+    // Emptying the log must never cost a grid either.
+    const bool ownLog = !command.logFile.empty();
+    if (ownLog && (sameAsGrid(command.grid, command.logFile) ||
+                   sameAsGrid(finalNewName(newFile), command.logFile)))
+        return usage(err, "the log file must be neither the grid nor the new grid");
 
     NewLimits limits;
     if (command.limitsMode) {
@@ -103,27 +100,17 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         return refuse(err, messages, code);
     }
     if (code == kObsoleteFormat)
-        std::fprintf(err, "tessel-cli: warning: %s\n", obsoleteFormatText(agenciesAddress()).c_str());
+        std::fprintf(err, "tessel-cli: warning: %s\n",
+                     obsoleteFormatText(agenciesAddress()).c_str());
 
-    // The new grid's name and type; a name that only became the grid's own with ".gsb"
-    // added is refused like one typed so.
+    // Refused rather than cut short: 16 for the path, 10 for the extension.
     GridFileInfo newGrid{};
-    std::string newFile = command.newGrid;
-    const int naming = nameNewGrid(newFile, &newGrid);
-    if (newFile != command.newGrid && sameAsGrid(command.grid, newFile)) {
+    if (int named = nameNewGrid(newFile, &newGrid); named != kSuccess) {
         FreeGridFileHeader(&parent);
-        return refuse(err, messages, kSameInputAndOutput);
+        return refuse(err, messages, named);
     }
 
-    // The log is emptied only once nothing stands in the way of the run, and never when it
-    // would be one of the grids.
-    const bool ownLog = !command.logFile.empty();
-    if (ownLog && (sameAsGrid(command.grid, command.logFile) ||
-                   sameTextIgnoringCase(newFile, command.logFile) ||
-                   sameFile(newFile, command.logFile))) {
-        FreeGridFileHeader(&parent);
-        return usage(err, "the log file must be neither the grid nor the new grid");
-    }
+    // The log is emptied only once nothing stands in the way of the run.
     std::FILE* log = std::fopen(ownLog ? command.logFile.c_str() : kNullDevice, "wb");
     if (log == nullptr) {
         std::fprintf(err, "tessel-cli: the log file %s could not be opened for writing: %s\n",
@@ -132,8 +119,8 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         return kLogNotCreated;
     }
 
-    int result = naming;
-    if (naming == kSuccess) {
+    int result = kSuccess;
+    {
         CGridEngine engine;
         CProgressBar bar(err, !command.quiet && isTerminal(err));
         std::atomic<bool> extracting{true};
@@ -163,10 +150,10 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     const bool known = result >= 0 && result < kMessageCount && messages[result][0] != '\0';
     std::string message = known ? messages[result]
                                 : "Result code " + std::to_string(result) + ".\n";
-    bool logged = writeLogText(log, message + "\n\n") && std::fflush(log) == 0;
+    bool logged = writeText(log, message + "\n\n") && std::fflush(log) == 0;
     if (result != kSuccess) {
         message += kAborted;
-        logged = writeLogText(log, message + "\n\n") && std::fflush(log) == 0 && logged;
+        logged = writeText(log, message + "\n\n") && std::fflush(log) == 0 && logged;
     }
     logged = std::fclose(log) == 0 && logged;
     std::fputs(message.c_str(), out);

@@ -44,8 +44,6 @@ constexpr int kIdlePaneWidth = 17; // blanks of pane 0 between runs
 const char* const kSettingsKey = "SOFTWARE\\Trevanic\\Zelt 3.0\\3.0\\Application\\FileLocations";
 // Our own value next to the companion product's "DistortionGrid".
 const char* const kObsoleteUrlValue = "ObsoleteFormatInfoUrl";
-// ICSM lists the state and territory land-information agencies.
-const char* const kDefaultObsoleteUrl = "https://www.icsm.gov.au/";
 
 const char* const kNamingCaption = "File Naming Error";
 const char* const kLimitCaption = "Grid Limit Error";
@@ -68,31 +66,6 @@ const char* const kEditorName = "notepad.exe";
 #else
 const char* const kEditorName = "xdg-open"; // the desktop's default program for text files
 #endif
-
-QString obsoleteFormatText(const QString& url) {
-    return QString("The distortion grid file you have selected is an obsolete binary file "
-                   "format and should be updated.\n"
-                   "To obtain the latest version of the grid file for your area, contact your "
-                   "State's land information\nagency from the following website:\n\n") +
-           "\t\t " + url + " \n\n" + "See the Online help for details on NTv2 Binary Files.";
-}
-
-// The parent's path and type go into its record before the header is read again; neither
-// may be cut short, and a long extension must never pass for a supported one.
-int storeParentName(GridFileInfo* grid, const std::string& path, const std::string& type) {
-    if (path.size() >= static_cast<size_t>(kFileNameSize))
-        return kFileNameTooLong;
-    if (type.size() >= static_cast<size_t>(kFileTypeSize))
-        return kInputTypeUnsupported;
-    std::memcpy(grid->szFileName, path.c_str(), path.size() + 1);
-    std::memcpy(grid->szFileType, type.c_str(), type.size() + 1);
-    return kSuccess;
-}
-
-// The name a new file will be written to: ".gsb" appended when it has no extension.
-std::string finalNewName(const std::string& newFile) {
-    return extensionOf(newFile).empty() ? newFile + ".gsb" : newFile;
-}
 
 // The status bar's two panes, in order.
 QLabel* statusPane(QStatusBar* bar, int pane) {
@@ -217,7 +190,7 @@ void CMainDlg::OnExtract() {
     }
     if (m_pParentGrid == nullptr)
         m_pParentGrid = new GridFileInfo{};
-    if (int stored = storeParentName(m_pParentGrid, parentPath, parentType); stored != kSuccess) {
+    if (int stored = nameOpenGrid(parentPath, m_pParentGrid); stored != kSuccess) {
         ShowError(kPropertiesCaption, MessageText(stored));
         return;
     }
@@ -233,8 +206,10 @@ void CMainDlg::OnExtract() {
         if (Services().ReadMachineSetting(kSettingsKey, kObsoleteUrlValue, url) !=
                 CDialogServices::Setting::Found ||
             url.isEmpty())
-            url = kDefaultObsoleteUrl;
-        ShowError(kObsoleteCaption, obsoleteFormatText(url)); // then the extraction goes on
+            url = kDefaultAgenciesAddress;
+        // then the extraction goes on
+        ShowError(kObsoleteCaption,
+                  QString::fromStdString(obsoleteFormatText(url.toStdString())));
     }
 
     if (m_pNewGrid == nullptr)

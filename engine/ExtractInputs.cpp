@@ -84,7 +84,7 @@ int nameNewGrid(std::string& newFile, GridFileInfo* newGrid) {
     std::string type = extensionOf(newFile);
     if (type.empty()) {
         type = "gsb";
-        newFile += ".gsb";
+        newFile = finalNewName(newFile);
     }
     if (newFile.size() >= static_cast<size_t>(kFileNameSize))
         return kFileNameTooLong;
@@ -93,6 +93,10 @@ int nameNewGrid(std::string& newFile, GridFileInfo* newGrid) {
     std::memcpy(newGrid->szFileName, newFile.c_str(), newFile.size() + 1);
     std::memcpy(newGrid->szFileType, type.c_str(), type.size() + 1);
     return kSuccess;
+}
+
+std::string finalNewName(const std::string& newFile) {
+    return extensionOf(newFile).empty() ? newFile + ".gsb" : newFile;
 }
 
 int nameOpenGrid(const std::string& path, GridFileInfo* grid) {

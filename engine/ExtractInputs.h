@@ -40,6 +40,8 @@ bool sameTextIgnoringCase(const std::string& a, const std::string& b);
 // 10 for an extension longer than szFileType holds (never stored cut short).
 // newFile is updated with the appended extension.
 int nameNewGrid(std::string& newFile, GridFileInfo* newGrid);
+// The name nameNewGrid will write to: ".gsb" appended when newFile has no extension.
+std::string finalNewName(const std::string& newFile);
 
 // Puts the open grid's path and its extension (the type) into its record before the header
 // is read again. Returns 0, 16 for a path longer than szFileName holds, or 2 for an extension

@@ -142,6 +142,10 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
          "The specified grid file could not be opened for reading.\n", ""},
         {"grid of other type", joined({"extract", path("nz.txt"), path("o.gsb")}, kWindow), 2,
          "The specified grid filetype is not supported.\n", ""},
+        {"new extension longer than three", joined({"extract", m_grid, path("o.gsbx")}, kWindow),
+         10, "The output grid filetype is not supported.\n", ""},
+        {"new path longer than 600", joined({"extract", m_grid, tooLong}, kWindow), 16,
+         "The grid file name is too long: at most 600 characters are supported.\n", ""},
     };
     for (const Case& c : cases) {
         std::string cwd = c.cwd[0] == '.' ? m_dir.string() : std::string();
@@ -150,32 +154,18 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
         EXPECT_EQ(run.err, std::string("tessel-cli: ") + c.message) << c.name;
         EXPECT_TRUE(run.out.empty()) << c.name;
         EXPECT_FALSE(fs::exists(path("o.gsb"))) << c.name;
+        EXPECT_FALSE(fs::exists(path("o.gsbx"))) << c.name;
         expectGridIntact();
         EXPECT_TRUE(readFile(path("nz")) == m_gridBytes) << c.name;
     }
 }
 
-TEST_F(Cli, NamesTheRecordCannotHoldAreOutcomesNotWrites) {
-    struct Case {
-        const char* name;
-        std::string newGrid;
-        int status;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"extension longer than three", path("o.gsbx"), 10,
-         "The output grid filetype is not supported.\n"},
-        {"unknown extension", path("o.txt"), 10, "The output grid filetype is not supported.\n"},
-        {"path longer than 600", path(std::string(600, 'n') + ".gsb"), 16,
-         "The grid file name is too long: at most 600 characters are supported.\n"},
-    };
-    for (const Case& c : cases) {
-        CliRun run = runCli(joined({"extract", m_grid, c.newGrid, "--quiet"}, kWindow));
-        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
-        EXPECT_EQ(run.out, std::string(c.message) + "Grid extraction aborted.\n") << c.name;
-        EXPECT_FALSE(fs::exists(c.newGrid)) << c.name;
-        expectGridIntact();
-    }
+TEST_F(Cli, UnknownOutputTypeIsTheEnginesOutcome) {
+    CliRun run = runCli(joined({"extract", m_grid, path("o.txt"), "--quiet"}, kWindow));
+    EXPECT_EQ(run.status, 10) << run.err;
+    EXPECT_EQ(run.out, "The output grid filetype is not supported.\nGrid extraction aborted.\n");
+    EXPECT_FALSE(fs::exists(path("o.txt")));
+    expectGridIntact();
 }
 
 TEST_F(Cli, InfoShowsTheHeaderAsTheDialogDoes) {

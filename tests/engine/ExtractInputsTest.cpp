@@ -88,6 +88,12 @@ TEST(ExtractInputs, NewGridNameGetsGsbAndLongNamesAreRefused) {
     EXPECT_STREQ(untouched.szFileName, "");
 }
 
+TEST(ExtractInputs, FinalNewNameAddsGsbOnlyWithoutExtension) {
+    EXPECT_EQ(finalNewName("/grids/new"), "/grids/new.gsb");
+    EXPECT_EQ(finalNewName("/grids/new.asc"), "/grids/new.asc");
+    EXPECT_EQ(finalNewName("/my.grids/new"), "/my.grids/new"); // the point in the folder counts
+}
+
 TEST(ExtractInputs, OpenGridNameRefusesWhatTheRecordCannotHold) {
     GridFileInfo grid{};
     EXPECT_EQ(nameOpenGrid("/grids/aus.GSB", &grid), 0);
