@@ -1,10 +1,10 @@
 #include "CliRunner.h"
 
+#include "../engine/TestFiles.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,11 +18,6 @@ std::string tempBase() {
     return name;
 }
 } // namespace
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 CliRun runCli(const std::vector<std::string>& args, const std::string& cwd,
               const std::vector<std::string>& env) {
@@ -53,8 +48,8 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& cwd,
     int wstatus = 0;
     if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
         run.status = WEXITSTATUS(wstatus);
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
+    run.out = fileBytes(outPath);
+    run.err = fileBytes(errPath);
     for (const std::string& p : {outPath, errPath, base})
         std::remove(p.c_str());
     return run;

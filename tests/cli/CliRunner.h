@@ -15,6 +15,3 @@ struct CliRun {
 // device, with extra environment entries NAME=VALUE.
 CliRun runCli(const std::vector<std::string>& args, const std::string& cwd = "",
               const std::vector<std::string>& env = {});
-
-// Whole file contents; empty when the file cannot be read.
-std::string readFile(const std::string& path);

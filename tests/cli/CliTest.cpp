@@ -1,6 +1,9 @@
 // tessel-cli run as a process on real files: what a script sees.
 #include "CliRunner.h"
 
+#include "../engine/TestFiles.h"
+#include "FixtureGrids.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,19 +46,17 @@ protected:
         if (!fs::exists(kNzGrid))
             GTEST_SKIP() << kNzGrid << " is missing (Debian's proj-data)";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::path(TESSEL_TEST_TMP) / "cli" / info->name();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = scratchFolder(std::string("cli/") + info->name());
         m_grid = (m_dir / "nz.gsb").string();
         fs::copy_file(kNzGrid, m_grid);
-        m_gridBytes = readFile(m_grid);
+        m_gridBytes = fileBytes(m_grid);
     }
 
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
 
     // The input grid is never touched, whatever the run did.
     void expectGridIntact() const {
-        EXPECT_TRUE(readFile(m_grid) == m_gridBytes) << "the input grid changed";
+        EXPECT_TRUE(fileBytes(m_grid) == m_gridBytes) << "the input grid changed";
     }
 
     fs::path m_dir;
@@ -156,7 +157,7 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
         EXPECT_FALSE(fs::exists(path("o.gsb"))) << c.name;
         EXPECT_FALSE(fs::exists(path("o.gsbx"))) << c.name;
         expectGridIntact();
-        EXPECT_TRUE(readFile(path("nz")) == m_gridBytes) << c.name;
+        EXPECT_TRUE(fileBytes(path("nz")) == m_gridBytes) << c.name;
     }
 }
 
@@ -222,20 +223,20 @@ TEST_F(Cli, ExtractsInEachPairOfEncodings) {
     }
     // ASCII to ASCII copies the text; back to binary agrees with the binary copy to the
     // six decimals of the ASCII form.
-    EXPECT_TRUE(readFile(aa) == readFile(ba));
-    std::vector<float> direct = binaryShifts(readFile(bb)), viaAscii = binaryShifts(readFile(ab));
+    EXPECT_TRUE(fileBytes(aa) == fileBytes(ba));
+    std::vector<float> direct = binaryShifts(fileBytes(bb)), viaAscii = binaryShifts(fileBytes(ab));
     ASSERT_EQ(direct.size(), 441u * 4);
     ASSERT_EQ(viaAscii.size(), direct.size());
     for (size_t i = 0; i < direct.size(); ++i)
         ASSERT_NEAR(viaAscii[i], direct[i], 5e-7 + 1e-6 * std::fabs(direct[i])) << i;
-    EXPECT_TRUE(readFile(bb).substr(0, 352) == readFile(ab).substr(0, 352));
+    EXPECT_TRUE(fileBytes(bb).substr(0, 352) == fileBytes(ab).substr(0, 352));
 }
 
 TEST_F(Cli, LogHoldsTheEngineSectionAndTheOutcomeWithCrLf) {
     const std::string log = path("run.log");
     CliRun ok = runCli(joined({"extract", m_grid, path("w.gsb"), "--log", log}, kWindow));
     ASSERT_EQ(ok.status, 0) << ok.err;
-    std::string text = readFile(log);
+    std::string text = fileBytes(log);
     EXPECT_EQ(text.find("Beginning new Extraction.\r\nNTv2 Grid file:    " + m_grid + "\r\n"),
               0u)
         << text;
@@ -251,7 +252,7 @@ TEST_F(Cli, LogHoldsTheEngineSectionAndTheOutcomeWithCrLf) {
     EXPECT_EQ(none.status, 12);
     EXPECT_EQ(none.out, "No sub grids were found within the specified extraction limits.\n"
                         "Grid extraction aborted.\n");
-    EXPECT_EQ(readFile(log),
+    EXPECT_EQ(fileBytes(log),
               "No sub grids were found within the specified extraction limits.\r\n\r\n\r\n"
               "No sub grids were found within the specified extraction limits.\r\n"
               "Grid extraction aborted.\r\n\r\n\r\n");
@@ -263,7 +264,7 @@ TEST_F(Cli, NameWithoutExtensionBecomesABinaryGrid) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(path("plain.gsb")));
     EXPECT_FALSE(fs::exists(path("plain")));
-    EXPECT_EQ(readFile(path("plain.gsb")).substr(0, 8), "NUM_OREC");
+    EXPECT_EQ(fileBytes(path("plain.gsb")).substr(0, 8), "NUM_OREC");
 }
 
 TEST_F(Cli, LocationAndRadiusSnapOutwardOntoTheLattice) {
@@ -312,9 +313,45 @@ TEST_F(Cli, ObsoleteLayoutWarnsWithTheAddressAndExtractsTheSame) {
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("\t\t https://agencies.example/ \n"), std::string::npos) << run.err;
-    EXPECT_TRUE(readFile(path("fromold.gsb")) == readFile(path("new.gsb")));
+    EXPECT_TRUE(fileBytes(path("fromold.gsb")) == fileBytes(path("new.gsb")));
 
     CliRun byDefault = runCli(joined({"extract", old, path("fromold.asc"), "--quiet"}, kWindow));
     EXPECT_EQ(byDefault.status, 0);
     EXPECT_NE(byDefault.err.find("\t\t https://"), std::string::npos) << byDefault.err;
+}
+
+// The nested fixture, written in both encodings with the same values: every road through
+// the four transfers gives the same grid, byte for byte.
+TEST_F(Cli, NestedFixtureGivesOneGridWhateverTheEncodings) {
+    const std::string gsb = path("nested.gsb"), asc = path("nested.asc");
+    ASSERT_EQ(writeFixtureGrid(gsb, FixtureKind::Nested), 0);
+    ASSERT_EQ(writeFixtureGrid(asc, FixtureKind::Nested), 0);
+    const std::string gsbBytes = fileBytes(gsb), ascBytes = fileBytes(asc);
+    // 32 45' to 33 15' S and 152 45' to 153 15' E: inside FINE01, MID01 and TOP01.
+    const std::vector<std::string> window = {"--limits", "32.45", "33.15", "153.15", "152.45"};
+    struct Road {
+        std::string in, out;
+    };
+    const Road roads[] = {{gsb, path("bb.gsb")}, {gsb, path("ba.asc")}, {asc, path("ab.gsb")},
+                          {asc, path("aa.asc")}};
+    for (const Road& r : roads) {
+        CliRun run = runCli(joined({"extract", r.in, r.out, "--quiet"}, window));
+        ASSERT_EQ(run.status, 0) << r.out << ": " << run.err;
+        EXPECT_EQ(run.out, "The new grid file was successfully extracted.\n");
+    }
+    EXPECT_TRUE(fileBytes(path("bb.gsb")) == fileBytes(path("ab.gsb")));
+    EXPECT_TRUE(fileBytes(path("ba.asc")) == fileBytes(path("aa.asc")));
+    EXPECT_TRUE(fileBytes(gsb) == gsbBytes);
+    EXPECT_TRUE(fileBytes(asc) == ascBytes);
+
+    CliRun binary = runCli({"info", path("bb.gsb"), "--json"});
+    CliRun ascii = runCli({"info", path("aa.asc"), "--json"});
+    ASSERT_EQ(binary.status, 0) << binary.err;
+    ASSERT_EQ(ascii.status, 0) << ascii.err;
+    // The same header apart from the file's name and type.
+    const auto afterType = [](const std::string& json) {
+        return json.substr(json.find("\"GS_TYPE\""));
+    };
+    EXPECT_EQ(afterType(binary.out), afterType(ascii.out));
+    EXPECT_NE(ascii.out.find("\"fileType\": \"ASCII\""), std::string::npos);
 }
