@@ -32,8 +32,7 @@ bool takeValues(const std::vector<std::string>& args, size_t& i, size_t count,
                 std::vector<std::string*> into, std::string& error) {
     const std::string option = args[i];
     if (i + count >= args.size()) {
-        error = option + " needs " + std::to_string(count) +
-                (count == 1 ? " value" : " values");
+        error = option + " needs " + std::to_string(count) + (count == 1 ? " value" : " values");
         return false;
     }
     for (size_t k = 0; k < count; ++k)
@@ -47,8 +46,7 @@ const char* usageText() {
     return kUsage;
 }
 
-bool parseArguments(const std::vector<std::string>& args, CliCommand& command,
-                    std::string& error) {
+bool parseArguments(const std::vector<std::string>& args, CliCommand& command, std::string& error) {
     command = CliCommand{};
     for (const std::string& a : args) {
         if (a == "--")
@@ -89,8 +87,7 @@ bool parseArguments(const std::vector<std::string>& args, CliCommand& command,
                 return false;
             }
             if (!takeValues(args, i, 4,
-                            {&command.north, &command.south, &command.east, &command.west},
-                            error))
+                            {&command.north, &command.south, &command.east, &command.west}, error))
                 return false;
             limitsGiven = true;
             command.limitsMode = true;
@@ -99,8 +96,8 @@ bool parseArguments(const std::vector<std::string>& args, CliCommand& command,
                 error = "give the new limits once, with --limits or --location";
                 return false;
             }
-            if (!takeValues(args, i, 3,
-                            {&command.latitude, &command.longitude, &command.radius}, error))
+            if (!takeValues(args, i, 3, {&command.latitude, &command.longitude, &command.radius},
+                            error))
                 return false;
             locationGiven = true;
             command.limitsMode = false;

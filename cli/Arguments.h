@@ -26,8 +26,7 @@ struct CliCommand {
 
 // Parses the arguments after the program name. Returns false with a one-line reason in error
 // (no trailing newline) when the line is not a valid command.
-bool parseArguments(const std::vector<std::string>& args, CliCommand& command,
-                    std::string& error);
+bool parseArguments(const std::vector<std::string>& args, CliCommand& command, std::string& error);
 
 // The --help text, ending with a newline.
 const char* usageText();

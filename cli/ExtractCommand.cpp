@@ -148,8 +148,8 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
 
     // The outcome, as the dialog reports and logs it.
     const bool known = result >= 0 && result < kMessageCount && messages[result][0] != '\0';
-    std::string message = known ? messages[result]
-                                : "Result code " + std::to_string(result) + ".\n";
+    std::string message =
+        known ? messages[result] : "Result code " + std::to_string(result) + ".\n";
     bool logged = writeText(log, message + "\n\n") && std::fflush(log) == 0;
     if (result != kSuccess) {
         message += kAborted;

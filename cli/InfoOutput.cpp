@@ -144,10 +144,9 @@ std::string infoText(const GridFileInfo& grid, const std::string& path,
 
     // Angles such as -180° 00' 00" take 13 columns.
     const size_t kName = 10, kAngle = 15, kInterval = 13;
-    out += "\n" + padded("SUB_NAME", kName) + padded("PARENT", kName) +
-           padded("N_LAT", kAngle) + padded("S_LAT", kAngle) + padded("E_LONG", kAngle) +
-           padded("W_LONG", kAngle) + padded("LAT_INC", kInterval) +
-           padded("LONG_INC", kInterval) + "GS_COUNT\n";
+    out += "\n" + padded("SUB_NAME", kName) + padded("PARENT", kName) + padded("N_LAT", kAngle) +
+           padded("S_LAT", kAngle) + padded("E_LONG", kAngle) + padded("W_LONG", kAngle) +
+           padded("LAT_INC", kInterval) + padded("LONG_INC", kInterval) + "GS_COUNT\n";
     for (int i = 0; i < grid.NUM_FILE && grid.pSubGrids != nullptr; ++i) {
         const SubGridInfo& g = grid.pSubGrids[i];
         out += padded(heldText(g.SUB_NAME), kName) + padded(heldText(g.PARENT), kName) +
@@ -156,8 +155,8 @@ std::string infoText(const GridFileInfo& grid, const std::string& path,
                padded(angleDisplayText(g.E_LONG, false), kAngle) +
                padded(angleDisplayText(g.W_LONG, false), kAngle) +
                padded(angleDisplayText(g.LAT_INC, true), kInterval) +
-               padded(angleDisplayText(g.LONG_INC, true), kInterval) +
-               std::to_string(g.GS_COUNT) + "\n";
+               padded(angleDisplayText(g.LONG_INC, true), kInterval) + std::to_string(g.GS_COUNT) +
+               "\n";
     }
     return out;
 }
@@ -165,8 +164,7 @@ std::string infoText(const GridFileInfo& grid, const std::string& path,
 std::string infoJson(const GridFileInfo& grid, const std::string& path,
                      const std::string& typeText) {
     std::string out = "{\n";
-    auto field = [&out](const char* indent, const char* key, const std::string& value,
-                        bool last) {
+    auto field = [&out](const char* indent, const char* key, const std::string& value, bool last) {
         out += std::string(indent) + jsonString(key) + ": " + value + (last ? "\n" : ",\n");
     };
     field("  ", "file", jsonString(path), false);
@@ -198,8 +196,8 @@ std::string infoJson(const GridFileInfo& grid, const std::string& path,
         // The record's own values, for scripts: seconds, positive north and positive west.
         out += std::string(in) + "\"seconds\": {\"N_LAT\": " + jsonNumber(g.N_LAT) +
                ", \"S_LAT\": " + jsonNumber(g.S_LAT) + ", \"E_LONG\": " + jsonNumber(g.E_LONG) +
-               ", \"W_LONG\": " + jsonNumber(g.W_LONG) + ", \"LAT_INC\": " +
-               jsonNumber(g.LAT_INC) + ", \"LONG_INC\": " + jsonNumber(g.LONG_INC) + "}\n";
+               ", \"W_LONG\": " + jsonNumber(g.W_LONG) + ", \"LAT_INC\": " + jsonNumber(g.LAT_INC) +
+               ", \"LONG_INC\": " + jsonNumber(g.LONG_INC) + "}\n";
         out += "    }";
     }
     out += count > 0 ? "\n  ]\n}\n" : "]\n}\n";

@@ -23,6 +23,18 @@ std::string::size_type lastSeparator(const std::string& path) {
     return path.rfind('/');
 #endif
 }
+// Copies path and type into the record's fields, never cut short: 16 for a path that does not
+// fit, typeTooLong for a type that does not (no supported type is longer than three).
+int storeNameAndType(const std::string& path, const std::string& type, GridFileInfo* grid,
+                     int typeTooLong) {
+    if (path.size() >= static_cast<size_t>(kFileNameSize))
+        return kFileNameTooLong;
+    if (type.size() >= static_cast<size_t>(kFileTypeSize))
+        return typeTooLong;
+    std::memcpy(grid->szFileName, path.c_str(), path.size() + 1);
+    std::memcpy(grid->szFileType, type.c_str(), type.size() + 1);
+    return kSuccess;
+}
 } // namespace
 
 double angleFromText(const std::string& text) {
@@ -80,34 +92,17 @@ bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-int nameNewGrid(std::string& newFile, GridFileInfo* newGrid) {
-    std::string type = extensionOf(newFile);
-    if (type.empty()) {
-        type = "gsb";
-        newFile = finalNewName(newFile);
-    }
-    if (newFile.size() >= static_cast<size_t>(kFileNameSize))
-        return kFileNameTooLong;
-    if (type.size() >= static_cast<size_t>(kFileTypeSize))
-        return kOutputTypeUnsupported;
-    std::memcpy(newGrid->szFileName, newFile.c_str(), newFile.size() + 1);
-    std::memcpy(newGrid->szFileType, type.c_str(), type.size() + 1);
-    return kSuccess;
-}
-
 std::string finalNewName(const std::string& newFile) {
     return extensionOf(newFile).empty() ? newFile + ".gsb" : newFile;
 }
 
+int nameNewGrid(std::string& newFile, GridFileInfo* newGrid) {
+    newFile = finalNewName(newFile);
+    return storeNameAndType(newFile, extensionOf(newFile), newGrid, kOutputTypeUnsupported);
+}
+
 int nameOpenGrid(const std::string& path, GridFileInfo* grid) {
-    std::string type = extensionOf(path);
-    if (path.size() >= static_cast<size_t>(kFileNameSize))
-        return kFileNameTooLong;
-    if (type.size() >= static_cast<size_t>(kFileTypeSize))
-        return kInputTypeUnsupported;
-    std::memcpy(grid->szFileName, path.c_str(), path.size() + 1);
-    std::memcpy(grid->szFileType, type.c_str(), type.size() + 1);
-    return kSuccess;
+    return storeNameAndType(path, extensionOf(path), grid, kInputTypeUnsupported);
 }
 
 std::string obsoleteFormatText(const std::string& agenciesAddress) {

@@ -33,7 +33,8 @@ TEST(Arguments, ExtractWithLimitsKeepsTheTextsAsTyped) {
 }
 
 TEST(Arguments, ExtractWithLocationInAnyOrder) {
-    Parsed p = parse({"extract", "--location", "27.3", "-153", "-10000", "in.asc", "--", "-new.asc"});
+    Parsed p =
+        parse({"extract", "--location", "27.3", "-153", "-10000", "in.asc", "--", "-new.asc"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_FALSE(p.command.limitsMode);
     EXPECT_EQ(p.command.latitude, "27.3");
@@ -77,17 +78,21 @@ TEST(Arguments, UsageErrorsGiveOneLineReasons) {
         {"unknown command", {"convert", "a.gsb"}},
         {"info without grid", {"info"}},
         {"info with two grids", {"info", "a.gsb", "b.gsb"}},
-        {"json on extract", {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--json"}},
+        {"json on extract",
+         {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--json"}},
         {"limits on info", {"info", "a.gsb", "--limits", "1", "2", "3", "4"}},
         {"no limits", {"extract", "a.gsb", "b.gsb"}},
         {"no new grid", {"extract", "a.gsb", "--limits", "1", "2", "3", "4"}},
         {"limits short", {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3"}},
         {"location short", {"extract", "a.gsb", "b.gsb", "--location", "1", "2"}},
         {"both modes",
-         {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--location", "1", "2", "3"}},
+         {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--location", "1", "2",
+          "3"}},
         {"limits twice",
-         {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--limits", "1", "2", "3", "4"}},
-        {"log without file", {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--log"}},
+         {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--limits", "1", "2", "3",
+          "4"}},
+        {"log without file",
+         {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--log"}},
         {"unknown option", {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--fast"}},
         {"extra argument", {"extract", "a.gsb", "b.gsb", "c.gsb", "--limits", "1", "2", "3", "4"}},
     };

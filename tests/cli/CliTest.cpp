@@ -123,22 +123,28 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
         {"symlink", joined({"extract", m_grid, path("link.gsb")}, kWindow), 11, same, ""},
         {"hard link", joined({"extract", m_grid, path("hard.gsb")}, kWindow), 11, same, ""},
         {"relative path", joined({"extract", m_grid, "nz.gsb"}, kWindow), 11, same, "."},
-        {"relative spelling", joined({"extract", "nz.gsb", "sub/../nz.gsb"}, kWindow), 11,
-         same, "."},
-        {"becomes the grid with .gsb", joined({"extract", m_grid, path("NZ")}, kWindow), 11,
-         same, ""},
-        {"north south of south", {"extract", m_grid, path("o.gsb"), "--limits", "42", "40",
-                                  "176", "174"}, 13,
+        {"relative spelling", joined({"extract", "nz.gsb", "sub/../nz.gsb"}, kWindow), 11, same,
+         "."},
+        {"becomes the grid with .gsb", joined({"extract", m_grid, path("NZ")}, kWindow), 11, same,
+         ""},
+        {"north south of south",
+         {"extract", m_grid, path("o.gsb"), "--limits", "42", "40", "176", "174"},
+         13,
          "Please enter a northern latitude limit that is north of the southern latitude "
-         "limit.\n", ""},
-        {"east west of west", {"extract", m_grid, path("o.gsb"), "--limits", "40", "42", "174",
-                               "176"}, 14,
+         "limit.\n",
+         ""},
+        {"east west of west",
+         {"extract", m_grid, path("o.gsb"), "--limits", "40", "42", "174", "176"},
+         14,
          "Please enter a western longitude limit that is west of the eastern longitude "
-         "limit.\n", ""},
-        {"negative radius", {"extract", m_grid, path("o.gsb"), "--location", "41", "175",
-                             "-1000"}, 13,
+         "limit.\n",
+         ""},
+        {"negative radius",
+         {"extract", m_grid, path("o.gsb"), "--location", "41", "175", "-1000"},
+         13,
          "Please enter a northern latitude limit that is north of the southern latitude "
-         "limit.\n", ""},
+         "limit.\n",
+         ""},
         {"missing grid", joined({"extract", path("gone.gsb"), path("o.gsb")}, kWindow), 1,
          "The specified grid file could not be opened for reading.\n", ""},
         {"grid of other type", joined({"extract", path("nz.txt"), path("o.gsb")}, kWindow), 2,
@@ -218,7 +224,8 @@ TEST_F(Cli, ExtractsInEachPairOfEncodings) {
         EXPECT_NE(info.out.find("NZNAT     NONE      -40\u00B0 00' 00\"   -42\u00B0 00' 00\"   "
                                 "176\u00B0 00' 00\"   174\u00B0 00' 00\""),
                   std::string::npos)
-            << g << "\n" << info.out;
+            << g << "\n"
+            << info.out;
         EXPECT_NE(info.out.find("   441\n"), std::string::npos) << g << "\n" << info.out;
     }
     // ASCII to ASCII copies the text; back to binary agrees with the binary copy to the
@@ -237,8 +244,7 @@ TEST_F(Cli, LogHoldsTheEngineSectionAndTheOutcomeWithCrLf) {
     CliRun ok = runCli(joined({"extract", m_grid, path("w.gsb"), "--log", log}, kWindow));
     ASSERT_EQ(ok.status, 0) << ok.err;
     std::string text = fileBytes(log);
-    EXPECT_EQ(text.find("Beginning new Extraction.\r\nNTv2 Grid file:    " + m_grid + "\r\n"),
-              0u)
+    EXPECT_EQ(text.find("Beginning new Extraction.\r\nNTv2 Grid file:    " + m_grid + "\r\n"), 0u)
         << text;
     EXPECT_NE(text.find("Extract to file:   " + path("w.gsb") + "\r\n\r\n"), std::string::npos);
     EXPECT_TRUE(text.ends_with("\r\nThe new grid file was successfully extracted.\r\n\r\n\r\n"))
@@ -247,8 +253,8 @@ TEST_F(Cli, LogHoldsTheEngineSectionAndTheOutcomeWithCrLf) {
         ASSERT_EQ(text[at - 1], '\r') << "a bare line feed at " << at;
 
     // Nothing selected: no engine section, the message alone and then with the aborted line.
-    CliRun none = runCli({"extract", m_grid, path("none.gsb"), "--log", log, "--limits", "10",
-                          "11", "20", "19"});
+    CliRun none = runCli(
+        {"extract", m_grid, path("none.gsb"), "--log", log, "--limits", "10", "11", "20", "19"});
     EXPECT_EQ(none.status, 12);
     EXPECT_EQ(none.out, "No sub grids were found within the specified extraction limits.\n"
                         "Grid extraction aborted.\n");
@@ -269,8 +275,8 @@ TEST_F(Cli, NameWithoutExtensionBecomesABinaryGrid) {
 
 TEST_F(Cli, LocationAndRadiusSnapOutwardOntoTheLattice) {
     // 41 S 175 E, 10 km: about 0.09 degrees each way in latitude, snapped to 0.1 degree nodes.
-    CliRun run = runCli({"extract", m_grid, path("loc.gsb"), "--quiet", "--location", "41",
-                         "175", "10000"});
+    CliRun run =
+        runCli({"extract", m_grid, path("loc.gsb"), "--quiet", "--location", "41", "175", "10000"});
     ASSERT_EQ(run.status, 0) << run.err;
     CliRun info = runCli({"info", path("loc.gsb")});
     EXPECT_NE(info.out.find("NZNAT     NONE      -40\u00B0 54' 00\"   -41\u00B0 06' 00\"   "
@@ -332,8 +338,8 @@ TEST_F(Cli, NestedFixtureGivesOneGridWhateverTheEncodings) {
     struct Road {
         std::string in, out;
     };
-    const Road roads[] = {{gsb, path("bb.gsb")}, {gsb, path("ba.asc")}, {asc, path("ab.gsb")},
-                          {asc, path("aa.asc")}};
+    const Road roads[] = {
+        {gsb, path("bb.gsb")}, {gsb, path("ba.asc")}, {asc, path("ab.gsb")}, {asc, path("aa.asc")}};
     for (const Road& r : roads) {
         CliRun run = runCli(joined({"extract", r.in, r.out, "--quiet"}, window));
         ASSERT_EQ(run.status, 0) << r.out << ": " << run.err;
