@@ -45,8 +45,8 @@ expect_same() { # what, options...
 
 expect_same window.gsb
 expect_same window.gsb -d 12
-# Through the six decimals of the ASCII form: equal to 1e-8 degrees (0.04 mm).
-expect_same roundtrip.gsb -d 8
+# Through the six decimals of the ASCII form, to cct's own ten decimals of a degree.
+expect_same roundtrip.gsb
 
 # The original shifts every point, so agreeing above means the new grid was used.
 if [ "$(shift_with "$grid" | grep -c 'ERROR')" -ne 0 ]; then
