@@ -28,7 +28,11 @@ int main(int argc, char** argv) {
         status = runExtract(command, stdout, stderr);
         break;
     }
-    if (std::fflush(stdout) != 0 && status == 0)
-        status = kLogNotWritten; // a script must not take a cut-off answer for a whole one
+    // A script must not take a cut-off answer for a whole one.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("tessel-cli: the standard output could not be written completely\n", stderr);
+        if (status == 0)
+            status = kLogNotWritten;
+    }
     return status;
 }

@@ -265,6 +265,20 @@ TEST_F(Cli, LogHoldsTheEngineSectionAndTheOutcomeWithCrLf) {
     EXPECT_FALSE(fs::exists(path("none.gsb")));
 }
 
+TEST_F(Cli, ALogThatCannotBeWrittenIsNeverTakenForSuccess) {
+    // Not created: refused before anything is written.
+    CliRun missing = runCli(
+        joined({"extract", m_grid, path("w.gsb"), "--log", path("no/such/folder.log")}, kWindow));
+    EXPECT_EQ(missing.status, 73);
+    EXPECT_NE(missing.err.find("could not be opened for writing"), std::string::npos);
+    EXPECT_FALSE(fs::exists(path("w.gsb")));
+    // Full: whatever became of the grid, the exit status tells that the log is not whole.
+    CliRun full = runCli(joined({"extract", m_grid, path("w.gsb"), "--log", "/dev/full"}, kWindow));
+    EXPECT_NE(full.status, 0);
+    EXPECT_NE(full.err.find("could not be written completely"), std::string::npos) << full.err;
+    expectGridIntact();
+}
+
 TEST_F(Cli, NameWithoutExtensionBecomesABinaryGrid) {
     CliRun run = runCli(joined({"extract", m_grid, path("plain"), "--quiet"}, kWindow));
     ASSERT_EQ(run.status, 0) << run.err;
