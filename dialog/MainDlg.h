@@ -12,7 +12,10 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QSizeF>
 #include <QString>
+
+#include <array>
 
 #include <atomic>
 #include <cstdio>
@@ -22,13 +25,15 @@
 
 class CDialogServices;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QProgressBar;
 
-// Shared with the extraction worker.
+// Shared with the extraction worker: set by the dialog before the start, cleared by the
+// worker as its last action (the clear publishes everything the worker wrote).
 extern std::atomic<int> g_bExtracting;
 extern int g_nExtractResult;
 
@@ -40,8 +45,10 @@ public:
              QWidget* parent = nullptr);
     ~CMainDlg() override;
 
-    // Runs what MFC's OnInitDialog did; called once by the application before exec().
+    // Initialises the dialog once its controls exist; returns false (it sets the focus
+    // itself). DoModal runs it and then the dialog; tests call it and show the dialog.
     bool OnInitDialog();
+    int DoModal();
 
     // The control of template 102 with this id, or nullptr.
     QWidget* Control(int id) const;
@@ -49,10 +56,14 @@ public:
     QComboBox* Combo(int id) const;
     QPushButton* Button(int id) const;
     QRadioButton* Radio(int id) const;
+    // Pixels per dialog unit times 4 across and times 8 down, as the template was laid out.
+    QSizeF DialogBaseUnits() const { return m_baseUnits; }
 
     // --- members, in declaration order ----------------------------------------------------
-    GridFileInfo* m_pParentGrid = nullptr; // freed by CMainApp after the dialog closes
-    GridFileInfo* m_pNewGrid = nullptr;    // likewise
+    // Both records are allocated with new GridFileInfo{} (zero-filled) and freed by CMainApp
+    // after the dialog has closed, never by the dialog.
+    GridFileInfo* m_pParentGrid = nullptr;
+    GridFileInfo* m_pNewGrid = nullptr;
     // 0.0 until the first adoption or Extract: east equals west, so the longitude edits'
     // set-focus rule (east greater than west) does not hold before then.
     double m_dNorthLimit = 0.0;
@@ -88,6 +99,9 @@ public:
     bool CreateStatusBar();
     void WriteLogHeader();
     void OnHelpButton();
+    // The label of status pane 0 or 1, or nullptr while there is no status bar.
+    QLabel* StatusPane(int pane) const;
+    void SetPaneText(int pane, const QString& text);
 
     // --- grid properties (DlgGridProps.cpp) -----------------------------------------------
     void OnBrowse();
@@ -125,13 +139,18 @@ public:
     CDialogServices& Services() const { return m_services; }
     const QString& LogPath() const { return m_logPath; }
 
+public slots:
+    // Exit, Escape and Close end the dialog, except while an extraction runs.
+    void accept() override;
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void BuildTemplate();
+    void ConnectMessageMap();
     bool RunWorker();
     bool StartWorker();
     void ReportOutcome(int code);
@@ -142,4 +161,6 @@ private:
     CDialogServices& m_services;
     QString m_logPath;
     std::map<int, QWidget*> m_controls; // template id -> control
+    std::array<QLabel*, 2> m_statusPanes{};
+    QSizeF m_baseUnits;
 };

@@ -1,0 +1,10 @@
+// Angles as the dialog shows them: the degrees-minutes-seconds display form of a packed
+// angle text ([-]D.MMSS), and a packed angle number as stored text.
+#pragma once
+
+#include <QString>
+
+// "-27.3015" -> "-27° 30' 15\"" (degree sign U+00B0); purely textual, never fails.
+QString PackedToDmsText(const QString& packed);
+// A packed angle number printed with "%.4f".
+QString PackedText(double packed);

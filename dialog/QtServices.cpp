@@ -1,0 +1,135 @@
+#include "QtServices.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QUrl>
+
+#if defined(_WIN32)
+#include <string>
+#include <windows.h>
+#endif
+
+CDialogServices::Answer CQtServices::MessageBox(QWidget* parent, const QString& caption,
+                                                const QString& text, Icon icon,
+                                                Buttons buttons) {
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    if (icon == Icon::Exclamation)
+        boxIcon = QMessageBox::Warning;
+    else if (icon == Icon::Information)
+        boxIcon = QMessageBox::Information;
+    QMessageBox box(boxIcon, caption, text,
+                    buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                              : QMessageBox::Ok,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    int chosen = box.exec();
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return chosen == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+QStringList nameFiltersOf(const QString& filterText) {
+    QStringList parts = filterText.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        if (description.isEmpty())
+            break; // the closing "||"
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt reads the patterns from the parentheses at the end of a filter.
+        if (description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+            filters << description;
+        else
+            filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
+
+QString CQtServices::ChooseFile(QWidget* parent, const FileRequest& request) {
+    const QStringList filters = nameFiltersOf(request.filter);
+    QString folder = request.folder;
+    QString name = request.name;
+    for (;;) {
+        QFileDialog dialog(parent, request.title, folder);
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        // Open mode takes a typed name of a missing file too; the reader then reports it.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(filters);
+        if (request.selectedFilter >= 1 && request.selectedFilter <= filters.size())
+            dialog.selectNameFilter(filters[request.selectedFilter - 1]);
+        dialog.setDefaultSuffix(request.defaultExtension);
+        if (!name.isEmpty())
+            dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+        QFileInfo info(chosen);
+        if (!request.save || info.absoluteDir().exists())
+            return chosen;
+        // Saving needs an existing folder: say so and ask again with the same name.
+        QMessageBox::warning(&dialog, request.title,
+                             info.absolutePath() +
+                                 QStringLiteral("\nPath does not exist.\nCheck the path and "
+                                                "try again."));
+        folder = info.absolutePath();
+        name = info.fileName();
+    }
+}
+
+CDialogServices::Setting CQtServices::ReadMachineSetting(const QString& keyPath,
+                                                        const QString& valueName,
+                                                        QString& value) {
+    value.clear();
+#if defined(_WIN32)
+    HKEY key = nullptr;
+    // Reading is all this program does with the key: ask for nothing more.
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, reinterpret_cast<LPCWSTR>(keyPath.utf16()), 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return Setting::KeyMissing;
+    DWORD type = 0;
+    DWORD size = 0;
+    LPCWSTR name = reinterpret_cast<LPCWSTR>(valueName.utf16());
+    Setting result = Setting::ValueMissing;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD got = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()),
+                             &got) == ERROR_SUCCESS) {
+            value = QString::fromWCharArray(buffer.c_str()); // up to the first NUL
+            result = Setting::Found;
+        }
+    }
+    RegCloseKey(key);
+    return result;
+#else
+    QStringList parts = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (parts.size() < 3 || parts[0].compare(QLatin1String("SOFTWARE"), Qt::CaseInsensitive) != 0)
+        return Setting::KeyMissing;
+    QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, parts[1], parts[2]);
+    parts.erase(parts.begin(), parts.begin() + 3);
+    if (!parts.isEmpty())
+        settings.beginGroup(parts.join(QLatin1Char('/')));
+    if (settings.childKeys().isEmpty() && settings.childGroups().isEmpty())
+        return Setting::KeyMissing;
+    QVariant held = settings.value(valueName);
+    if (!held.isValid())
+        return Setting::ValueMissing;
+    value = held.toString();
+    return Setting::Found;
+#endif
+}
+
+bool CQtServices::StartDetached(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+bool CQtServices::OpenWithDefaultProgram(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
