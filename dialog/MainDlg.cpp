@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -107,12 +108,37 @@ bool isAngleEdit(int id) {
     return false;
 }
 
+// A group box drawn as Windows draws one: an etched frame whose top line runs through the
+// middle of the title, so that controls placed just below the title clear the frame.
+class CGroupFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QFontMetrics metrics(font());
+        QRect frame = rect().adjusted(0, metrics.height() / 2, -2, -2);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(frame);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(frame.translated(1, 1));
+        if (title().isEmpty())
+            return;
+        const int indent = metrics.averageCharWidth();
+        QRect text(indent, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+        painter.fillRect(text, palette().color(QPalette::Window));
+        style()->drawItemText(&painter, text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
+                              isEnabled(), title(), QPalette::WindowText);
+    }
+};
+
 QWidget* createControl(const ControlTemplate& row, QWidget* parent) {
     const QString text = QString::fromUtf8(row.text);
     QWidget* widget = nullptr;
     switch (row.kind) {
     case ControlKind::GroupBox: {
-        auto* box = new QGroupBox(text, parent);
+        auto* box = new CGroupFrame(text, parent);
         box->setFocusPolicy(Qt::NoFocus);
         widget = box;
         break;
@@ -307,6 +333,7 @@ bool CMainDlg::CreateStatusBar() {
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("statusBar"));
     m_wndStatusBar->setSizeGripEnabled(false);
+    m_wndStatusBar->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
 
     m_statusPanes[0] = new QLabel(stringResource(kStringStatusPane0));
     m_statusPanes[1] = new QLabel(stringResource(kStringStatusPane1));
