@@ -25,9 +25,10 @@ struct TableRegistry {
     std::map<const GridFileInfo*, std::vector<SubGridInfo>> tables;
 };
 
+// Never destroyed: a global's destructor may still free a record while the program ends.
 TableRegistry& registry() {
-    static TableRegistry instance;
-    return instance;
+    static TableRegistry* instance = new TableRegistry;
+    return *instance;
 }
 
 struct FileCloser {
