@@ -9,7 +9,7 @@ packages=(
   gdal-bin proj-bin proj-data
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev
-  time
+  time bsdutils
 )
 
 missing=()

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# On a terminal tessel-cli draws its progress bar on stderr, redrawn in place and cleared at
+# the end; --quiet draws none. script(1) gives the run a pseudo-terminal.
+# Usage: progress_on_terminal.sh TESSEL_CLI WORK_DIR TESSEL_MAKEGRID
+set -euo pipefail
+cli=$1 work=$2 makegrid=$3
+command -v script > /dev/null || { echo "script (bsdutils) is missing"; exit 1; }
+rm -rf "$work" && mkdir -p "$work"
+
+# Large enough that the run outlasts several 100 ms polls.
+"$makegrid" large "$work/large.gsb" --nodes 2000000
+limits="--limits 10 20 130 110"
+
+script -qec "$cli extract $work/large.gsb $work/out.gsb $limits" /dev/null > "$work/shown" < /dev/null
+script -qec "$cli extract $work/large.gsb $work/quiet.gsb $limits --quiet" /dev/null \
+    > "$work/quiet" < /dev/null
+
+fail=0
+if ! grep -q $'\rExtracting LARGE   \.\.\. \[#*  *\] *[0-9]*%' "$work/shown"; then
+    echo "FAIL: no progress bar on the terminal"
+    fail=1
+fi
+# The bar's line is blanked before the outcome is printed.
+if ! grep -q $'\r *\rThe new grid file was successfully extracted\.' "$work/shown"; then
+    echo "FAIL: the outcome does not start on a cleared line"
+    fail=1
+fi
+if grep -q 'Extracting' "$work/quiet"; then
+    echo "FAIL: --quiet still drew the bar"
+    fail=1
+fi
+if ! grep -q 'The new grid file was successfully extracted\.' "$work/quiet"; then
+    echo "FAIL: --quiet lost the outcome"
+    fail=1
+fi
+if [ $fail -ne 0 ]; then
+    cat -A "$work/shown" | head -c 2000
+    exit 1
+fi
+echo "progress bar on terminals only"
