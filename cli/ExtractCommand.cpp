@@ -36,6 +36,18 @@ int refuse(std::FILE* err, const MessageTable messages, int code) {
     return code;
 }
 
+// The reader's sub-grid table of a record, released however the command ends.
+class CHeaderRelease {
+public:
+    explicit CHeaderRelease(GridFileInfo* grid) : m_pGrid(grid) {}
+    ~CHeaderRelease() { FreeGridFileHeader(m_pGrid); }
+    CHeaderRelease(const CHeaderRelease&) = delete;
+    CHeaderRelease& operator=(const CHeaderRelease&) = delete;
+
+private:
+    GridFileInfo* m_pGrid;
+};
+
 // The new name refused like the open grid's own: same text in any case, or the same file.
 bool sameAsGrid(const std::string& grid, const std::string& name) {
     return sameTextIgnoringCase(grid, name) || sameFile(grid, name);
@@ -94,28 +106,24 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     int code = nameOpenGrid(command.grid, &parent);
     if (code != kSuccess)
         return refuse(err, messages, code);
+    CHeaderRelease release(&parent);
     ReadGridFileHeader(parent.szFileName, parent.szFileType, &parent, &code);
-    if (code > 0) {
-        FreeGridFileHeader(&parent);
+    if (code > 0)
         return refuse(err, messages, code);
-    }
     if (code == kObsoleteFormat)
         std::fprintf(err, "tessel-cli: warning: %s\n",
                      obsoleteFormatText(agenciesAddress()).c_str());
 
     // Refused rather than cut short: 16 for the path, 10 for the extension.
     GridFileInfo newGrid{};
-    if (int named = nameNewGrid(newFile, &newGrid); named != kSuccess) {
-        FreeGridFileHeader(&parent);
+    if (int named = nameNewGrid(newFile, &newGrid); named != kSuccess)
         return refuse(err, messages, named);
-    }
 
     // The log is emptied only once nothing stands in the way of the run.
     std::FILE* log = std::fopen(ownLog ? command.logFile.c_str() : kNullDevice, "wb");
     if (log == nullptr) {
         std::fprintf(err, "tessel-cli: the log file %s could not be opened for writing: %s\n",
                      command.logFile.c_str(), std::strerror(errno));
-        FreeGridFileHeader(&parent);
         return kLogNotCreated;
     }
 
@@ -139,12 +147,10 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
             // No worker, so nothing ran and nothing waits for a flag no one would clear.
             std::fprintf(err, "tessel-cli: the extraction could not be started: %s\n", e.what());
             std::fclose(log);
-            FreeGridFileHeader(&parent);
             return kNoWorker;
         }
         bar.Finish();
     }
-    FreeGridFileHeader(&parent);
 
     // The outcome, as the dialog reports and logs it.
     const bool known = result >= 0 && result < kMessageCount && messages[result][0] != '\0';
