@@ -20,8 +20,8 @@ const char kUsage[] =
     "  --quiet       no progress bar on stderr\n"
     "  --help        this text\n"
     "\n"
-    "Exit status: 0 on success, the grid's result code (1-16) on failure, 64 for a usage\n"
-    "error.\n";
+    "Exit status: 0 on success, the result code (1-16) with its message on failure, 64 for a\n"
+    "usage error, 73 or 74 when the log or the output cannot be created or written.\n";
 
 bool isHelp(const std::string& a) {
     return a == "--help" || a == "-h";

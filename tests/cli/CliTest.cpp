@@ -364,6 +364,19 @@ TEST_F(Cli, NestedFixtureGivesOneGridWhateverTheEncodings) {
     EXPECT_TRUE(fileBytes(gsb) == gsbBytes);
     EXPECT_TRUE(fileBytes(asc) == ascBytes);
 
+    // The tree as the fixture has it: children under their parents, in file order.
+    CliRun tree = runCli({"info", asc});
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    EXPECT_NE(tree.out.find("File type:  ASCII\n"), std::string::npos) << tree.out;
+    EXPECT_NE(tree.out.find("NUM_FILE:   4\n"), std::string::npos) << tree.out;
+    for (const char* row : {"\nTOP01     NONE      -30\u00B0 00' 00\"   -36\u00B0 00' 00\"   ",
+                            "\nMID01     TOP01     -32\u00B0 00' 00\"   -34\u00B0 00' 00\"   ",
+                            "\nFINE01    MID01     -32\u00B0 30' 00\"   -33\u00B0 30' 00\"   ",
+                            "\nTOP02     NONE      -27\u00B0 00' 00\"   -30\u00B0 00' 00\"   "})
+        EXPECT_NE(tree.out.find(row), std::string::npos) << row << "\n" << tree.out;
+    EXPECT_LT(tree.out.find("\nTOP01 "), tree.out.find("\nMID01 "));
+    EXPECT_LT(tree.out.find("\nFINE01 "), tree.out.find("\nTOP02 "));
+
     CliRun binary = runCli({"info", path("bb.gsb"), "--json"});
     CliRun ascii = runCli({"info", path("aa.asc"), "--json"});
     ASSERT_EQ(binary.status, 0) << binary.err;
