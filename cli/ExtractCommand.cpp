@@ -7,11 +7,12 @@
 #include "ResultCodes.h"
 #include "TextOut.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -131,17 +132,25 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     {
         CGridEngine engine;
         CProgressBar bar(err, !command.quiet && isTerminal(err));
-        std::atomic<bool> extracting{true};
+        // The bar is refreshed every poll interval, but the wait ends as soon as the worker
+        // does: a short extraction must not cost a whole interval.
+        std::mutex doneLock;
+        std::condition_variable doneSignal;
+        bool extracting = true;
         try {
             std::thread worker([&] {
                 engine.Extract(limits.east, limits.west, limits.south, limits.north, &parent,
                                &newGrid, log, &result);
-                extracting.store(false, std::memory_order_release);
+                std::lock_guard<std::mutex> lock(doneLock);
+                extracting = false;
+                doneSignal.notify_one();
             });
-            while (extracting.load(std::memory_order_acquire)) {
-                std::this_thread::sleep_for(kPollInterval);
+            std::unique_lock<std::mutex> lock(doneLock);
+            while (extracting) {
+                doneSignal.wait_for(lock, kPollInterval, [&] { return !extracting; });
                 bar.Show(engine.GetProgress(), engine.GetSubGridName());
             }
+            lock.unlock();
             worker.join();
         } catch (const std::system_error& e) {
             // No worker, so nothing ran and nothing waits for a flag no one would clear.
