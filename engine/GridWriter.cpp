@@ -14,12 +14,19 @@
 
 namespace {
 
-constexpr double kCountTolerance = 1e-5; // seconds: absorbs a span a hair short of whole steps
 constexpr double kSecondsPerDegree = 3600.0;
+constexpr double kMaxSteps = 2147483647.0; // more nodes than a GS_COUNT can hold
 
-// Whole intervals in span, rounded down.
+// Whole intervals in span, to the nearest. The spans of a sub-grid and of a window snapped
+// onto its nodes are whole numbers of intervals up to the rounding of the header's unit:
+// six decimals of DEGREES or RADIANS miss by far more than a hair, and rounding down would
+// lose a row or column and shift every row. The header reader counts the same way.
+// -1 for a span no grid has, which the transfer refuses.
 std::int64_t wholeSteps(double span, double interval) {
-    return static_cast<std::int64_t>(std::trunc((span + kCountTolerance) / interval));
+    const double steps = span / interval;
+    if (!(std::fabs(steps) <= kMaxSteps))
+        return -1;
+    return std::llround(steps);
 }
 
 std::int64_t columnSteps(const SubGridInfo& g) { return wholeSteps(g.W_LONG - g.E_LONG, g.LONG_INC); }

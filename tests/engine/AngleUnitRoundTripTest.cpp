@@ -1,0 +1,96 @@
+// A whole grid extracted in every header angle unit and every pair of encodings re-reads with
+// the input's node counts and shift values. ASCII headers carry six decimals of the unit, so
+// a DEGREES or RADIANS span falls short of whole intervals by far more than 1e-5 seconds:
+// counting nodes by rounding down then lost a row and a column and shifted every row
+// (found by fuzz_extraction on its seeds).
+#include "FixtureGrids.h"
+#include "Geodesy.h"
+#include "GridEngine.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+struct RoundTripCase {
+    const char* name;
+    const char* unit;
+    const char* input;
+    const char* output;
+};
+
+// The shift record k (from 0) of sub-grid g of a grid file whose header has been read.
+bool readShift(std::FILE* f, const GridFileInfo& grid, int g, std::int64_t k, float v[4]) {
+    const SubGridInfo& s = grid.pSubGrids[g];
+    const bool ascii = CGridEngine::GridFileType(grid.szFileType) == kTypeAscii;
+    const std::int64_t at = ascii ? s.posAsciiStart + 42 * k : s.lBinaryOffset + 16 * k;
+    if (fseeko(f, at, SEEK_SET) != 0)
+        return false;
+    return ascii ? CGridEngine::ReadAsciiShift(f, v[0], v[1], v[2], v[3]) == kSuccess
+                 : CGridEngine::ReadBinaryShift(f, v[0], v[1], v[2], v[3]) == kSuccess;
+}
+
+class AngleUnitRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(AngleUnitRoundTrip, WholeGridKeepsItsNodes) {
+    const RoundTripCase& c = GetParam();
+    const auto folder = scratchFolder(std::string("unit-") + c.name);
+    const std::string input = (folder / c.input).string();
+    const std::string output = (folder / c.output).string();
+    FixtureOptions options;
+    options.gsType = c.unit;
+    FixtureGrid fixture;
+    ASSERT_EQ(writeFixtureGrid(input, FixtureKind::Nested, options, &fixture), kSuccess);
+
+    GridFileInfo parent{};
+    int code = -1;
+    ReadGridFileHeader(input.c_str(), std::strrchr(c.input, '.') + 1, &parent, &code);
+    ASSERT_EQ(code, kSuccess);
+    GridFileInfo newGrid{};
+    std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", output.c_str());
+    std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s",
+                  std::strrchr(c.output, '.') + 1);
+    std::FILE* log = std::tmpfile();
+    CGridEngine engine;
+    // Around the whole fixture: 36S..27S, 150E..156E.
+    engine.Extract(157.0, 149.0, 37.0, 26.0, &parent, &newGrid, log, &code);
+    std::fclose(log);
+    ASSERT_EQ(code, kSuccess);
+
+    GridFileInfo reread{};
+    ReadGridFileHeader(output.c_str(), newGrid.szFileType, &reread, &code);
+    ASSERT_EQ(code, kSuccess);
+    ASSERT_EQ(reread.NUM_FILE, fixture.info.NUM_FILE);
+    std::FILE* f = std::fopen(output.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    for (int g = 0; g < reread.NUM_FILE; ++g) {
+        const SubGridInfo& want = fixture.table[g];
+        ASSERT_EQ(reread.pSubGrids[g].GS_COUNT, want.GS_COUNT) << "sub-grid " << g;
+        const auto columns = std::llround((want.W_LONG - want.E_LONG) / want.LONG_INC) + 1;
+        for (std::int64_t k = 0; k < want.GS_COUNT; ++k) {
+            float got[4], expected[4];
+            ASSERT_TRUE(readShift(f, reread, g, k, got)) << "sub-grid " << g << " record " << k;
+            fixtureShift(g, k / columns, k % columns, false, expected);
+            ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0)
+                << "sub-grid " << g << " record " << k;
+        }
+    }
+    std::fclose(f);
+    FreeGridFileHeader(&reread);
+    FreeGridFileHeader(&parent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, AngleUnitRoundTrip,
+    testing::Values(RoundTripCase{"SecondsAscii", "SECONDS", "in.asc", "new.asc"},
+                    RoundTripCase{"MinutesAscii", "MINUTES", "in.asc", "new.gsb"},
+                    RoundTripCase{"DegreesAscii", "DEGREES", "in.asc", "new.asc"},
+                    RoundTripCase{"DegreesAsciiToBinary", "DEGREES", "in.asc", "new.gsb"},
+                    RoundTripCase{"DegreesBinaryToAscii", "DEGREES", "in.gsb", "new.asc"},
+                    RoundTripCase{"RadiansAscii", "RADIANS", "in.asc", "new.asc"},
+                    RoundTripCase{"RadiansBinaryToAscii", "RADIANS", "in.gsb", "new.asc"},
+                    RoundTripCase{"RadiansBinary", "RADIANS", "in.gsb", "new.gsb"}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace
