@@ -63,6 +63,9 @@ std::string CGridEngine::GetSubGridName() const {
 }
 
 void CGridEngine::SetProgress(double percent) {
+    // A shift value too wide for its ten ASCII columns makes the file longer than expected.
+    if (percent > 100.0)
+        percent = 100.0;
     std::lock_guard<std::mutex> lock(m_lockProgress);
     m_dProgress = percent;
 }

@@ -74,6 +74,35 @@ TEST_P(ProgressPolling, RisesSteadilyToTheEndWhileTheWorkerWrites) {
     EXPECT_EQ(engine.GetSubGridName(), "LARGE   ");
 }
 
+// A binary shift value of 1e20 prints far wider than its ten ASCII columns, so the new file
+// outgrows the size the progress is measured against (found by fuzz_extraction).
+TEST(Progress, ValuesTooWideForTheirColumnsStopAt100) {
+    const auto folder = scratchFolder("progress-wide");
+    FixtureGrid parent;
+    const std::string input = (folder / "wide.gsb").string();
+    ASSERT_EQ(writeFixtureGrid(input, FixtureKind::Nested, {}, &parent), kSuccess);
+    std::FILE* f = std::fopen(input.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const float wide[4] = {1e20f, -1e20f, 1e20f, 1e20f};
+    for (int k = 0; k < 20; ++k) {
+        ASSERT_EQ(fseeko(f, parent.table[3].lBinaryOffset + 16 * k, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(wide, sizeof wide, 1, f), 1u);
+    }
+    ASSERT_EQ(std::fclose(f), 0);
+
+    GridFileInfo newGrid{};
+    std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s",
+                  (folder / "new.asc").string().c_str());
+    std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "asc");
+    std::FILE* log = std::tmpfile();
+    CGridEngine engine;
+    int result = -1;
+    engine.Extract(157.0, 149.0, 37.0, 26.0, parent.grid(), &newGrid, log, &result);
+    std::fclose(log);
+    EXPECT_EQ(result, kSuccess);
+    EXPECT_EQ(engine.GetProgress(), 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Encodings, ProgressPolling,
                          testing::Values(PollingCase{"BinaryToAscii", "large.gsb", "new.asc"},
                                          PollingCase{"AsciiToBinary", "large.asc", "new.gsb"}),
