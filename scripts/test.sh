@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds NTv2 Tessel and runs every test: the release tree in build/, then the whole suite again
 # under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), the suite under
-# ThreadSanitizer (build-tsan/).
+# ThreadSanitizer (build-tsan/), and a short run of each fuzz target (build-fuzz/, clang).
+# TESSEL_FUZZ_SECONDS sets the time per fuzz target (default 30; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -32,3 +33,11 @@ ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 stage "ThreadSanitizer"
 sanitized_build build-tsan -DTESSEL_SANITIZE=thread
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs"
+
+fuzz_seconds=${TESSEL_FUZZ_SECONDS:-30}
+if [ "$fuzz_seconds" -gt 0 ]; then
+    stage "fuzz targets, ${fuzz_seconds} s each"
+    sanitized_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTESSEL_FUZZ=ON \
+        -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_DIALOG=OFF
+    bash tests/fuzz/run.sh build-fuzz "$fuzz_seconds"
+fi

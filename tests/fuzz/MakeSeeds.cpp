@@ -1,0 +1,168 @@
+// fuzz-seeds CORPUS_ROOT: writes the seed corpus of every fuzz target from our own fixture
+// grids, one folder per target, so that no input comes from outside the project.
+//   fuzz_header_binary    the fixtures as binary grids
+//   fuzz_header_obsolete  the same in the obsolete Australian layout
+//   fuzz_header_ascii     the fixtures as ASCII grids
+//   fuzz_extraction       a control block (see FuzzExtraction.cpp) and a fixture grid
+#include "FixtureGrids.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::size_t kRecordSize = 16;
+constexpr std::size_t kKeywordSize = 8;
+constexpr std::size_t kObsoleteIntegerRecordSize = 12;
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool put(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool isIntegerRecord(const char* keyword) {
+    for (const char* k : {"NUM_OREC", "NUM_SREC", "NUM_FILE", "GS_COUNT"})
+        if (std::memcmp(keyword, k, kKeywordSize) == 0)
+            return true;
+    return false;
+}
+
+// The obsolete Australian layout of a current binary grid: its integer header records carry
+// the 4 value bytes without the 4 padding bytes; everything else is unchanged.
+std::string obsoleteLayout(const std::string& current) {
+    std::string old;
+    std::size_t at = 0;
+    auto headerRecords = [&](int count) {
+        for (int r = 0; r < count && at + kRecordSize <= current.size(); ++r, at += kRecordSize)
+            old.append(current, at,
+                       isIntegerRecord(&current[at]) ? kObsoleteIntegerRecordSize : kRecordSize);
+    };
+    headerRecords(11);
+    std::int32_t subGrids = 0;
+    std::memcpy(&subGrids, &current[2 * kRecordSize + kKeywordSize], sizeof subGrids);
+    for (std::int32_t s = 0; s < subGrids; ++s) {
+        std::int32_t count = 0;
+        std::memcpy(&count, &current[at + 10 * kRecordSize + kKeywordSize], sizeof count);
+        headerRecords(11);
+        old.append(current, at, static_cast<std::size_t>(count) * kRecordSize);
+        at += static_cast<std::size_t>(count) * kRecordSize;
+    }
+    old.append(current, at, std::string::npos); // the end record
+    return old;
+}
+
+struct Seed {
+    std::string name;
+    FixtureKind kind;
+    FixtureOptions options;
+};
+
+std::vector<Seed> seeds() {
+    std::vector<Seed> list;
+    list.push_back({"nested", FixtureKind::Nested, {}});
+    for (const char* unit : {"MINUTES", "DEGREES", "RADIANS"}) {
+        FixtureOptions o;
+        o.gsType = unit;
+        list.push_back({std::string("nested-") + unit, FixtureKind::Nested, o});
+    }
+    FixtureOptions wide;
+    wide.wideValues = true;
+    list.push_back({"nested-wide", FixtureKind::Nested, wide});
+    FixtureOptions small;
+    small.nodes = 30;
+    list.push_back({"small", FixtureKind::Large, small});
+    return list;
+}
+
+void appendUint16(std::string& s, double fraction) {
+    // Inverse of FuzzExtraction's fraction(): -0.25 .. 1.25 over 0 .. 65535.
+    auto v = static_cast<std::uint16_t>((fraction + 0.25) / 1.5 * 65535.0 + 0.5);
+    s += static_cast<char>(v & 0xff);
+    s += static_cast<char>(v >> 8);
+}
+
+// Control blocks for one input encoding: whole grid, an inner window, limits outside, and
+// raw limits around the grid's first sub-grid, each into both output encodings.
+std::vector<std::string> controlBlocks(bool binaryIn, const SubGridInfo& first) {
+    std::vector<std::string> blocks;
+    const double windows[][4] = {{0, 1, 0, 1}, {0.3, 0.6, 0.25, 0.7}, {1.1, 1.2, 0, 1}};
+    for (int binaryOut = 0; binaryOut < 2; ++binaryOut) {
+        const auto flags = static_cast<char>((binaryIn ? 1 : 0) | (binaryOut ? 2 : 0));
+        for (const auto& w : windows) {
+            std::string b(1, flags);
+            for (double f : w)
+                appendUint16(b, f);
+            b.resize(33, '\0');
+            blocks.push_back(b);
+        }
+        std::string raw(1, static_cast<char>(flags | 4));
+        for (double d : {first.E_LONG / 3600.0 + 0.1, first.W_LONG / 3600.0 - 0.1,
+                         first.S_LAT / 3600.0 + 0.1, first.N_LAT / 3600.0 - 0.1}) {
+            char bytes[8];
+            std::memcpy(bytes, &d, sizeof bytes);
+            raw.append(bytes, sizeof bytes);
+        }
+        blocks.push_back(raw);
+    }
+    return blocks;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz-seeds CORPUS_ROOT\n");
+        return 64;
+    }
+    const fs::path root = argv[1];
+    const fs::path scratch = root / "fixtures";
+    for (const char* target :
+         {"fuzz_header_binary", "fuzz_header_obsolete", "fuzz_header_ascii", "fuzz_extraction"})
+        fs::create_directories(root / target);
+    fs::create_directories(scratch);
+
+    int written = 0;
+    for (const Seed& seed : seeds()) {
+        for (const char* ext : {"gsb", "asc"}) {
+            const bool binary = std::strcmp(ext, "gsb") == 0;
+            const fs::path file = scratch / (seed.name + "." + ext);
+            FixtureGrid record;
+            if (writeFixtureGrid(file.string(), seed.kind, seed.options, &record) != 0) {
+                std::fprintf(stderr, "fuzz-seeds: cannot write %s\n", file.c_str());
+                return 1;
+            }
+            const std::string bytes = bytesOf(file);
+            bool ok = put(root / (binary ? "fuzz_header_binary" : "fuzz_header_ascii") /
+                              (seed.name + "-seed"),
+                          bytes);
+            if (binary)
+                ok = put(root / "fuzz_header_obsolete" / (seed.name + "-seed"),
+                         obsoleteLayout(bytes)) && ok;
+            int n = 0;
+            for (const std::string& block : controlBlocks(binary, record.table[0]))
+                ok = put(root / "fuzz_extraction" /
+                             (seed.name + "-" + ext + "-" + std::to_string(n++) + "-seed"),
+                         block + bytes) && ok;
+            if (!ok) {
+                std::fprintf(stderr, "fuzz-seeds: cannot write into %s\n", root.c_str());
+                return 1;
+            }
+            written += 1 + (binary ? 1 : 0) + n;
+        }
+    }
+    fs::remove_all(scratch);
+    std::printf("fuzz-seeds: %d seeds in %s\n", written, root.c_str());
+    return 0;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a bounded time on seed corpora made by fuzz-seeds.
+# Usage: tests/fuzz/run.sh BUILD_DIR SECONDS_PER_TARGET
+# The corpora grow in BUILD_DIR/fuzz-corpus/; a crash, a hang (-timeout) or a failed check
+# stops with its input saved in BUILD_DIR/fuzz-artifacts/. One summary line per target goes
+# to BUILD_DIR/fuzz-summary.txt.
+set -euo pipefail
+build=${1:?build dir}
+seconds=${2:?seconds per target}
+targets=(fuzz_header_binary fuzz_header_obsolete fuzz_header_ascii fuzz_extraction)
+
+corpus=$build/fuzz-corpus
+artifacts=$build/fuzz-artifacts
+mkdir -p "$corpus" "$artifacts"
+"$build/fuzz-seeds" "$corpus"
+: > "$build/fuzz-summary.txt"
+
+for t in "${targets[@]}"; do
+    mkdir -p "$corpus/$t"
+    log=$build/$t.log
+    status=0
+    "$build/$t" "$corpus/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -malloc_limit_mb=512 -max_len=65536 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/$t-" > "$log" 2>&1 || status=$?
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    line="$t: ${runs:-?} executions in ${seconds} s, exit $status, corpus $(ls "$corpus/$t" | wc -l) inputs"
+    echo "$line" | tee -a "$build/fuzz-summary.txt"
+    if [ "$status" -ne 0 ]; then
+        tail -60 "$log"
+        exit 1
+    fi
+done
