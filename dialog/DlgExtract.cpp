@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -232,7 +233,12 @@ void CMainDlg::OnExtract() {
 
 bool CMainDlg::RunWorker() {
     m_bExtractRunning = true;
-    CCommandLock lock(this);
+    // Disabling the focused control would push the focus along the tab chain; leave it
+    // nowhere for the run and give it back afterwards, as a modal window would.
+    QPointer<QWidget> focused = focusWidget();
+    if (focused)
+        focused->clearFocus();
+    auto lock = std::make_unique<CCommandLock>(this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     QProgressBar* progress = nullptr;
@@ -278,6 +284,9 @@ bool CMainDlg::RunWorker() {
     QApplication::restoreOverrideCursor();
     if (m_wndStatusBar != nullptr)
         setStatusPaneText(m_wndStatusBar, 0, QString(kIdlePaneWidth, ' '));
+    lock.reset();
+    if (focused && focused->isEnabled())
+        focused->setFocus(Qt::OtherFocusReason);
     m_bExtractRunning = false;
     return started;
 }
