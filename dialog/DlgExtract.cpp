@@ -7,7 +7,9 @@
 
 #include "MainDlg.h"
 
+#include "DialogTemplate.h"
 #include "ExtractInputs.h"
+#include "FileSelector.h"
 #include "Services.h"
 #include "TextOut.h"
 
@@ -15,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -33,14 +34,8 @@ std::atomic<int> g_bExtracting{0};
 int g_nExtractResult = 0;
 
 namespace {
-constexpr int kIdNorthEdit = 1027;
-constexpr int kIdWestEdit = 1032;
-constexpr int kIdNewFileEdit = 1021;
-constexpr int kIdRadiusEdit = 1047;
-
 constexpr int kPollMilliseconds = 100;
 constexpr int kProgressMaximum = 100;
-constexpr int kIdlePaneWidth = 17; // blanks of pane 0 between runs
 
 const char* const kSettingsKey = "SOFTWARE\\Trevanic\\Zelt 3.0\\3.0\\Application\\FileLocations";
 // Our own value next to the companion product's "DistortionGrid".
@@ -67,19 +62,6 @@ const char* const kEditorName = "notepad.exe";
 #else
 const char* const kEditorName = "xdg-open"; // the desktop's default program for text files
 #endif
-
-// The status bar's two panes, in order.
-QLabel* statusPane(QStatusBar* bar, int pane) {
-    QList<QLabel*> panes = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    return pane < panes.size() ? panes[pane] : nullptr;
-}
-
-void setStatusPaneText(QStatusBar* bar, int pane, const QString& text) {
-    if (QLabel* label = statusPane(bar, pane)) {
-        label->setText(text);
-        label->repaint();
-    }
-}
 
 // Every enabled command and editable text of the dialog, switched off for the run and back.
 class CCommandLock {
@@ -134,8 +116,8 @@ void CMainDlg::OnExtract() {
     if (m_bExtractRunning)
         return; // never a second worker
 
-    m_strNewFile = Edit(kIdNewFileEdit)->text();
-    m_strRadius = Edit(kIdRadiusEdit)->text();
+    m_strNewFile = Edit(kIdNewFile)->text();
+    m_strRadius = Edit(kIdRadius)->text();
     if (m_strParentFile.isEmpty() || m_strNewFile.isEmpty())
         return;
 
@@ -144,11 +126,12 @@ void CMainDlg::OnExtract() {
     // Any letter case, any spelling of the same file, and the name the extension default
     // makes of it: none of them may overwrite the grid being read.
     const std::string writtenPath = finalNewName(newPath);
-    if (m_strParentFile.compare(m_strNewFile, Qt::CaseInsensitive) == 0 ||
-        m_strParentFile.compare(QString::fromStdString(writtenPath), Qt::CaseInsensitive) == 0 ||
-        sameFile(parentPath, newPath) || sameFile(parentPath, writtenPath)) {
+    auto isGrid = [&](const std::string& name) {
+        return sameTextIgnoringCase(parentPath, name) || sameFile(parentPath, name);
+    };
+    if (isGrid(newPath) || isGrid(writtenPath)) {
         ShowError(kNamingCaption, MessageText(kSameInputAndOutput));
-        Edit(kIdNewFileEdit)->setFocus();
+        Edit(kIdNewFile)->setFocus();
         return;
     }
 
@@ -179,7 +162,7 @@ void CMainDlg::OnExtract() {
     m_dWestLimit = limits.west;
     if (int order = checkLimitOrder(limits); order != kSuccess) {
         ShowError(kLimitCaption, MessageText(order));
-        Edit(order == kNorthSouthOfSouth ? kIdNorthEdit : kIdWestEdit)->setFocus();
+        Edit(order == kNorthSouthOfSouth ? kIdNewNorth : kIdNewWest)->setFocus();
         return;
     }
 
@@ -209,8 +192,7 @@ void CMainDlg::OnExtract() {
             url.isEmpty())
             url = kDefaultAgenciesAddress;
         // then the extraction goes on
-        ShowError(kObsoleteCaption,
-                  QString::fromStdString(obsoleteFormatText(url.toStdString())));
+        ShowError(kObsoleteCaption, QString::fromStdString(obsoleteFormatText(url.toStdString())));
     }
 
     if (m_pNewGrid == nullptr)
@@ -218,7 +200,7 @@ void CMainDlg::OnExtract() {
     if (int named = nameNewGrid(newPath, m_pNewGrid); named != kSuccess) {
         // Refused rather than cut short: 16 for the path, 10 for the extension.
         ShowError(kNamingCaption, MessageText(named));
-        Edit(kIdNewFileEdit)->setFocus();
+        Edit(kIdNewFile)->setFocus();
         return;
     }
     m_strNewFile = QString::fromStdString(newPath); // the edit keeps what the user typed
@@ -246,7 +228,7 @@ bool CMainDlg::RunWorker() {
         progress = new QProgressBar(m_wndStatusBar);
         progress->setRange(0, kProgressMaximum);
         progress->setTextVisible(false);
-        if (QLabel* pane = statusPane(m_wndStatusBar, 1)) {
+        if (QLabel* pane = StatusPane(1)) {
             progress->setGeometry(pane->geometry());
             pane->setFrameStyle(QFrame::Panel | QFrame::Sunken); // stays bordered after the run
         }
@@ -267,9 +249,8 @@ bool CMainDlg::RunWorker() {
             if (progress != nullptr)
                 progress->setValue(m_engine.GetProgress());
             if (m_wndStatusBar != nullptr)
-                setStatusPaneText(m_wndStatusBar, 0,
-                                  QString("Extracting %1...")
-                                      .arg(QString::fromStdString(m_engine.GetSubGridName())));
+                SetPaneText(0, QString("Extracting %1...")
+                                   .arg(QString::fromStdString(m_engine.GetSubGridName())));
             update();
             if (done)
                 loop.quit();
@@ -282,8 +263,7 @@ bool CMainDlg::RunWorker() {
 
     delete progress;
     QApplication::restoreOverrideCursor();
-    if (m_wndStatusBar != nullptr)
-        setStatusPaneText(m_wndStatusBar, 0, QString(kIdlePaneWidth, ' '));
+    SetPaneText(0, stringResource(kStringStatusPane0));
     lock.reset();
     if (focused && focused->isEnabled())
         focused->setFocus(Qt::OtherFocusReason);
@@ -331,14 +311,16 @@ int CMainDlg::ExtractThreadProc(CMainDlg* dialog) {
 }
 
 void CMainDlg::ViewLogFile() {
-    if (!QFileInfo::exists(LogPath()))
-        return;
+    CFileSelector files(Services(), this);
 #if defined(Q_OS_WIN)
-    const bool started = Services().StartDetached(kEditorName, {LogPath()});
+    const int started = files.LaunchWithFile(LogPath(), kEditorName);
 #else
-    const bool started = Services().OpenWithDefaultProgram(LogPath());
+    const int started = !CFileSelector::FileExists(LogPath())          ? -1
+                        : Services().OpenWithDefaultProgram(LogPath()) ? 1
+                                                                       : 0;
 #endif
-    if (!started)
+    // A missing log (-1) shows nothing.
+    if (started == 0)
         ShowError(kLaunchCaption, QString("Could not load:  \"") + kEditorName +
                                       "\"\n\nPlease check that the file has not been\nmoved "
                                       "or deleted.\n");

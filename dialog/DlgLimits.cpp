@@ -6,7 +6,8 @@
 
 #include "MainDlg.h"
 
-#include "AngleText.h"
+#include "DialogTemplate.h"
+#include "DmsText.h"
 #include "Geodesy.h"
 
 #include <QComboBox>
@@ -16,53 +17,44 @@
 #include <cmath>
 
 namespace {
-constexpr int kIdNorthEdit = 1027;
-constexpr int kIdSouthEdit = 1028;
-constexpr int kIdEastEdit = 1031;
-constexpr int kIdWestEdit = 1032;
-constexpr int kIdLocationLatEdit = 1043;
-constexpr int kIdLocationLongEdit = 1045;
-constexpr int kIdLimitsRadio = 1049;
-
 constexpr double kSecondsPerDegree = 3600.0;
 
 // The two sets of controls that share the group's place.
-constexpr int kLimitsSet[] = {1034, 1035, 1036, 1037, 1027, 1031, 1028, 1032, 1033, 1030};
-constexpr int kLocationSet[] = {1042, 1044, 1046, 1043, 1045, 1047};
+constexpr int kLimitsSet[] = {
+    kIdNewNorthLabel, kIdNewEastLabel, kIdNewSouthLabel, kIdNewWestLabel,     kIdNewNorth,
+    kIdNewEast,       kIdNewSouth,     kIdNewWest,       kIdAdoptLimitsLabel, kIdAdoptLimits};
+constexpr int kLocationSet[] = {kIdLocationLatLabel, kIdLocationLongLabel, kIdRadiusLabel,
+                                kIdLocationLat,      kIdLocationLong,      kIdRadius};
 
 // The stored packed text that belongs to an angle edit, or nullptr for any other id.
 QString* storedAngleText(CMainDlg& dlg, int editId) {
     switch (editId) {
-    case kIdNorthEdit:
+    case kIdNewNorth:
         return &dlg.m_strNorthLimit;
-    case kIdSouthEdit:
+    case kIdNewSouth:
         return &dlg.m_strSouthLimit;
-    case kIdEastEdit:
+    case kIdNewEast:
         return &dlg.m_strEastLimit;
-    case kIdWestEdit:
+    case kIdNewWest:
         return &dlg.m_strWestLimit;
-    case kIdLocationLatEdit:
+    case kIdLocationLat:
         return &dlg.m_strLocationLat;
-    case kIdLocationLongEdit:
+    case kIdLocationLong:
         return &dlg.m_strLocationLong;
     default:
         return nullptr;
     }
 }
 
-QString displayText(const QString& packed) {
-    return QString::fromStdString(packedToDmsText(packed.toStdString()));
-}
-
 // A limit in seconds as the dialog stores it: the packed angle printed with "%.4f".
 QString packedFromSeconds(double seconds, bool magnitude) {
     double packed = DegreesToPackedDms(seconds / kSecondsPerDegree);
-    return QString::fromStdString(packedText(magnitude ? std::fabs(packed) : packed));
+    return PackedText(magnitude ? std::fabs(packed) : packed);
 }
 } // namespace
 
 void CMainDlg::OnLimitsMode() {
-    m_bNSEWLimits = Radio(kIdLimitsRadio)->isChecked() ? 1 : 0;
+    m_bNSEWLimits = Radio(kIdNsewRadio)->isChecked() ? 1 : 0;
     ShowLimitsControls();
 }
 
@@ -85,7 +77,7 @@ void CMainDlg::OnKillFocusAngle(int editId) {
     *stored = edit->text();
     if (stored->isEmpty())
         return;
-    edit->setText(displayText(*stored));
+    edit->setText(PackedToDmsText(*stored));
 }
 
 void CMainDlg::OnSetFocusAngle(int editId) {
@@ -94,7 +86,7 @@ void CMainDlg::OnSetFocusAngle(int editId) {
     if (stored == nullptr || edit == nullptr)
         return;
     // Limits that Extract refused as east of west: the longitude edits keep what they show.
-    if ((editId == kIdEastEdit || editId == kIdWestEdit) && m_dEastLimit > m_dWestLimit)
+    if ((editId == kIdNewEast || editId == kIdNewWest) && m_dEastLimit > m_dWestLimit)
         return;
     edit->setText(*stored);
     edit->selectAll(); // also puts the cursor, and so the view, at the end
@@ -106,7 +98,7 @@ void CMainDlg::OnAdoptLimits() {
         return;
     if (sel == 0) {
         // Only the edits are emptied; the stored texts and decimal limits stay for Extract.
-        for (int id : {kIdNorthEdit, kIdSouthEdit, kIdEastEdit, kIdWestEdit})
+        for (int id : {kIdNewNorth, kIdNewSouth, kIdNewEast, kIdNewWest})
             Edit(id)->clear();
         return;
     }
@@ -125,8 +117,8 @@ void CMainDlg::OnAdoptLimits() {
     m_strSouthLimit = packedFromSeconds(g.S_LAT, false);
     m_strEastLimit = packedFromSeconds(g.E_LONG, true);
     m_strWestLimit = packedFromSeconds(g.W_LONG, true);
-    Edit(kIdNorthEdit)->setText(displayText(m_strNorthLimit));
-    Edit(kIdSouthEdit)->setText(displayText(m_strSouthLimit));
-    Edit(kIdEastEdit)->setText(displayText(m_strEastLimit));
-    Edit(kIdWestEdit)->setText(displayText(m_strWestLimit));
+    Edit(kIdNewNorth)->setText(PackedToDmsText(m_strNorthLimit));
+    Edit(kIdNewSouth)->setText(PackedToDmsText(m_strSouthLimit));
+    Edit(kIdNewEast)->setText(PackedToDmsText(m_strEastLimit));
+    Edit(kIdNewWest)->setText(PackedToDmsText(m_strWestLimit));
 }

@@ -3,14 +3,13 @@
 
 #include "MainDlg.h"
 
-#include "ExtractInputs.h"
+#include "DialogTemplate.h"
+#include "FileSelector.h"
 #include "Services.h"
 
 #include <QLineEdit>
 
 namespace {
-constexpr int kIdNewFileEdit = 1021;
-
 const char* const kFileDialogTitle = "Select the NTv2 distortion grid file...";
 const char* const kGridFilter =
     "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||";
@@ -24,36 +23,26 @@ const char* const kConflictText =
 const char* const kWarningCaption = "WARNING";
 const char* const kUnknownTypeText =
     "The file extension you have entered is an\nunrecognised Distortion Grid filetype.";
-
-QString extensionOfText(const QString& path) {
-    return QString::fromStdString(extensionOf(path.toStdString()));
-}
 } // namespace
 
 void CMainDlg::OnSaveAs() {
     // Each refused choice proposes the same folder, name and filter again, since the edit
     // still holds its old text; the refused name never reaches the edit.
     for (;;) {
-        const QString text = Edit(kIdNewFileEdit)->text();
-        const std::string path = text.toStdString();
-
-        CDialogServices::FileRequest request;
-        request.save = true;
-        request.folder = QString::fromStdString(folderOf(path));
-        request.name = QString::fromStdString(fileNameOf(path));
-        request.title = kFileDialogTitle;
-        request.defaultExtension = extensionOfText(text);
-        if (request.defaultExtension.isEmpty())
-            request.defaultExtension = "gsb";
-        request.filter = kGridFilter;
+        const QString text = Edit(kIdNewFile)->text();
+        QString extension = CFileSelector::ExtensionOf(text);
+        if (extension.isEmpty())
+            extension = "gsb";
         // Case-sensitive on purpose: an upper-case GSB proposes the ASCII filter.
-        request.selectedFilter = request.defaultExtension == "gsb" ? kBinaryFilter : kAsciiFilter;
-
-        const QString chosen = Services().ChooseFile(this, request);
+        const int filter = extension == "gsb" ? kBinaryFilter : kAsciiFilter;
+        const QString chosen =
+            CFileSelector(Services(), this)
+                .SelectFile(true, CFileSelector::FolderOf(text), CFileSelector::FileNameOf(text),
+                            kFileDialogTitle, extension, kGridFilter, filter);
         if (chosen.isEmpty())
             return;
         if (chosen != m_strParentFile) {
-            Edit(kIdNewFileEdit)->setText(chosen);
+            Edit(kIdNewFile)->setText(chosen);
             return;
         }
         Services().MessageBox(this, kConflictCaption, kConflictText,
@@ -62,8 +51,8 @@ void CMainDlg::OnSaveAs() {
 }
 
 void CMainDlg::OnKillFocusNewFile() {
-    m_strNewFile = Edit(kIdNewFileEdit)->text();
-    const QString ext = extensionOfText(m_strNewFile);
+    m_strNewFile = Edit(kIdNewFile)->text();
+    const QString ext = CFileSelector::ExtensionOf(m_strNewFile);
     if (ext.isEmpty())
         return;
     // Only a warning: the typed name is accepted as it stands.

@@ -91,7 +91,9 @@ public:
         type(kIdNewEast, east);
         type(kIdNewWest, west);
     }
-    void chooseLocationMode() { QTest::mouseClick(dialog->Radio(kIdLocationRadio), Qt::LeftButton); }
+    void chooseLocationMode() {
+        QTest::mouseClick(dialog->Radio(kIdLocationRadio), Qt::LeftButton);
+    }
     void chooseLimitsMode() { QTest::mouseClick(dialog->Radio(kIdNsewRadio), Qt::LeftButton); }
     // Picks an entry of "Adopt Limits from:" as the keyboard does (the signal of a user's pick).
     void adopt(int entry) {

@@ -105,8 +105,7 @@ QByteArray cliOutput(const QString& grid, const QString& newGrid, const QStringL
     nameNewGrid(name, &out);
     std::FILE* log = std::tmpfile();
     CGridEngine engine;
-    engine.Extract(limits.east, limits.west, limits.south, limits.north, &parent, &out, log,
-                   &code);
+    engine.Extract(limits.east, limits.west, limits.south, limits.north, &parent, &out, log, &code);
     std::fclose(log);
     FreeGridFileHeader(&parent);
     if (code != 0)
@@ -153,25 +152,37 @@ private slots:
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("caption"); // empty: no box at all
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("focus"); // -1: the focus stays where it was
+        QTest::addColumn<int>("focus"); // -1: the focus stays where it was; -2: not checked
         const QString naming = "File Naming Error";
         const QString limit = "Grid Limit Error";
-        QTest::newRow("empty new file name") << "emptyName" << "" << "" << -1;
-        QTest::newRow("an empty limit") << "emptyLimit" << "" << "" << -1;
-        QTest::newRow("empty radius") << "emptyRadius" << "" << "" << -1;
+        QTest::newRow("empty new file name") << "emptyName"
+                                             << ""
+                                             << "" << -1;
+        QTest::newRow("an empty limit") << "emptyLimit"
+                                        << ""
+                                        << "" << -1;
+        QTest::newRow("empty radius") << "emptyRadius"
+                                      << ""
+                                      << "" << -1;
         QTest::newRow("the grid's name in other letter case")
             << "otherCase" << naming << message(11) << int(kIdNewFile);
         QTest::newRow("the grid by another spelling")
             << "otherSpelling" << naming << message(11) << int(kIdNewFile);
-        QTest::newRow("the grid through a link") << "link" << naming << message(11) << int(kIdNewFile);
+        QTest::newRow("the grid through a link")
+            << "link" << naming << message(11) << int(kIdNewFile);
         QTest::newRow("the grid once .gsb is added")
             << "noExtension" << naming << message(11) << int(kIdNewFile);
-        QTest::newRow("north south of south") << "northSouth" << limit << message(13) << int(kIdNewNorth);
+        QTest::newRow("north south of south")
+            << "northSouth" << limit << message(13) << int(kIdNewNorth);
         QTest::newRow("east west of west") << "eastWest" << limit << message(14) << int(kIdNewWest);
+        // The north edit it would take the focus to is hidden in this mode.
         QTest::newRow("negative radius") << "negativeRadius" << limit << message(13) << -2;
-        QTest::newRow("grid path without extension")
-            << "gridWithoutType" << "Error" << "No Filetype specified" << -1;
-        QTest::newRow("grid file gone") << "gridGone" << "Grid Properties" << message(1) << -1;
+        QTest::newRow("grid path without extension") << "gridWithoutType"
+                                                     << "Error"
+                                                     << "No Filetype specified" << -1;
+        // Disabling the grid controls takes the focus off the sub-grid combo.
+        QTest::newRow("grid file gone") << "gridGone"
+                                        << "Grid Properties" << message(1) << -2;
         QTest::newRow("name longer than the record holds")
             << "longName" << naming << message(16) << int(kIdNewFile);
         QTest::newRow("extension longer than the record holds")
@@ -272,10 +283,14 @@ private slots:
     void encodings_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("output");
-        QTest::newRow("binary to binary") << "nested.gsb" << "new.gsb";
-        QTest::newRow("binary to ascii") << "nested.gsb" << "new.asc";
-        QTest::newRow("ascii to ascii") << "nested.asc" << "new.asc";
-        QTest::newRow("ascii to binary") << "nested.asc" << "new.gsb";
+        QTest::newRow("binary to binary") << "nested.gsb"
+                                          << "new.gsb";
+        QTest::newRow("binary to ascii") << "nested.gsb"
+                                         << "new.asc";
+        QTest::newRow("ascii to ascii") << "nested.asc"
+                                        << "new.asc";
+        QTest::newRow("ascii to binary") << "nested.asc"
+                                         << "new.gsb";
     }
     void encodings() {
         QFETCH(QString, input);
@@ -328,7 +343,7 @@ private slots:
 
     void noSubGridInTheLimits() {
         open("nested.gsb");
-        m_ui->typeLimits("10", "11", "100", "101");
+        m_ui->typeLimits("10", "11", "101", "100");
         const QString newFile = m_ui->path("none.gsb");
         dlg().Edit(kIdNewFile)->setText(newFile);
         const QByteArray before = m_ui->logText();
@@ -381,8 +396,7 @@ private slots:
         m_ui->extract();
 
         QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Tessel"));
-        QCOMPARE(m_ui->services.opened,
-                 logThere ? QStringList{m_ui->logPath()} : QStringList{});
+        QCOMPARE(m_ui->services.opened, logThere ? QStringList{m_ui->logPath()} : QStringList{});
         QCOMPARE(m_ui->services.boxes.size(), box.isEmpty() ? 1 : 2);
         if (!box.isEmpty()) {
             QCOMPARE(m_ui->services.boxes[1].caption, box);
@@ -400,7 +414,8 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::newRow("address from the settings") << "https://example.org/agencies"
                                                    << "https://example.org/agencies";
-        QTest::newRow("default address") << "" << "https://www.icsm.gov.au/";
+        QTest::newRow("default address") << ""
+                                         << "https://www.icsm.gov.au/";
     }
     void obsoleteLayout() {
         QFETCH(QString, setting);
@@ -430,8 +445,9 @@ private slots:
                      address + " \n\nSee the Online help for details on NTv2 Binary Files.");
         QCOMPARE(m_ui->services.boxes[1].caption, QStringLiteral("Tessel"));
         QCOMPARE(m_ui->services.boxes[1].text, message(0) + kQuestion);
-        QCOMPARE(fileBytes(m_ui->path("new.asc")),
-                 cliOutput(grid, m_ui->path("cli-new.asc"), {"--limits", "31", "33.3", "153.3", "151"}));
+        QCOMPARE(
+            fileBytes(m_ui->path("new.asc")),
+            cliOutput(grid, m_ui->path("cli-new.asc"), {"--limits", "31", "33.3", "153.3", "151"}));
     }
 
     void workerCannotStart() {

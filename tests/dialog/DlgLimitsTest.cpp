@@ -58,17 +58,24 @@ private slots:
         QTest::addColumn<int>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("minutes after the point") << int(kIdNewNorth) << "27.3" << dms("27", "30", "00");
-        QTest::newRow("minutes and seconds") << int(kIdNewSouth) << "-27.3015" << dms("-27", "30", "15");
+        QTest::newRow("minutes after the point")
+            << int(kIdNewNorth) << "27.3" << dms("27", "30", "00");
+        QTest::newRow("minutes and seconds")
+            << int(kIdNewSouth) << "-27.3015" << dms("-27", "30", "15");
         QTest::newRow("whole degrees") << int(kIdNewEast) << "153" << dms("153", "00", "00");
         QTest::newRow("leading point") << int(kIdNewWest) << ".25" << dms("0", "25", "00");
-        QTest::newRow("sign before the point") << int(kIdLocationLat) << "-.5" << dms("-", "50", "00");
-        QTest::newRow("no carry from seconds") << int(kIdLocationLong) << "27.3060" << dms("27", "30", "60");
-        QTest::newRow("long seconds kept") << int(kIdNewNorth) << "27.123456" << dms("27", "12", "3456");
-        QTest::newRow("no number at all") << int(kIdNewSouth) << "abc" << "abc" + dms("", "00", "00");
-        QTest::newRow("display form typed again")
-            << int(kIdNewEast) << dms("27", "30", "00") << dms("27", "30", "00") + dms("", "00", "00");
-        QTest::newRow("empty stays empty") << int(kIdNewWest) << "" << "";
+        QTest::newRow("sign before the point")
+            << int(kIdLocationLat) << "-.5" << dms("-", "50", "00");
+        QTest::newRow("no carry from seconds")
+            << int(kIdLocationLong) << "27.3060" << dms("27", "30", "60");
+        QTest::newRow("long seconds kept")
+            << int(kIdNewNorth) << "27.123456" << dms("27", "12", "3456");
+        QTest::newRow("no number at all") << int(kIdNewSouth) << "abc"
+                                          << "abc" + dms("", "00", "00");
+        QTest::newRow("display form typed again") << int(kIdNewEast) << dms("27", "30", "00")
+                                                  << dms("27", "30", "00") + dms("", "00", "00");
+        QTest::newRow("empty stays empty") << int(kIdNewWest) << ""
+                                           << "";
     }
     void typedAngle() {
         QFETCH(int, edit);
@@ -152,14 +159,13 @@ private slots:
         CMainDlg& d = *m_ui->dialog;
         QCOMPARE(d.Combo(kIdAdoptLimits)->count(), 5); // an empty entry, then the four sub-grids
         m_ui->adopt(entry);
-        QCOMPARE(QStringList({d.m_strNorthLimit, d.m_strSouthLimit, d.m_strEastLimit,
-                              d.m_strWestLimit}),
-                 stored);
+        QCOMPARE(
+            QStringList({d.m_strNorthLimit, d.m_strSouthLimit, d.m_strEastLimit, d.m_strWestLimit}),
+            stored);
         QCOMPARE(QStringList({d.Edit(kIdNewNorth)->text(), d.Edit(kIdNewSouth)->text(),
                               d.Edit(kIdNewEast)->text(), d.Edit(kIdNewWest)->text()}),
                  shown);
-        QCOMPARE(QList<double>({d.m_dNorthLimit, d.m_dSouthLimit, d.m_dEastLimit,
-                                d.m_dWestLimit}),
+        QCOMPARE(QList<double>({d.m_dNorthLimit, d.m_dSouthLimit, d.m_dEastLimit, d.m_dWestLimit}),
                  degrees);
         QCOMPARE(d.m_bNSEWLimits, 1);
         QCOMPARE(d.Combo(kIdAdoptLimits)->currentIndex(), entry);

@@ -31,13 +31,30 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<int>("filter");
-        QTest::newRow("empty") << "" << "" << "" << "gsb" << 1;
-        QTest::newRow("ascii name") << "/grids/new.asc" << "/grids" << "new.asc" << "asc" << 2;
-        QTest::newRow("no extension") << "/grids/new" << "/grids" << "new" << "gsb" << 1;
-        QTest::newRow("bare name") << "new.gsb" << "" << "" << "gsb" << 1;
-        QTest::newRow("upper-case GSB") << "/grids/new.GSB" << "/grids" << "new.GSB" << "GSB" << 2;
-        QTest::newRow("point in a folder")
-            << "/my.grids/new" << "/my.grids" << "new" << "grids/new" << 2;
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << "gsb" << 1;
+        QTest::newRow("ascii name") << "/grids/new.asc"
+                                    << "/grids"
+                                    << "new.asc"
+                                    << "asc" << 2;
+        QTest::newRow("no extension") << "/grids/new"
+                                      << "/grids"
+                                      << "new"
+                                      << "gsb" << 1;
+        QTest::newRow("bare name") << "new.gsb"
+                                   << ""
+                                   << ""
+                                   << "gsb" << 1;
+        QTest::newRow("upper-case GSB") << "/grids/new.GSB"
+                                        << "/grids"
+                                        << "new.GSB"
+                                        << "GSB" << 2;
+        QTest::newRow("point in a folder") << "/my.grids/new"
+                                           << "/my.grids"
+                                           << "new"
+                                           << "grids/new" << 2;
     }
     void saveAsProposal() {
         QFETCH(QString, text);
@@ -80,9 +97,7 @@ private slots:
         QFETCH(QString, result);
         const QString grid = m_ui->gridPath();
         const QString upper = QFileInfo(grid).path() + "/NESTED.GSB";
-        auto expand = [&](QString s) {
-            return s == "GRID" ? grid : s == "GRID-UPPER" ? upper : s;
-        };
+        auto expand = [&](QString s) { return s == "GRID" ? grid : s == "GRID-UPPER" ? upper : s; };
         for (const QString& a : answers)
             m_ui->services.fileAnswers.append(expand(a));
         m_ui->edit(kIdNewFile)->setText("/old/name.gsb");
