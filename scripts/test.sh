@@ -17,7 +17,9 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 # -fno-sanitize-recover=all), TSan exits non-zero at the end of a test that had one.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# Qt is not built with TSan: its own threads (the raster engine's pool) synchronise where TSan
+# cannot see, so only accesses from our instrumented code are checked.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1
 
 sanitized_build() {
     local dir=$1
