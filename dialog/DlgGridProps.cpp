@@ -14,11 +14,6 @@
 #include <cstring>
 
 namespace {
-constexpr const char* kGridFileTitle = "Select the NTv2 distortion grid file...";
-constexpr const char* kGridFileFilter =
-    "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||";
-constexpr int kBinaryFilter = 1;
-constexpr int kAsciiFilter = 2;
 constexpr double kSecondsPerDegree = 3600.0;
 
 // The controls that need an open grid.

@@ -10,12 +10,6 @@
 #include <QLineEdit>
 
 namespace {
-const char* const kFileDialogTitle = "Select the NTv2 distortion grid file...";
-const char* const kGridFilter =
-    "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||";
-constexpr int kBinaryFilter = 1;
-constexpr int kAsciiFilter = 2;
-
 const char* const kConflictCaption = "Filename Conflict";
 const char* const kConflictText =
     "The new grid filename can not be the same as the original grid file.\n"
@@ -38,7 +32,7 @@ void CMainDlg::OnSaveAs() {
         const QString chosen =
             CFileSelector(Services(), this)
                 .SelectFile(true, CFileSelector::FolderOf(text), CFileSelector::FileNameOf(text),
-                            kFileDialogTitle, extension, kGridFilter, filter);
+                            kGridFileTitle, extension, kGridFileFilter, filter);
         if (chosen.isEmpty())
             return;
         if (chosen != m_strParentFile) {

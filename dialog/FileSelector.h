@@ -8,6 +8,13 @@
 class CDialogServices;
 class QWidget;
 
+// The file dialog of Browse and Save As: its title and its two filters.
+inline constexpr const char* kGridFileTitle = "Select the NTv2 distortion grid file...";
+inline constexpr const char* kGridFileFilter =
+    "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||";
+inline constexpr int kBinaryFilter = 1;
+inline constexpr int kAsciiFilter = 2;
+
 class CFileSelector {
 public:
     CFileSelector(CDialogServices& services, QWidget* parent)
@@ -17,8 +24,8 @@ public:
     // Save mode asks before overwriting and demands an existing folder; open mode takes a
     // typed name of a missing file as well. selectedFilter counts from 1.
     QString SelectFile(bool save, const QString& folder, const QString& fileName,
-                       const QString& title, const QString& defaultExtension,
-                       const QString& filter, int selectedFilter) const;
+                       const QString& title, const QString& defaultExtension, const QString& filter,
+                       int selectedFilter) const;
 
     // Cut at the platform's separator ('/' here, '\' or '/' on Windows).
     static QString FolderOf(const QString& path);    // before the last separator

@@ -31,8 +31,8 @@ QString rowName(const ControlTemplate& row) {
 // Windows' base units of a font: the average width of the 52 letters, and the height.
 QSize windowsBaseUnits(const QFont& font) {
     QFontMetrics metrics(font);
-    int letters =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return QSize((letters / 26 + 1) / 2, metrics.height());
 }
 
@@ -68,8 +68,7 @@ class DialogTemplateTest : public QObject {
         // Unnamed labels: found by their place.
         for (QLabel* label : m_dialog->findChildren<QLabel*>())
             if (label->text() == QString::fromUtf8(row.text) &&
-                label->x() == Units(*m_dialog).x(row.x) &&
-                label->y() == Units(*m_dialog).y(row.y))
+                label->x() == Units(*m_dialog).x(row.x) && label->y() == Units(*m_dialog).y(row.y))
                 return label;
         return nullptr;
     }
@@ -184,8 +183,9 @@ private slots:
         }
         case ControlKind::Edit:
             QVERIFY2(widget->minimumSizeHint().height() <= widget->height(),
-                     qPrintable(QStringLiteral("%1 < %2").arg(widget->height()).arg(
-                         widget->minimumSizeHint().height())));
+                     qPrintable(QStringLiteral("%1 < %2")
+                                    .arg(widget->height())
+                                    .arg(widget->minimumSizeHint().height())));
             break;
         case ControlKind::Combo:
             QCOMPARE(widget->height(), widget->sizeHint().height());
@@ -227,9 +227,9 @@ private slots:
         for (QWidget* widget : shown)
             for (QGroupBox* group : groups)
                 if (group->geometry().contains(widget->geometry().topLeft()))
-                    QVERIFY2(group->geometry().contains(widget->geometry()),
-                             qPrintable(widget->objectName() + QStringLiteral(" in ") +
-                                        group->title()));
+                    QVERIFY2(
+                        group->geometry().contains(widget->geometry()),
+                        qPrintable(widget->objectName() + QStringLiteral(" in ") + group->title()));
     }
 
     void stringTable() {

@@ -4,17 +4,16 @@
 // layout's box, a worker that cannot start, and the dialog while a worker runs.
 #include "DialogDriver.h"
 
-#include "ExtractInputs.h"
+#include "../cli/CliRunner.h"
+
 #include "GridEngine.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -72,45 +71,21 @@ bool makeObsolete(const QString& path) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(out) == out.size();
 }
 
+// Limits (N S E W) inside the grid that cut TOP01, MID01 and FINE01, as tessel-cli takes them.
+const QStringList kCuttingLimits = {"--limits", "31", "33.3", "153.3", "151"};
+const QStringList kLocationExample = {"--location", "27.3", "153", "10000"};
+
 // What tessel-cli writes for the same grid, new name and packed texts.
 QByteArray cliOutput(const QString& grid, const QString& newGrid, const QStringList& mode) {
-#if defined(TESSEL_CLI)
-    QProcess cli;
-    cli.start(TESSEL_CLI, QStringList{"extract", grid, newGrid} + mode + QStringList{"--quiet"});
-    if (!cli.waitForFinished(60000) || cli.exitStatus() != QProcess::NormalExit ||
-        cli.exitCode() != 0) {
-        qWarning() << "tessel-cli:" << cli.readAllStandardError();
+    std::vector<std::string> args = {"extract", grid.toStdString(), newGrid.toStdString()};
+    for (const QString& m : mode)
+        args.push_back(m.toStdString());
+    args.push_back("--quiet");
+    const CliRun run = runCli(args);
+    if (run.status != 0) {
+        qWarning() << "tessel-cli:" << run.err.c_str();
         return {};
     }
-#else
-    // The same inputs straight through the engine, as the CLI's worker calls it.
-    NewLimits limits;
-    auto text = [&](int i) { return mode[i].toStdString(); };
-    if (mode[0] == "--limits") {
-        limits = {angleFromText(text(1)), angleFromText(text(2)), angleFromText(text(3)),
-                  angleFromText(text(4))};
-    } else {
-        limits = limitsFromLocation(angleFromText(text(1)), angleFromText(text(2)),
-                                    std::atof(text(3).c_str()));
-    }
-    GridFileInfo parent{};
-    std::string path = grid.toStdString();
-    std::string type = extensionOf(path);
-    std::strcpy(parent.szFileName, path.c_str());
-    std::strcpy(parent.szFileType, type.c_str());
-    int code = 0;
-    ReadGridFileHeader(parent.szFileName, parent.szFileType, &parent, &code);
-    GridFileInfo out{};
-    std::string name = newGrid.toStdString();
-    nameNewGrid(name, &out);
-    std::FILE* log = std::tmpfile();
-    CGridEngine engine;
-    engine.Extract(limits.east, limits.west, limits.south, limits.north, &parent, &out, log, &code);
-    std::fclose(log);
-    FreeGridFileHeader(&parent);
-    if (code != 0)
-        return {};
-#endif
     return fileBytes(newGrid);
 }
 } // namespace
@@ -125,8 +100,10 @@ class DlgExtractTest : public QObject {
         m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, grid);
         QVERIFY(m_ui->active());
     }
-    // Limits inside the grid that cut TOP01, MID01 and FINE01.
-    void typeCuttingLimits() { m_ui->typeLimits("31", "33.3", "153.3", "151"); }
+    void typeCuttingLimits() {
+        m_ui->typeLimits(kCuttingLimits[1], kCuttingLimits[2], kCuttingLimits[3],
+                         kCuttingLimits[4]);
+    }
     void expectOutcome(int code) {
         QCOMPARE(m_ui->services.boxes.size(), 1);
         const CScriptedServices::Box& box = m_ui->services.boxes.last();
@@ -305,8 +282,7 @@ private slots:
         expectIdle();
         const QByteArray written = fileBytes(newFile);
         QVERIFY(written.size() > 0);
-        QCOMPARE(written, cliOutput(m_ui->gridPath(), m_ui->path("cli-" + output),
-                                    {"--limits", "31", "33.3", "153.3", "151"}));
+        QCOMPARE(written, cliOutput(m_ui->gridPath(), m_ui->path("cli-" + output), kCuttingLimits));
         // The engine's section, then the outcome line and two empty lines, flushed.
         const QByteArray log = m_ui->logText();
         QVERIFY(log.indexOf("Beginning new Extraction.\r\n") >= 0);
@@ -337,8 +313,8 @@ private slots:
         QCOMPARE(nine(d.m_dWestLimit), QStringLiteral("-152.898725922"));
         QCOMPARE(nine(d.m_dEastLimit), QStringLiteral("-153.101274078"));
         expectOutcome(0);
-        QCOMPARE(fileBytes(newFile), cliOutput(m_ui->gridPath(), m_ui->path("cli-location.gsb"),
-                                               {"--location", "27.3", "153", "10000"}));
+        QCOMPARE(fileBytes(newFile),
+                 cliOutput(m_ui->gridPath(), m_ui->path("cli-location.gsb"), kLocationExample));
     }
 
     void noSubGridInTheLimits() {
@@ -445,9 +421,8 @@ private slots:
                      address + " \n\nSee the Online help for details on NTv2 Binary Files.");
         QCOMPARE(m_ui->services.boxes[1].caption, QStringLiteral("Tessel"));
         QCOMPARE(m_ui->services.boxes[1].text, message(0) + kQuestion);
-        QCOMPARE(
-            fileBytes(m_ui->path("new.asc")),
-            cliOutput(grid, m_ui->path("cli-new.asc"), {"--limits", "31", "33.3", "153.3", "151"}));
+        QCOMPARE(fileBytes(m_ui->path("new.asc")),
+                 cliOutput(grid, m_ui->path("cli-new.asc"), kCuttingLimits));
     }
 
     void workerCannotStart() {
