@@ -5,9 +5,9 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libqt6svg6
   gdal-bin proj-bin proj-data
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils x11-utils imagemagick
   clang libclang-rt-14-dev
   time bsdutils
 )

@@ -1,6 +1,20 @@
 #!/usr/bin/env bash
-# Builds NTv2 Tessel and starts it.
+# Builds NTv2 Tessel and starts the dialog, build/tessel. When the machine names no default
+# grid of its own, the dialog opens our sample grid samples/sample.gsb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-exec ./build/tessel-cli --help
+source scripts/sample-settings.sh
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    cat >&2 <<'TEXT'
+run.sh: there is no display to show the dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set).
+On a machine without one, run it on a virtual X server:
+    xvfb-run -a bash scripts/run.sh
+or make a picture of it with: bash scripts/screenshot.sh
+TEXT
+    exit 1
+fi
+
+machine_names_a_grid || use_sample_grid
+exec ./build/tessel

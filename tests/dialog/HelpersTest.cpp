@@ -190,6 +190,10 @@ private slots:
     // The real file chooser, answered by a timer: the default extension is added, the
     // preselected filter is shown, and saving refuses a folder that does not exist.
     void qtFileChooser() {
+#if defined(__SANITIZE_THREAD__)
+        QSKIP("The chooser's file system model runs threads inside Qt, which ThreadSanitizer "
+              "cannot see synchronise");
+#endif
         const QString folder = dialogGrids::scratchFolder(QStringLiteral("chooser"));
         CQtServices services;
         CDialogServices::FileRequest request;
