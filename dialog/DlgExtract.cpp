@@ -10,6 +10,7 @@
 #include "DialogTemplate.h"
 #include "ExtractInputs.h"
 #include "FileSelector.h"
+#include "RegistryReader.h"
 #include "Services.h"
 #include "TextOut.h"
 
@@ -36,10 +37,6 @@ int g_nExtractResult = 0;
 namespace {
 constexpr int kPollMilliseconds = 100;
 constexpr int kProgressMaximum = 100;
-
-const char* const kSettingsKey = "SOFTWARE\\Trevanic\\Zelt 3.0\\3.0\\Application\\FileLocations";
-// Our own value next to the companion product's "DistortionGrid".
-const char* const kObsoleteUrlValue = "ObsoleteFormatInfoUrl";
 
 const char* const kNamingCaption = "File Naming Error";
 const char* const kLimitCaption = "Grid Limit Error";
@@ -186,8 +183,9 @@ void CMainDlg::OnExtract() {
         return;
     }
     if (m_bCurrentFormat == 0) {
+        // Read without CRegistryReader's box: a missing key only means the default address.
         QString url;
-        if (Services().ReadMachineSetting(kSettingsKey, kObsoleteUrlValue, url) !=
+        if (Services().ReadMachineSetting(kFileLocationsKey, kObsoleteUrlValueName, url) !=
                 CDialogServices::Setting::Found ||
             url.isEmpty())
             url = kDefaultAgenciesAddress;
@@ -311,9 +309,8 @@ int CMainDlg::ExtractThreadProc(CMainDlg* dialog) {
 }
 
 void CMainDlg::ViewLogFile() {
-    CFileSelector files(Services(), this);
 #if defined(Q_OS_WIN)
-    const int started = files.LaunchWithFile(LogPath(), kEditorName);
+    const int started = CFileSelector(Services(), this).LaunchWithFile(LogPath(), kEditorName);
 #else
     const int started = !CFileSelector::FileExists(LogPath())          ? -1
                         : Services().OpenWithDefaultProgram(LogPath()) ? 1

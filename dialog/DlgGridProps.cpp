@@ -10,11 +10,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <cmath>
 #include <cstring>
 
 namespace {
-constexpr double kSecondsPerDegree = 3600.0;
 
 // The controls that need an open grid.
 constexpr int kGridControls[] = {
@@ -49,8 +47,7 @@ QString headerText(const char* field) {
 
 // A header angle in seconds as the dialog shows it.
 QString angleText(double seconds, bool withoutSign) {
-    double packed = DegreesToPackedDms(seconds / kSecondsPerDegree);
-    return PackedToDmsText(PackedText(withoutSign ? std::fabs(packed) : packed));
+    return PackedToDmsText(PackedTextOfSeconds(seconds, withoutSign));
 }
 } // namespace
 

@@ -8,13 +8,10 @@
 
 #include "DialogTemplate.h"
 #include "DmsText.h"
-#include "Geodesy.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-
-#include <cmath>
 
 namespace {
 constexpr double kSecondsPerDegree = 3600.0;
@@ -46,11 +43,6 @@ QString* storedAngleText(CMainDlg& dlg, int editId) {
     }
 }
 
-// A limit in seconds as the dialog stores it: the packed angle printed with "%.4f".
-QString packedFromSeconds(double seconds, bool magnitude) {
-    double packed = DegreesToPackedDms(seconds / kSecondsPerDegree);
-    return PackedText(magnitude ? std::fabs(packed) : packed);
-}
 } // namespace
 
 void CMainDlg::OnLimitsMode() {
@@ -113,10 +105,10 @@ void CMainDlg::OnAdoptLimits() {
     m_dWestLimit = g.W_LONG / kSecondsPerDegree;
 
     // Latitudes keep their sign; longitudes, positive west in the record, are shown bare.
-    m_strNorthLimit = packedFromSeconds(g.N_LAT, false);
-    m_strSouthLimit = packedFromSeconds(g.S_LAT, false);
-    m_strEastLimit = packedFromSeconds(g.E_LONG, true);
-    m_strWestLimit = packedFromSeconds(g.W_LONG, true);
+    m_strNorthLimit = PackedTextOfSeconds(g.N_LAT, false);
+    m_strSouthLimit = PackedTextOfSeconds(g.S_LAT, false);
+    m_strEastLimit = PackedTextOfSeconds(g.E_LONG, true);
+    m_strWestLimit = PackedTextOfSeconds(g.W_LONG, true);
     Edit(kIdNewNorth)->setText(PackedToDmsText(m_strNorthLimit));
     Edit(kIdNewSouth)->setText(PackedToDmsText(m_strSouthLimit));
     Edit(kIdNewEast)->setText(PackedToDmsText(m_strEastLimit));

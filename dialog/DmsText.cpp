@@ -1,6 +1,9 @@
 #include "DmsText.h"
 
 #include "AngleText.h"
+#include "Geodesy.h"
+
+#include <cmath>
 
 QString PackedToDmsText(const QString& packed) {
     return QString::fromStdString(packedToDmsText(packed.toStdString()));
@@ -8,4 +11,10 @@ QString PackedToDmsText(const QString& packed) {
 
 QString PackedText(double packed) {
     return QString::fromStdString(packedText(packed));
+}
+
+QString PackedTextOfSeconds(double seconds, bool withoutSign) {
+    constexpr double kSecondsPerDegree = 3600.0;
+    const double packed = DegreesToPackedDms(seconds / kSecondsPerDegree);
+    return PackedText(withoutSign ? std::fabs(packed) : packed);
 }

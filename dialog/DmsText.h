@@ -8,3 +8,6 @@
 QString PackedToDmsText(const QString& packed);
 // A packed angle number printed with "%.4f".
 QString PackedText(double packed);
+// A header angle in seconds of arc as stored packed text: DegreesToPackedDms(seconds / 3600)
+// printed with "%.4f", without its sign when withoutSign (longitudes, positive west).
+QString PackedTextOfSeconds(double seconds, bool withoutSign);

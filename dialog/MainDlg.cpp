@@ -37,9 +37,6 @@ static void loadResources() {
 }
 
 namespace {
-constexpr const char* kDefaultGridKey =
-    "SOFTWARE\\Trevanic\\Zelt 3.0\\3.0\\Application\\FileLocations";
-constexpr const char* kDefaultGridValue = "DistortionGrid";
 constexpr const char* kNoGridSpecified = "no_grid_specified";
 constexpr int kStatusPane1Width = 130; // pixels
 constexpr int kTimeTextSize = 100;
@@ -306,8 +303,8 @@ bool CMainDlg::OnInitDialog() {
     OnLimitsMode();
 
     QString text = CRegistryReader(m_services, this)
-                       .ReadString(QString::fromUtf8(kDefaultGridKey),
-                                   QString::fromUtf8(kDefaultGridValue));
+                       .ReadString(QString::fromUtf8(kFileLocationsKey),
+                                   QString::fromUtf8(kDefaultGridValueName));
     if (text.isEmpty() || text == QLatin1String(kNoGridSpecified)) {
         DisableGridControls();
         return false;

@@ -7,6 +7,13 @@
 class CDialogServices;
 class QWidget;
 
+// The companion product's key of file locations, and the values the dialog reads there: the
+// default grid (the product's own) and the obsolete-layout box's web address (ours).
+inline constexpr const char* kFileLocationsKey =
+    "SOFTWARE\\Trevanic\\Zelt 3.0\\3.0\\Application\\FileLocations";
+inline constexpr const char* kDefaultGridValueName = "DistortionGrid";
+inline constexpr const char* kObsoleteUrlValueName = "ObsoleteFormatInfoUrl";
+
 class CRegistryReader {
 public:
     CRegistryReader(CDialogServices& services, QWidget* parent)
