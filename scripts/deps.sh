@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev
   qt6-base-dev libgl-dev libqt6svg6
   gdal-bin proj-bin proj-data
-  xvfb xauth xdg-utils x11-utils imagemagick
+  xvfb xauth xdg-utils x11-utils xdotool imagemagick
   clang libclang-rt-14-dev
   time bsdutils
 )
