@@ -161,7 +161,7 @@ if [ "$big" -eq 1 ]; then
     rm -f huge.asc
     start=$(ns)
     # On a pseudo-terminal so that tessel-cli draws its progress bar.
-    script -qec "/usr/bin/time -f %M -o time.txt '$cli' extract huge.gsb huge.asc --limits 9 40 130 105" \
+    script -qec "/usr/bin/time -f %M -o time.txt '$cli' extract huge.gsb huge.asc --limits 9 35 135 105" \
         progress.txt > /dev/null
     end=$(ns)
     last=$(tr '\r' '\n' < progress.txt | grep -aE '[0-9]+ ?%' | tail -1 || true)
@@ -169,7 +169,9 @@ if [ "$big" -eq 1 ]; then
         "$(awk -v a="$start" -v b="$end" 'BEGIN { print (b - a) / 1e9 }')" \
         "$(mib "$(tail -1 time.txt)")" "$last"
     printf '  end line: %s' "$(tail -c 20 huge.asc | tr -d '\r')"
-    printf '\n  lines: %s (expected %s)\n' "$(wc -l < huge.asc)" "$(( $(grep -ac '' /dev/null) + 0 ))"
+    # 22 header lines, one per node, the end line.
+    expected=$(awk -v n=52000000 'BEGIN { c = int(sqrt(n)); if (c * c < n) c++; r = int((n + c - 1) / c); print 11 + 11 + r * c + 1 }')
+    printf '\n  lines: %s (expected %s)\n' "$(wc -l < huge.asc)" "$expected"
     rm -f huge.asc
 fi
 
