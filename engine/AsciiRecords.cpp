@@ -23,7 +23,6 @@ constexpr int kAxisDecimals = 3;
 constexpr int kAngleWidth = 15;
 constexpr int kAngleDecimals = 6;
 constexpr int kCountWidth = 6;
-constexpr int kShiftDecimals = 6;
 
 void integerLine(std::string& text, const char* keyword, std::int64_t value, int width) {
     text += keyword;
@@ -82,61 +81,6 @@ std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index) {
     realLine(text, "LONG_INC", g.LONG_INC / unit, kAngleWidth, kAngleDecimals);
     integerLine(text, "GS_COUNT", g.GS_COUNT, kCountWidth);
     return text;
-}
-
-std::size_t formatAsciiShift(const float values[kShiftValueCount], char* line) {
-    std::string text;
-    for (std::size_t k = 0; k < kShiftValueCount; ++k)
-        appendFixed(text, values[k], static_cast<int>(kAsciiShiftColumn), kShiftDecimals);
-    text += kLineEnd;
-    std::memcpy(line, text.data(), text.size());
-    return text.size();
-}
-
-namespace {
-
-// One number filling [begin, end) apart from blanks around it.
-bool parseField(const char* begin, const char* end, float& value) {
-    char field[kAsciiReadLineMax + 1];
-    std::size_t length = static_cast<std::size_t>(end - begin);
-    if (length > kAsciiReadLineMax)
-        return false;
-    std::memcpy(field, begin, length);
-    field[length] = '\0';
-    char* stop = nullptr;
-    value = std::strtof(field, &stop);
-    if (stop == field)
-        return false;
-    while (*stop == ' ' || *stop == '\t')
-        ++stop;
-    return *stop == '\0';
-}
-
-} // namespace
-
-bool parseAsciiShift(std::string_view text, float values[kShiftValueCount]) {
-    if (text.size() == kAsciiShiftText) {
-        for (std::size_t k = 0; k < kShiftValueCount; ++k) {
-            const char* column = text.data() + k * kAsciiShiftColumn;
-            if (!parseField(column, column + kAsciiShiftColumn, values[k]))
-                return false;
-        }
-        return true;
-    }
-    char copy[kAsciiReadLineMax + 1];
-    if (text.size() > kAsciiReadLineMax)
-        return false;
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = '\0';
-    char* at = copy;
-    for (std::size_t k = 0; k < kShiftValueCount; ++k) {
-        char* stop = nullptr;
-        values[k] = std::strtof(at, &stop);
-        if (stop == at)
-            return false;
-        at = stop;
-    }
-    return true;
 }
 
 bool CGridEngine::WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid) {

@@ -99,9 +99,8 @@ bool CGridEngine::WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* g
 }
 
 bool CGridEngine::WriteBinaryEnd(std::FILE* out) {
-    return out != nullptr &&
-           std::fwrite(kBinaryEndRecord, 1, sizeof kBinaryEndRecord, out) ==
-               sizeof kBinaryEndRecord;
+    return out != nullptr && std::fwrite(kBinaryEndRecord, 1, sizeof kBinaryEndRecord, out) ==
+                                 sizeof kBinaryEndRecord;
 }
 
 int CGridEngine::ReadBinaryShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,

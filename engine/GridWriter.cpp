@@ -3,6 +3,7 @@
 #include "ExtractInputs.h"
 #include "FilePosition.h"
 #include "GridEngine.h"
+#include "GridGeometry.h"
 #include "GridRecords.h"
 #include "NumberText.h"
 #include "TextOut.h"
@@ -15,24 +16,10 @@
 namespace {
 
 constexpr double kSecondsPerDegree = 3600.0;
-constexpr double kMaxSteps = 2147483647.0; // more nodes than a GS_COUNT can hold
 
-// Whole intervals in span, to the nearest. The spans of a sub-grid and of a window snapped
-// onto its nodes are whole numbers of intervals up to the rounding of the header's unit:
-// six decimals of DEGREES or RADIANS miss by far more than a hair, and rounding down would
-// lose a row or column and shift every row. The header reader counts the same way.
-// -1 for a span no grid has, which the transfer refuses.
-std::int64_t wholeSteps(double span, double interval) {
-    const double steps = span / interval;
-    if (!(std::fabs(steps) <= kMaxSteps))
-        return -1;
-    return std::llround(steps);
+bool isDropped(const SubGridInfo& g) {
+    return sameName(g.SUB_NAME, kDroppedName);
 }
-
-std::int64_t columnSteps(const SubGridInfo& g) { return wholeSteps(g.W_LONG - g.E_LONG, g.LONG_INC); }
-std::int64_t rowSteps(const SubGridInfo& g) { return wholeSteps(g.N_LAT - g.S_LAT, g.LAT_INC); }
-
-bool isDropped(const SubGridInfo& g) { return sameName(g.SUB_NAME, kDroppedName); }
 
 std::size_t outputHeaderSize(const GridFileInfo* grid, int index, bool ascii) {
     return ascii ? asciiSubGridHeaderText(grid, index).size() : kBinaryHeaderSize;
@@ -51,23 +38,6 @@ void logSubGrid(std::FILE* log, const SubGridInfo& e) {
     printText(log, "    GSCOUNT:  %12d\n\n", static_cast<int>(e.GS_COUNT));
 }
 
-// Reads one shift line of an input that is read by position: it must be exactly 40
-// characters and CR LF, or every later record would be misplaced.
-bool readPositionedAsciiShift(std::FILE* in, float values[kShiftValueCount]) {
-    char line[kAsciiReadLineMax + 1];
-    if (std::fgets(line, sizeof line, in) == nullptr)
-        return false;
-    if (std::strlen(line) != kAsciiShiftLine || line[kAsciiShiftText] != '\r' ||
-        line[kAsciiShiftText + 1] != '\n')
-        return false;
-    return parseAsciiShift(std::string_view(line, kAsciiShiftText), values);
-}
-
-bool readBinaryShift(std::FILE* in, float values[kShiftValueCount]) {
-    return CGridEngine::ReadBinaryShift(in, values[0], values[1], values[2], values[3]) ==
-           kSuccess;
-}
-
 } // namespace
 
 ReadWindow CGridEngine::ComputeReadWindow(const SubGridInfo* parentTable,
@@ -80,76 +50,6 @@ ReadWindow CGridEngine::ComputeReadWindow(const SubGridInfo* parentTable,
     window.inputColumns = columnSteps(g) + 1;
     window.start = window.rowSkip * window.inputColumns + window.columnSkip + 1;
     return window;
-}
-
-int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                            const GridFileInfo* newGrid, int index, int columns1, int rows1,
-                            bool asciiIn, bool asciiOut) {
-    const int positionCode = asciiIn ? kAsciiPositionFailed : kBinaryPositionFailed;
-    const int readCode = asciiIn ? kAsciiShiftReadFailed : kBinaryShiftReadFailed;
-    const SubGridInfo& g = parent->pSubGrids[index];
-    const std::int64_t stride = asciiIn ? kAsciiShiftLine : kBinaryRecordSize;
-    const std::int64_t base = asciiIn ? g.posAsciiStart : g.lBinaryOffset;
-
-    const ReadWindow window = ComputeReadWindow(parent->pSubGrids, newGrid->pSubGrids, index);
-    // A window reaching past its input sub-grid would take records of the next row or of
-    // the next sub-grid's header as shifts.
-    const std::int64_t inputRows = rowSteps(g) + 1;
-    if (window.rowSkip < 0 || window.columnSkip < 0 || columns1 < 0 || rows1 < 0 ||
-        window.columnSkip + columns1 + 1 > window.inputColumns ||
-        window.rowSkip + rows1 + 1 > inputRows)
-        return readCode;
-
-    std::int64_t position = base + (window.start - 1) * stride;
-    for (int row = 0; row <= rows1; ++row) {
-        if (asciiIn) {
-            // A row must begin right after a line end, or the lines are not 42 bytes.
-            if (!seekTo(in, position - 1))
-                return positionCode;
-            if (std::fgetc(in) != '\n')
-                return readCode;
-        } else if (!seekTo(in, position)) {
-            return positionCode;
-        }
-        for (int column = 0; column <= columns1; ++column) {
-            float v[kShiftValueCount];
-            bool read = asciiIn ? readPositionedAsciiShift(in, v) : readBinaryShift(in, v);
-            if (!read)
-                return readCode;
-            bool written = asciiOut ? WriteAsciiShift(out, v[0], v[1], v[2], v[3])
-                                    : WriteBinaryShift(out, v[0], v[1], v[2], v[3]);
-            if (!written)
-                return kOutputWriteFailed;
-            SetProgress(static_cast<double>(positionOf(out)) /
-                        static_cast<double>(m_nExpectedBytes) * 100.0);
-        }
-        position += window.inputColumns * stride;
-    }
-    return kSuccess;
-}
-
-int CGridEngine::CopyAsciiToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                                  const GridFileInfo* newGrid, int index, int columns1,
-                                  int rows1) {
-    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, true, true);
-}
-
-int CGridEngine::CopyBinaryToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                                    const GridFileInfo* newGrid, int index, int columns1,
-                                    int rows1) {
-    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, false, false);
-}
-
-int CGridEngine::CopyAsciiToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                                   const GridFileInfo* newGrid, int index, int columns1,
-                                   int rows1) {
-    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, true, false);
-}
-
-int CGridEngine::CopyBinaryToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                                   const GridFileInfo* newGrid, int index, int columns1,
-                                   int rows1) {
-    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, false, true);
 }
 
 int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log) {
@@ -236,7 +136,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
 bool CGridEngine::Extract(double east, double west, double south, double north,
                           GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log,
                           int* result) {
-    const std::size_t entries = parent->NUM_FILE > 0 ? static_cast<std::size_t>(parent->NUM_FILE) : 1;
+    const std::size_t entries =
+        parent->NUM_FILE > 0 ? static_cast<std::size_t>(parent->NUM_FILE) : 1;
     auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
     int code;
     if (table == nullptr) {

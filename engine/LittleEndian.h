@@ -24,13 +24,25 @@ inline void putUint64(unsigned char* p, std::uint64_t v) {
 }
 
 inline std::uint64_t getUint64(const unsigned char* p) {
-    return static_cast<std::uint64_t>(getUint32(p)) |
-           static_cast<std::uint64_t>(getUint32(p + 4)) << 32;
+    return static_cast<std::uint64_t>(getUint32(p)) | static_cast<std::uint64_t>(getUint32(p + 4))
+                                                          << 32;
 }
 
-inline void putInt32(unsigned char* p, std::int32_t v) { putUint32(p, static_cast<std::uint32_t>(v)); }
-inline std::int32_t getInt32(const unsigned char* p) { return static_cast<std::int32_t>(getUint32(p)); }
-inline void putFloat(unsigned char* p, float v) { putUint32(p, std::bit_cast<std::uint32_t>(v)); }
-inline float getFloat(const unsigned char* p) { return std::bit_cast<float>(getUint32(p)); }
-inline void putDouble(unsigned char* p, double v) { putUint64(p, std::bit_cast<std::uint64_t>(v)); }
-inline double getDouble(const unsigned char* p) { return std::bit_cast<double>(getUint64(p)); }
+inline void putInt32(unsigned char* p, std::int32_t v) {
+    putUint32(p, static_cast<std::uint32_t>(v));
+}
+inline std::int32_t getInt32(const unsigned char* p) {
+    return static_cast<std::int32_t>(getUint32(p));
+}
+inline void putFloat(unsigned char* p, float v) {
+    putUint32(p, std::bit_cast<std::uint32_t>(v));
+}
+inline float getFloat(const unsigned char* p) {
+    return std::bit_cast<float>(getUint32(p));
+}
+inline void putDouble(unsigned char* p, double v) {
+    putUint64(p, std::bit_cast<std::uint64_t>(v));
+}
+inline double getDouble(const unsigned char* p) {
+    return std::bit_cast<double>(getUint64(p));
+}

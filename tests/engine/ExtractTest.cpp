@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -28,8 +28,8 @@ constexpr Limits kMiddleOfTop02 = {154.2, 151.3, 29.2, 28.3}; // snaps to 154.5 
 // One extraction from a fixture grid in a scratch folder.
 class Extraction {
 public:
-    Extraction(const std::string& test, const std::string& inType, const FixtureOptions& options = {},
-               FixtureKind kind = FixtureKind::Nested)
+    Extraction(const std::string& test, const std::string& inType,
+               const FixtureOptions& options = {}, FixtureKind kind = FixtureKind::Nested)
         : m_folder(scratchFolder(test)) {
         m_input = m_folder / ("input." + inType);
         m_code = writeFixtureGrid(m_input.string(), kind, options, &m_parent);
@@ -128,7 +128,9 @@ constexpr Pair kPairs[] = {{"ascToAsc", "asc", "asc"},
                            {"ascToBin", "asc", "gsb"},
                            {"binToAsc", "gsb", "asc"}};
 
-std::string pairName(const testing::TestParamInfo<Pair>& info) { return info.param.name; }
+std::string pairName(const testing::TestParamInfo<Pair>& info) {
+    return info.param.name;
+}
 
 class ExtractTransfer : public testing::TestWithParam<Pair> {};
 
@@ -237,17 +239,21 @@ TEST(Extract, LogSection) {
     fs::path output = x.folder() / "east153.asc";
     ASSERT_EQ(x.run({153.0, 151.0, 29.5, 28.0}, output), kSuccess);
     EXPECT_EQ(x.logText(), "Beginning new Extraction.\r\n"
-                           "NTv2 Grid file:    " + x.input().string() + "\r\n"
-                           "Extract to file:   " + output.string() + "\r\n\r\n"
-                           "Extracting sub grids...\r\n\r\n"
-                           "    SUB_NAME:     TOP02   \r\n"
-                           "    N_LAT:      -28.000000d\r\n"
-                           "    S_LAT:      -29.500000d\r\n"
-                           "    W_LONG:     151.000000d\r\n"
-                           "    E_LONG:     153.000000d\r\n"
-                           "    LAT_INC:          1800s\r\n"
-                           "    LONG_INC:         1800s\r\n"
-                           "    GSCOUNT:            20\r\n\r\n");
+                           "NTv2 Grid file:    " +
+                               x.input().string() +
+                               "\r\n"
+                               "Extract to file:   " +
+                               output.string() +
+                               "\r\n\r\n"
+                               "Extracting sub grids...\r\n\r\n"
+                               "    SUB_NAME:     TOP02   \r\n"
+                               "    N_LAT:      -28.000000d\r\n"
+                               "    S_LAT:      -29.500000d\r\n"
+                               "    W_LONG:     151.000000d\r\n"
+                               "    E_LONG:     153.000000d\r\n"
+                               "    LAT_INC:          1800s\r\n"
+                               "    LONG_INC:         1800s\r\n"
+                               "    GSCOUNT:            20\r\n\r\n");
 }
 
 struct UnitCase {
@@ -305,10 +311,11 @@ TEST_P(ExtractRefusal, NothingCreatedNothingLogged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, ExtractRefusal,
-    testing::Values(RefusalCase{"outputType", "gsb", "new.txt", kWholeGrid, kOutputTypeUnsupported},
-                    RefusalCase{"inputType", "txt", "new.gsb", kWholeGrid, kInputTypeUnsupported},
-                    RefusalCase{"noSubGrid", "gsb", "new.gsb", {120.0, 110.0, 50.0, 45.0},
-                                kNoSubGridsInLimits}),
+    testing::Values(
+        RefusalCase{"outputType", "gsb", "new.txt", kWholeGrid, kOutputTypeUnsupported},
+        RefusalCase{"inputType", "txt", "new.gsb", kWholeGrid, kInputTypeUnsupported},
+        RefusalCase{
+            "noSubGrid", "gsb", "new.gsb", {120.0, 110.0, 50.0, 45.0}, kNoSubGridsInLimits}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Extract, FullDiskIsAFailure) {
@@ -342,14 +349,10 @@ TEST_P(ExtractSameFile, InputSurvives) {
 INSTANTIATE_TEST_SUITE_P(
     Aliases, ExtractSameFile,
     testing::Values(
-        SameFileCase{"symlink",
-                     [](const fs::path& in, const fs::path& alias) {
-                         fs::create_symlink(in, alias);
-                     }},
-        SameFileCase{"hardLink",
-                     [](const fs::path& in, const fs::path& alias) {
-                         fs::create_hard_link(in, alias);
-                     }}),
+        SameFileCase{"symlink", [](const fs::path& in,
+                                   const fs::path& alias) { fs::create_symlink(in, alias); }},
+        SameFileCase{"hardLink", [](const fs::path& in,
+                                    const fs::path& alias) { fs::create_hard_link(in, alias); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Extract, SameFileBySpelling) {
@@ -394,10 +397,32 @@ TEST(Extract, AsciiLinesNotOf42BytesAreRefused) {
         ASSERT_EQ(x.fixtureCode(), 0);
         // Widen a record of TOP02 that lies outside the window: only the later rows move.
         std::string bytes = fileBytes(x.input());
-        std::size_t line = static_cast<std::size_t>(x.parent()->pSubGrids[3].posAsciiStart) + 42 * 13;
+        std::size_t line =
+            static_cast<std::size_t>(x.parent()->pSubGrids[3].posAsciiStart) + 42 * 13;
         bytes.replace(line, 10, "1000.000000");
         std::ofstream(x.input(), std::ios::binary) << bytes;
         EXPECT_EQ(x.runTo(kMiddleOfTop02, "gsb"), kAsciiShiftReadFailed);
+    }
+}
+
+// Rows wider than one read are read in several blocks.
+TEST(Extract, RowsWiderThanOneRead) {
+    FixtureOptions options;
+    options.nodes = 3 * 40000;
+    options.columns = 40000; // 10S, from 110E eastward every 10"
+    const Limits whole = {230.0, 100.0, 11.0, 9.0};
+    const Limits middle = {110.0 + 35000 * 10.0 / 3600, 110.0 + 1000 * 10.0 / 3600, 11.0, 9.0};
+    for (const Pair& pair : kPairs) {
+        Extraction x(std::string("wide_rows_") + pair.name, pair.in, options, FixtureKind::Large);
+        ASSERT_EQ(x.fixtureCode(), 0);
+        for (const Limits& limits : {whole, middle}) {
+            ASSERT_EQ(x.runTo(limits, pair.out), kSuccess) << pair.name;
+            ReadBackGrid out = x.output();
+            ASSERT_EQ(out.subGrids.size(), 1u);
+            EXPECT_GT(out.subGrids[0].count, 2 * 16384) << pair.name;
+            expectFixtureShifts(out, x.parent());
+            EXPECT_TRUE(out.endRecord);
+        }
     }
 }
 

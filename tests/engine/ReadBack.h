@@ -99,7 +99,8 @@ inline ReadBackGrid ascii(const std::string& b) {
     while (at < l.size()) {
         if (l[at].rfind("END", 0) == 0) {
             grid.endRecord = l[at] == "END      3.33e+032";
-            grid.trailingBytes = at + 1 != l.size() || b.size() < 2 || b.compare(b.size() - 2, 2, "\r\n") != 0;
+            grid.trailingBytes =
+                at + 1 != l.size() || b.size() < 2 || b.compare(b.size() - 2, 2, "\r\n") != 0;
             break;
         }
         if (at + 11 > l.size())

@@ -149,7 +149,8 @@ TEST_P(RecordsAngleUnit, SubGridAnglesInTheGridsUnit) {
 INSTANTIATE_TEST_SUITE_P(
     Units, RecordsAngleUnit,
     testing::Values(UnitCase{"seconds", "SECONDS", 1.0, "S_LAT    -129600.000000\r\n"},
-                    UnitCase{"radians", "RADIANS", 206264.80624708277, "S_LAT         -0.628319\r\n"},
+                    UnitCase{"radians", "RADIANS", 206264.80624708277,
+                             "S_LAT         -0.628319\r\n"},
                     UnitCase{"minutes", "MINUTES", 60.0, "S_LAT      -2160.000000\r\n"},
                     UnitCase{"degrees", "DEGREES", 3600.0, "S_LAT        -36.000000\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -157,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Records, ShiftRecordsBothEncodings) {
     std::string binary = writtenBytes(
         [](std::FILE* f) { return CGridEngine::WriteBinaryShift(f, 1.0f, -2.0f, 0.5f, 0.0f); });
-    EXPECT_EQ(binary, std::string("\x00\x00\x80\x3F\x00\x00\x00\xC0\x00\x00\x00\x3F\x00\x00\x00\x00", 16));
+    EXPECT_EQ(binary,
+              std::string("\x00\x00\x80\x3F\x00\x00\x00\xC0\x00\x00\x00\x3F\x00\x00\x00\x00", 16));
     std::string ascii = writtenBytes([](std::FILE* f) {
         return CGridEngine::WriteAsciiShift(f, 1.25f, -0.5f, 123.5f, -99.25f);
     });
@@ -188,28 +190,39 @@ TEST_P(RecordsReadAscii, ReadsOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, RecordsReadAscii,
     testing::Values(
-        ReadCase{"ownLayout", "  0.123456 -1.500000  0.010000  0.020000\r\n", 0,
+        ReadCase{"ownLayout",
+                 "  0.123456 -1.500000  0.010000  0.020000\r\n",
+                 0,
                  {0.123456f, -1.5f, 0.01f, 0.02f}},
         // Values of 100 or more fill their column and touch the value before them.
-        ReadCase{"wideColumns", "123.456789-99.123456100.000001  0.000002\r\n", 0,
+        ReadCase{"wideColumns",
+                 "123.456789-99.123456100.000001  0.000002\r\n",
+                 0,
                  {123.456789f, -99.123456f, 100.000001f, 0.000002f}},
-        ReadCase{"lineFeedOnly", "  0.123456 -1.500000  0.010000  0.020000\n", 0,
+        ReadCase{"lineFeedOnly",
+                 "  0.123456 -1.500000  0.010000  0.020000\n",
+                 0,
                  {0.123456f, -1.5f, 0.01f, 0.02f}},
         ReadCase{"otherSpacing", "0.5 1.5\t2.5   3.5\r\n", 0, {0.5f, 1.5f, 2.5f, 3.5f}},
         ReadCase{"lastLineWithoutEnd", "1 2 3 4", 0, {1, 2, 3, 4}},
         ReadCase{"threeNumbers", "0.5 1.5 2.5\r\n", kAsciiShiftReadFailed, {}},
-        ReadCase{"textInColumn", "  0.123456 -1.5000x0  0.010000  0.020000\r\n",
-                 kAsciiShiftReadFailed, {}},
-        ReadCase{"blankColumn", "  0.123456            0.010000  0.020000\r\n",
-                 kAsciiShiftReadFailed, {}},
+        ReadCase{"textInColumn",
+                 "  0.123456 -1.5000x0  0.010000  0.020000\r\n",
+                 kAsciiShiftReadFailed,
+                 {}},
+        ReadCase{"blankColumn",
+                 "  0.123456            0.010000  0.020000\r\n",
+                 kAsciiShiftReadFailed,
+                 {}},
         ReadCase{"endOfFile", "", kAsciiShiftReadFailed, {}},
         ReadCase{"overlong", std::string(150, ' ') + "1 2 3 4\r\n", kAsciiShiftReadFailed, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Records, ReadBinaryShift) {
-    std::FILE* f = streamOf(std::string("\x00\x00\x80\x3F\x00\x00\x00\xC0\x00\x00\x00\x3F\x00\x00\x00\x00"
-                                        "\x00\x00\x80\x3F\x00\x00",
-                                        22));
+    std::FILE* f =
+        streamOf(std::string("\x00\x00\x80\x3F\x00\x00\x00\xC0\x00\x00\x00\x3F\x00\x00\x00\x00"
+                             "\x00\x00\x80\x3F\x00\x00",
+                             22));
     ASSERT_NE(f, nullptr);
     float v[4];
     EXPECT_EQ(CGridEngine::ReadBinaryShift(f, v[0], v[1], v[2], v[3]), kSuccess);

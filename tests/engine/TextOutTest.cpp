@@ -33,14 +33,14 @@ TEST_P(TextOutLineEnds, EveryLineFeedBecomesCrLf) {
     std::fclose(f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextOutLineEnds,
-    testing::Values(LineEndCase{"empty", "", ""}, LineEndCase{"noLineEnd", "abc", "abc"},
-                    LineEndCase{"oneLine", "abc\n", "abc\r\n"},
-                    LineEndCase{"blankLines", "\n\nx\n", "\r\n\r\nx\r\n"},
-                    LineEndCase{"embeddedNul", std::string("a\0\nb", 4),
-                                std::string("a\0\r\nb", 5)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, TextOutLineEnds,
+                         testing::Values(LineEndCase{"empty", "", ""},
+                                         LineEndCase{"noLineEnd", "abc", "abc"},
+                                         LineEndCase{"oneLine", "abc\n", "abc\r\n"},
+                                         LineEndCase{"blankLines", "\n\nx\n", "\r\n\r\nx\r\n"},
+                                         LineEndCase{"embeddedNul", std::string("a\0\nb", 4),
+                                                     std::string("a\0\r\nb", 5)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextOut, PrintTextFormatsLongLines) {
     std::FILE* f = std::tmpfile();

@@ -1,0 +1,218 @@
+// The copy loops of the four transfers: a kept sub-grid's window of shift records, row by
+// row, out of the parent's file into the new one.
+//
+// The input is positioned once per row and a row (or a block of a very wide row) is read in
+// one call; records are converted in memory and the output is written in large blocks, so
+// the run keeps pace with the disk in a few MiB whatever the grid's size. Progress is
+// published once per block from a running byte count.
+#include "FilePosition.h"
+#include "GridEngine.h"
+#include "GridGeometry.h"
+#include "GridRecords.h"
+#include "ShiftText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kOutputBlock = std::size_t{1} << 20;
+// Records read in one call: a whole row unless the row is wider.
+constexpr std::int64_t kRecordsPerRead = 16384;
+
+// Output collected into one large block between writes, with a running byte count.
+class COutputBlock {
+public:
+    COutputBlock(std::FILE* out, std::size_t size, std::int64_t written)
+        : m_out(out), m_bytes(new (std::nothrow) char[size]), m_size(size), m_written(written) {}
+
+    bool allocated() const { return m_bytes != nullptr; }
+    // Room for at least n more bytes (n <= size), writing out what is held when needed.
+    char* room(std::size_t n) {
+        if (m_used + n > m_size && !flush())
+            return nullptr;
+        return m_bytes.get() + m_used;
+    }
+    void commit(std::size_t n) {
+        m_used += n;
+        m_written += static_cast<std::int64_t>(n);
+    }
+    bool flush() {
+        if (m_failed)
+            return false;
+        if (m_used > 0 && std::fwrite(m_bytes.get(), 1, m_used, m_out) != m_used)
+            m_failed = true;
+        m_used = 0;
+        return !m_failed;
+    }
+    std::int64_t written() const { return m_written; }
+
+private:
+    std::FILE* m_out;
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size;
+    std::size_t m_used = 0;
+    std::int64_t m_written; // file size so far, the block's bytes included
+    bool m_failed = false;
+};
+
+// Read by position: anything but a 40-character line ended by CR LF would put every later
+// record of the sub-grid in the wrong place.
+bool endsAsPositioned(const char* line) {
+    return line[kAsciiShiftText] == '\r' && line[kAsciiShiftText + 1] == '\n';
+}
+
+// ASCII to ASCII: a line whose four columns print again exactly as they stand is copied;
+// any other is read and printed, as every line would be.
+bool copyAsciiLine(const char* line, char* to, std::size_t& produced) {
+    if (!endsAsPositioned(line))
+        return false;
+    if (isStableColumn(line) && isStableColumn(line + kAsciiShiftColumn) &&
+        isStableColumn(line + 2 * kAsciiShiftColumn) &&
+        isStableColumn(line + 3 * kAsciiShiftColumn)) {
+        std::memcpy(to, line, kAsciiShiftLine);
+        produced = kAsciiShiftLine;
+        return true;
+    }
+    float values[kShiftValueCount];
+    if (!parseAsciiShift(std::string_view(line, kAsciiShiftText), values))
+        return false;
+    produced = formatAsciiShift(values, to);
+    return true;
+}
+
+// Converts count records of the input block into the output; returns how many it took
+// (fewer when a record cannot be read).
+std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bool asciiOut,
+                           char* to, std::size_t& produced) {
+    produced = 0;
+    float values[kShiftValueCount];
+    for (std::size_t k = 0; k < count; ++k) {
+        if (asciiIn && asciiOut) {
+            std::size_t length;
+            if (!copyAsciiLine(from + k * kAsciiShiftLine, to + produced, length))
+                return k;
+            produced += length;
+            continue;
+        }
+        if (asciiIn) {
+            const char* line = from + k * kAsciiShiftLine;
+            if (!endsAsPositioned(line) ||
+                !parseAsciiShift(std::string_view(line, kAsciiShiftText), values))
+                return k;
+        } else {
+            decodeBinaryShift(reinterpret_cast<const unsigned char*>(from) + k * kBinaryRecordSize,
+                              values);
+        }
+        if (asciiOut) {
+            produced += formatAsciiShift(values, to + produced);
+        } else {
+            encodeBinaryShift(values, reinterpret_cast<unsigned char*>(to) + produced);
+            produced += kBinaryRecordSize;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                            const GridFileInfo* newGrid, int index, int columns1, int rows1,
+                            bool asciiIn, bool asciiOut) {
+    const int positionCode = asciiIn ? kAsciiPositionFailed : kBinaryPositionFailed;
+    const int readCode = asciiIn ? kAsciiShiftReadFailed : kBinaryShiftReadFailed;
+    const SubGridInfo& g = parent->pSubGrids[index];
+    const std::int64_t stride = asciiIn ? kAsciiShiftLine : kBinaryRecordSize;
+    const std::int64_t base = asciiIn ? g.posAsciiStart : g.lBinaryOffset;
+
+    const ReadWindow window = ComputeReadWindow(parent->pSubGrids, newGrid->pSubGrids, index);
+    // A window reaching past its input sub-grid would take records of the next row or of
+    // the next sub-grid's header as shifts.
+    const std::int64_t inputRows = rowSteps(g) + 1;
+    if (window.rowSkip < 0 || window.columnSkip < 0 || columns1 < 0 || rows1 < 0 ||
+        window.columnSkip + columns1 + 1 > window.inputColumns ||
+        window.rowSkip + rows1 + 1 > inputRows)
+        return readCode;
+
+    const std::int64_t columns = static_cast<std::int64_t>(columns1) + 1;
+    const auto perRead = static_cast<std::size_t>(std::min(columns, kRecordsPerRead));
+    const std::size_t recordOut = asciiOut ? kAsciiShiftLineMax : kBinaryRecordSize;
+    const bool sameEncoding = !asciiIn && !asciiOut;
+    // ASCII rows are read with the byte before them, which must end the previous line.
+    const std::size_t lead = asciiIn ? 1 : 0;
+    std::unique_ptr<char[]> input;
+    if (!sameEncoding) {
+        input.reset(new (std::nothrow) char[perRead * static_cast<std::size_t>(stride) + lead]);
+        if (!input)
+            return kOutputWriteFailed;
+    }
+    COutputBlock output(out, std::max(kOutputBlock, perRead * recordOut), positionOf(out));
+    if (!output.allocated() || output.written() < 0)
+        return kOutputWriteFailed;
+
+    const auto expected = static_cast<double>(m_nExpectedBytes);
+    std::int64_t position = base + (window.start - 1) * stride;
+    for (int row = 0; row <= rows1; ++row) {
+        if (!seekTo(in, position - static_cast<std::int64_t>(lead)))
+            return positionCode;
+        for (std::int64_t done = 0; done < columns;) {
+            const auto count =
+                static_cast<std::size_t>(std::min<std::int64_t>(perRead, columns - done));
+            const std::size_t want = count * static_cast<std::size_t>(stride);
+            char* to = output.room(count * recordOut);
+            if (to == nullptr)
+                return kOutputWriteFailed;
+            std::size_t taken;
+            if (sameEncoding) {
+                // Little-endian in and out: the records' bytes are copied as they stand.
+                std::size_t got = std::fread(to, 1, want, in);
+                taken = got / kBinaryRecordSize;
+                output.commit(taken * kBinaryRecordSize);
+            } else {
+                const std::size_t skip = done == 0 ? lead : 0;
+                std::size_t got = std::fread(input.get(), 1, want + skip, in);
+                if (skip == 1 && (got == 0 || input[0] != '\n')) {
+                    taken = 0; // the row does not begin a line: lines are not 42 bytes
+                } else {
+                    got = got >= skip ? got - skip : 0;
+                    std::size_t produced;
+                    taken =
+                        convertRecords(input.get() + skip, got / static_cast<std::size_t>(stride),
+                                       asciiIn, asciiOut, to, produced);
+                    output.commit(produced);
+                }
+            }
+            if (taken < count)
+                return output.flush() ? readCode : kOutputWriteFailed;
+            done += static_cast<std::int64_t>(count);
+            SetProgress(static_cast<double>(output.written()) / expected * 100.0);
+        }
+        position += window.inputColumns * stride;
+    }
+    return output.flush() ? kSuccess : kOutputWriteFailed;
+}
+
+int CGridEngine::CopyAsciiToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                                  const GridFileInfo* newGrid, int index, int columns1, int rows1) {
+    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, true, true);
+}
+
+int CGridEngine::CopyBinaryToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                                    const GridFileInfo* newGrid, int index, int columns1,
+                                    int rows1) {
+    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, false, false);
+}
+
+int CGridEngine::CopyAsciiToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                                   const GridFileInfo* newGrid, int index, int columns1,
+                                   int rows1) {
+    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, true, false);
+}
+
+int CGridEngine::CopyBinaryToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+                                   const GridFileInfo* newGrid, int index, int columns1,
+                                   int rows1) {
+    return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, false, true);
+}

@@ -1,0 +1,33 @@
+// The shift values' text form "%10.6f" and its reading, without printf or scanf: the copy
+// loops format and parse tens of millions of values, and neither may depend on the C locale.
+//
+// formatShiftValue gives exactly the characters of printf("%.6f", (double)value) in the C
+// locale (correct rounding, ties to even, "-0.000000" for negative zero); parseShiftValue
+// gives exactly the float of strtof in the C locale for the decimal texts it accepts.
+#pragma once
+
+#include <cstddef>
+
+// Room for any float in fixed notation with 6 decimals, sign included.
+inline constexpr std::size_t kShiftValueTextMax = 48;
+
+// Writes the "%.6f" text of value into text (kShiftValueTextMax bytes); returns its length.
+std::size_t formatShiftValue(float value, char* text);
+
+// Writes value right-aligned in the kShiftColumnWidth characters at column, as "%10.6f";
+// false, column untouched or not, when the text needs more room.
+inline constexpr std::size_t kShiftColumnWidth = 10;
+bool formatShiftColumn(float value, char* column);
+
+// Parses one number filling [begin, end), blanks before it allowed; true when a number was
+// read. *stop, when given, receives where the number ended.
+bool parseShiftValue(const char* begin, const char* end, float& value, const char** stop = nullptr);
+
+// A column in exactly the form "%10.6f" gives: read without the general parser. False when
+// the column has any other form (parseShiftValue then decides).
+bool parsePlainColumn(const char* column, float& value);
+
+// True when the column is the "%10.6f" text of a value below 8 in magnitude. Formatting the
+// float read from such a text gives the very same characters again (a float there is finer
+// than a millionth), so a copy from ASCII to ASCII may keep them as they stand.
+bool isStableColumn(const char* column);
