@@ -9,12 +9,15 @@
 #include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "LittleEndian.h"
 #include "ShiftText.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <strings.h>
 
 namespace {
 
@@ -57,6 +60,49 @@ private:
     std::int64_t m_written; // file size so far, the block's bytes included
     bool m_failed = false;
 };
+
+constexpr char kCountKeyword[] = "GS_COUNT";
+constexpr std::size_t kKeywordLength = 8;
+constexpr std::int64_t kCountLineMax = 80; // "GS_COUNT" and a number: far less than this
+
+bool isCountKeyword(const char* text) {
+    return strncasecmp(text, kCountKeyword, kKeywordLength) == 0;
+}
+
+// True when the input still holds, right before a sub-grid's first shift record, the GS_COUNT
+// record the header reader found there: the file was not replaced or rewritten since its
+// header was read. Either binary layout (the count padded to 16 bytes, or the obsolete 12)
+// or an ASCII line.
+bool countRecordPrecedes(std::FILE* in, std::int64_t first, std::int32_t count, bool ascii) {
+    if (!ascii) {
+        unsigned char r[kBinaryRecordSize];
+        if (first < static_cast<std::int64_t>(sizeof r) || !seekTo(in, first - sizeof r) ||
+            std::fread(r, 1, sizeof r, in) != sizeof r)
+            return false;
+        const char* text = reinterpret_cast<const char*>(r);
+        const bool current = isCountKeyword(text) && getInt32(r + 8) == count;
+        const bool obsolete = isCountKeyword(text + 4) && getInt32(r + 12) == count;
+        return current || obsolete;
+    }
+    const std::int64_t from = first > kCountLineMax ? first - kCountLineMax : 0;
+    char text[kCountLineMax + 1];
+    const auto size = static_cast<std::size_t>(first - from);
+    if (!seekTo(in, from) || std::fread(text, 1, size, in) != size || size < 2 ||
+        text[size - 1] != '\n')
+        return false;
+    text[size - 1] = '\0';
+    const char* line = text;
+    for (const char* p = text; p < text + size - 1; ++p)
+        if (*p == '\n')
+            line = p + 1;
+    if (!isCountKeyword(line))
+        return false;
+    char* end = nullptr;
+    const long value = std::strtol(line + kKeywordLength, &end, 10);
+    while (*end == ' ' || *end == '\t' || *end == '\r')
+        ++end;
+    return end != line + kKeywordLength && *end == '\0' && value == count;
+}
 
 // Read by position: anything but a 40-character line ended by CR LF would put every later
 // record of the sub-grid in the wrong place.
@@ -134,6 +180,8 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
     if (window.rowSkip < 0 || window.columnSkip < 0 || columns1 < 0 || rows1 < 0 ||
         window.columnSkip + columns1 + 1 > window.inputColumns ||
         window.rowSkip + rows1 + 1 > inputRows)
+        return readCode;
+    if (!countRecordPrecedes(in, base, g.GS_COUNT, asciiIn))
         return readCode;
 
     const std::int64_t columns = static_cast<std::int64_t>(columns1) + 1;
