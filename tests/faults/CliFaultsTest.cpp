@@ -116,6 +116,18 @@ const FaultCase kCases[] = {
          s.checked = s.grid;
      },
      3, kCorrupt, Where::Refused},
+    {"binary header text holding a control byte",
+     [](Scene& s) {
+         // SYSTEM_T "GDA94" as "GDA\x194": copied to an ASCII grid it would not read back
+         // (found by fuzz_extraction).
+         std::string bytes = fileBytes(s.gsb);
+         bytes[6 * 16 + 8 + 3] = '\x19';
+         s.grid = (s.dir / "control.gsb").string();
+         writeBytes(s.grid, bytes);
+         s.checked = s.grid;
+         s.newGrid = (s.dir / "new.asc").string();
+     },
+     3, kCorrupt, Where::Refused},
     {"new grid is the input through a symlink",
      [](Scene& s) {
          fs::create_symlink(s.gsb, s.dir / "link.gsb");
