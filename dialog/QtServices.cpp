@@ -11,7 +11,10 @@
 
 #if defined(_WIN32)
 #include <string>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#undef MessageBox // windows.h would rename our own MessageBox to MessageBoxW
 #endif
 
 CDialogServices::Answer CQtServices::MessageBox(QWidget* parent, const QString& caption,
@@ -88,9 +91,11 @@ CDialogServices::Setting CQtServices::ReadMachineSetting(const QString& keyPath,
     value.clear();
 #if defined(_WIN32)
     HKEY key = nullptr;
-    // Reading is all this program does with the key: ask for nothing more.
+    // Reading is all this program does with the key: ask for nothing more. The companion
+    // product is a 32-bit program, so its key lies in the registry's 32-bit view, which a
+    // 64-bit build must name.
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, reinterpret_cast<LPCWSTR>(keyPath.utf16()), 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+                      KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
         return Setting::KeyMissing;
     DWORD type = 0;
     DWORD size = 0;

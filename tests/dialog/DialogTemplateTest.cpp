@@ -232,6 +232,21 @@ private slots:
                         qPrintable(widget->objectName() + QStringLiteral(" in ") + group->title()));
     }
 
+    // Tab moves through the tab stops in template order.
+    void tabOrder() {
+        QList<QWidget*> stops;
+        for (const ControlTemplate& row : dialogTemplate())
+            if (row.styles & kStyleTabStop)
+                stops << m_dialog->Control(row.id);
+        QCOMPARE(stops.size(), 15);
+        for (int i = 0; i + 1 < stops.size(); ++i) {
+            QWidget* next = stops[i]->nextInFocusChain();
+            while (next->focusPolicy() != Qt::StrongFocus)
+                next = next->nextInFocusChain();
+            QCOMPARE(next->objectName(), stops[i + 1]->objectName());
+        }
+    }
+
     void stringTable() {
         QCOMPARE(stringResource(kIdBrowse), QStringLiteral("Opens an existing distortion grid"));
         QCOMPARE(stringResource(kIdRadius),
