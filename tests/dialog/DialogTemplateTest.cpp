@@ -4,7 +4,7 @@
 #include "MainDlg.h"
 #include "ScriptedServices.h"
 
-#include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -56,11 +56,34 @@ class DialogTemplateTest : public QObject {
 
     CScriptedServices m_services;
     std::unique_ptr<CMainDlg> m_dialog;
+    const QFont m_defaultFont = QApplication::font();
 
     void rows() {
         QTest::addColumn<const ControlTemplate*>("row");
         for (const ControlTemplate& row : dialogTemplate())
             QTest::newRow(qPrintable(rowName(row))) << &row;
+    }
+    // Rows for every control, once at the default font and once at a large one.
+    void rowsAtFonts() {
+        QTest::addColumn<const ControlTemplate*>("row");
+        QTest::addColumn<int>("pointSize"); // 0: the default font
+        for (int size : {0, 16})
+            for (const ControlTemplate& row : dialogTemplate())
+                QTest::newRow(qPrintable(rowName(row) + (size ? QStringLiteral(" %1pt").arg(size)
+                                                              : QString())))
+                    << &row << size;
+    }
+    // Builds the dialog again at another application font.
+    void useFont(int pointSize) {
+        if (pointSize == 0)
+            return;
+        QFont large = m_defaultFont;
+        large.setPointSize(pointSize);
+        QApplication::setFont(large); // until cleanup()
+        m_dialog = std::make_unique<CMainDlg>(m_services, nullptr, QString());
+        m_dialog->OnInitDialog();
+        QCOMPARE(m_dialog->font().pointSize(), pointSize);
+        QVERIFY(m_dialog->width() > 600);
     }
     QWidget* widgetOf(const ControlTemplate& row) const {
         if (row.id != kIdNone)
@@ -81,7 +104,10 @@ private slots:
         m_dialog = std::make_unique<CMainDlg>(m_services, nullptr, QString());
         m_dialog->OnInitDialog();
     }
-    void cleanup() { m_dialog.reset(); }
+    void cleanup() {
+        m_dialog.reset();
+        QApplication::setFont(m_defaultFont);
+    }
 
     void captionAndSize() {
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("NTv2 Tessel"));
@@ -152,10 +178,12 @@ private slots:
         }
     }
 
-    // At the default font every text fits its control and every edit shows a whole line.
-    void textsFit_data() { rows(); }
+    // At any font every text fits its control and every edit shows a whole line.
+    void textsFit_data() { rowsAtFonts(); }
     void textsFit() {
         QFETCH(const ControlTemplate*, row);
+        QFETCH(int, pointSize);
+        useFont(pointSize);
         QWidget* widget = widgetOf(*row);
         QVERIFY(widget);
         const QString text = withoutMnemonic(QString::fromUtf8(row->text));
@@ -197,11 +225,16 @@ private slots:
     // the dialog and inside the group boxes whose frame holds its place.
     void noOverlap_data() {
         QTest::addColumn<bool>("locationMode");
-        QTest::newRow("N, S, E, W limits") << false;
-        QTest::newRow("location and radius") << true;
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("N, S, E, W limits") << false << 0;
+        QTest::newRow("location and radius") << true << 0;
+        QTest::newRow("N, S, E, W limits 16pt") << false << 16;
+        QTest::newRow("location and radius 16pt") << true << 16;
     }
     void noOverlap() {
         QFETCH(bool, locationMode);
+        QFETCH(int, pointSize);
+        useFont(pointSize);
         if (locationMode) {
             m_dialog->Radio(kIdLocationRadio)->setChecked(true);
             m_dialog->OnLimitsMode();
