@@ -5,6 +5,7 @@
 #include "HelpFile.h"
 #include "MainApp.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest>
 
@@ -242,6 +244,37 @@ private slots:
         QVERIFY(app.m_pLogFile != nullptr);
         QCOMPARE(QFileInfo(CMainApp::LogFilePath()).size(), 0);
         app.CloseLogFile();
+    }
+
+    // The whole program once: settings file, log, dialog, Exit, records freed.
+    void applicationRun() {
+        const QString system = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_DIRS"));
+        const QString folder = dialogGrids::scratchFolder(QStringLiteral("applicationRun"));
+        const QString grid = folder + QStringLiteral("/nested.asc");
+        QVERIFY(dialogGrids::writeNested(grid));
+        QVERIFY(QDir().mkpath(system + QStringLiteral("/Trevanic")));
+        QVERIFY(dialogGrids::writeAll(system + QStringLiteral("/Trevanic/Zelt 3.0.conf"),
+                                      "[3.0/Application/FileLocations]\nDistortionGrid=" +
+                                          grid.toUtf8() + "\n"));
+        QString shownType;
+        std::function<void()> exitWhenShown = [&] {
+            auto* dlg = qobject_cast<CMainDlg*>(QApplication::activeModalWidget());
+            if (dlg == nullptr || !dlg->isVisible()) {
+                QTimer::singleShot(10, exitWhenShown);
+                return;
+            }
+            shownType = dlg->Edit(kIdFileType)->text();
+            QTest::mouseClick(dlg->Button(kIdExit), Qt::LeftButton);
+        };
+        QTimer::singleShot(0, exitWhenShown);
+        CMainApp app;
+        QCOMPARE(app.InitInstance(), false);
+        QFile::remove(system + QStringLiteral("/Trevanic/Zelt 3.0.conf"));
+
+        QCOMPARE(shownType, QStringLiteral("ASCII"));
+        QVERIFY(app.m_pLogFile == nullptr); // closed
+        QVERIFY(dialogGrids::readAll(CMainApp::LogFilePath())
+                    .startsWith("//////////////////     NTv2 Tessel Log File"));
     }
 
     void logFileCannotBeCreated() {
