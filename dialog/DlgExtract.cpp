@@ -213,9 +213,12 @@ void CMainDlg::OnExtract() {
 
 bool CMainDlg::RunWorker() {
     m_bExtractRunning = true;
-    // Disabling the focused control would push the focus along the tab chain; leave it
-    // nowhere for the run and give it back afterwards, as a modal window would.
+    // Disabling the focused button or combo would push the focus along the tab chain: leave
+    // it nowhere for the run and give it back afterwards. An edit keeps it (edits are only
+    // made read-only), so no focus notification runs in the middle of a run.
     QPointer<QWidget> focused = focusWidget();
+    if (qobject_cast<QLineEdit*>(focused) != nullptr)
+        focused = nullptr;
     if (focused)
         focused->clearFocus();
     auto lock = std::make_unique<CCommandLock>(this);

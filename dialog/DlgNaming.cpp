@@ -46,6 +46,10 @@ void CMainDlg::OnSaveAs() {
 
 void CMainDlg::OnKillFocusNewFile() {
     m_strNewFile = Edit(kIdNewFile)->text();
+    // Only when the user moves on inside the dialog: not when another window, a message box
+    // or another program, takes the focus away.
+    if (!isActiveWindow())
+        return;
     const QString ext = CFileSelector::ExtensionOf(m_strNewFile);
     if (ext.isEmpty())
         return;

@@ -333,6 +333,21 @@ private slots:
         QCOMPARE(m_ui->logText(), before + crlf(msg + "\n\n" + msg + kAborted + "\n\n"));
     }
 
+    // Enter in the name edit runs Extract with the focus still there: it stays there through
+    // the run, so leaving the edit's warning does not pop up in the middle of it. The engine
+    // refuses the type (code 10).
+    void enterInTheNameEdit() {
+        open("nested.gsb");
+        typeCuttingLimits();
+        m_ui->enter(kIdNewFile);
+        QTest::keyClicks(dlg().Edit(kIdNewFile), m_ui->path("new.txt"));
+        QTest::keyClick(dlg().Edit(kIdNewFile), Qt::Key_Return);
+
+        expectOutcome(kOutputTypeUnsupported);
+        QCOMPARE(dlg().focusWidget(), dlg().Control(kIdNewFile));
+        QVERIFY(!QFile::exists(m_ui->path("new.txt")));
+    }
+
     // A name without extension is written as a binary grid with ".gsb" added; the edit keeps
     // the typed name, so a second run writes the same file again.
     void nameWithoutExtension() {

@@ -145,6 +145,27 @@ private slots:
             QCOMPARE(m_ui->services.boxes[0].icon, CDialogServices::Icon::Exclamation);
         }
     }
+
+    // Another window taking the focus (a message box, another program) is not leaving the
+    // edit: the name is copied, but the warning waits until the user moves on in the dialog.
+    void noWarningWhenAnotherWindowTakesTheFocus() {
+        CMainDlg& d = *m_ui->dialog;
+        m_ui->enter(kIdNewFile);
+        QTest::keyClicks(d.Edit(kIdNewFile), "/grids/new.txt");
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(d.m_strNewFile, QStringLiteral("/grids/new.txt"));
+        QVERIFY(m_ui->services.boxes.isEmpty());
+
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(d.focusWidget(), d.Control(kIdNewFile));
+        m_ui->leave();
+        QCOMPARE(m_ui->services.boxes.size(), 1);
+        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("WARNING"));
+    }
 };
 
 QTEST_MAIN(DlgNamingTest)
