@@ -39,7 +39,12 @@ bool CMainApp::OpenLogFile() {
     CloseLogFile();
     m_strLogPath = LogFilePath();
     QDir().mkpath(QFileInfo(m_strLogPath).absolutePath());
+#if defined(_WIN32)
+    // The user's folder may hold any letters: open it by its wide name.
+    m_pLogFile = _wfopen(reinterpret_cast<const wchar_t*>(m_strLogPath.utf16()), L"wb");
+#else
     m_pLogFile = std::fopen(QFile::encodeName(m_strLogPath).constData(), "wb");
+#endif
     if (m_pLogFile != nullptr)
         return true;
     std::fprintf(stderr, "tessel: the log file %s could not be created; no log is kept.\n",
