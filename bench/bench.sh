@@ -3,6 +3,9 @@
 # gdal_translate -of NTv2: the four encoding pairs, on the whole grid and on a middle window.
 # Prints medians, ratios, peak memory and a checksum of every output (so a faster build can
 # be shown to write the very same bytes). A benchmark, not a test: nothing here fails CI.
+# "cli" is the whole tessel-cli run (start-up, header read, its 100 ms progress polls);
+# "engine" is CGridEngine::Extract alone, timed inside tessel-enginecut. Targets are judged
+# on the cli column.
 #
 #   bash bench/bench.sh [--runs N] [--nodes N] [--data DIR] [--no-build] [--big]
 #
@@ -26,7 +29,7 @@ while [ $# -gt 0 ]; do
     --data) data=$2; shift 2 ;;
     --no-build) build=0; shift ;;
     --big) big=1; shift ;;
-    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown argument $1" >&2; exit 64 ;;
     esac
 done
@@ -34,7 +37,8 @@ done
 [ "$build" -eq 1 ] && bash "$root/scripts/build.sh" > /dev/null
 cli=$root/build/tessel-cli
 makegrid=$root/build/tessel-makegrid
-for tool in "$cli" "$makegrid" /usr/bin/time gdal_translate sha256sum; do
+enginecut=$root/build/tessel-enginecut
+for tool in "$cli" "$makegrid" "$enginecut" /usr/bin/time gdal_translate sha256sum; do
     command -v "$tool" > /dev/null || { echo "bench.sh: $tool is missing" >&2; exit 1; }
 done
 mkdir -p "$data"
@@ -83,6 +87,16 @@ time_runs() {
     PEAK_KB=$peak
 }
 
+# engine_runs ARGS...: median of the Extract seconds that tessel-enginecut reports.
+engine_runs() {
+    local r times=()
+    for ((r = 0; r < runs; r++)); do
+        rm -f out.*
+        times+=("$("$enginecut" "$@")")
+    done
+    ENGINE_MEDIAN=$(printf '%s\n' "${times[@]}" | median)
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 sizeof() { stat -c %s "$1"; }
@@ -90,9 +104,9 @@ sizeof() { stat -c %s "$1"; }
 printf '\nNTv2 Tessel benchmark: %s nodes, %s runs each, medians; %s cores (nproc)\n' \
     "$nodes" "$runs" "$(nproc)"
 printf 'Input: large.gsb %s bytes, large.asc %s bytes\n\n' "$(sizeof large.gsb)" "$(sizeof large.asc)"
-header='%-24s %10s %8s %9s %7s %8s %-26s\n'
-printf "$header" case "out bytes" tessel "cp(ref)" ratio "peak" "target (cp ref)"
-printf "$header" ---- --------- ------ ------- ----- ---- ---------------
+header='%-24s %10s %8s %8s %7s %8s %7s %8s %-26s\n'
+printf "$header" case "out bytes" cli "cp(ref)" cli/cp engine eng/cp "cli peak" "target (cp ref)"
+printf "$header" ---- --------- --- ------- ------ ------ ------ -------- ---------------
 checksums=()
 missed=()
 
@@ -113,12 +127,14 @@ bench_case() {
     time_runs "cp $name" cp "$refFile" cp.out
     local c=$SECONDS_MEDIAN r
     r=$(ratio "$t" "$c")
+    engine_runs "$in" "out.$ext" "$@"
+    local e=$ENGINE_MEDIAN
     local goal="-"
     if [ "$target" != "-" ]; then
         goal="<= ${target}x cp $ref"
         awk -v r="$r" -v g="$target" 'BEGIN { exit !(r > g) }' && { goal="$goal MISSED"; missed+=("$name"); }
     fi
-    printf "$header" "$name" "$outBytes" "$t" "$c" "$r" "$(mib "$peak")M" "$goal"
+    printf "$header" "$name" "$outBytes" "$t" "$c" "$r" "$e" "$(ratio "$e" "$c")" "$(mib "$peak")M" "$goal"
     rm -f "keep.$ext"
     eval "T_${name//[^a-zA-Z0-9]/_}=$t"
 }

@@ -69,6 +69,9 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     std::FILE* in = std::fopen(parent->szFileName, "rb");
     if (in == nullptr)
         return kInputNotOpened;
+    // The copy loops read whole rows into their own blocks: a stream buffer would only split
+    // each row's read in several and read ahead past the window.
+    std::setvbuf(in, nullptr, _IONBF, 0);
     std::FILE* out = std::fopen(newGrid->szFileName, "wb");
     if (out == nullptr) {
         std::fclose(in);
