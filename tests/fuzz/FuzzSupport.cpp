@@ -26,9 +26,14 @@ bool terminated(const char* text) { return std::memchr(text, '\0', kNameSize) !=
 std::string scratchPath(const std::string& name) {
     std::string& folder = scratchFolder();
     if (folder.empty()) {
-        char pattern[] = "/tmp/tessel-fuzz-XXXXXX";
-        FUZZ_REQUIRE(mkdtemp(pattern) != nullptr, "no scratch folder");
-        folder = pattern;
+        // In memory where the system offers it: every input is written and read as a file.
+        char memory[] = "/dev/shm/tessel-fuzz-XXXXXX";
+        char disk[] = "/tmp/tessel-fuzz-XXXXXX";
+        const char* made = mkdtemp(memory);
+        if (made == nullptr)
+            made = mkdtemp(disk);
+        FUZZ_REQUIRE(made != nullptr, "no scratch folder");
+        folder = made;
         std::atexit(removeScratch);
     }
     return folder + "/" + name;
