@@ -58,8 +58,8 @@ inline MicroUnits microUnits(float value) {
     std::uint64_t micro = scaled >> shift;
     const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (micro & 1) != 0))
-        ++micro;
+    // Without a branch: the rounding direction of shift values is a coin toss.
+    micro += static_cast<std::uint64_t>((rest > half) | ((rest == half) & (micro & 1)));
     return {micro, negative, true};
 }
 
