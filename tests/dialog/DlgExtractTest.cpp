@@ -160,6 +160,9 @@ private slots:
         // Disabling the grid controls takes the focus off the sub-grid combo.
         QTest::newRow("grid file gone") << "gridGone"
                                         << "Grid Properties" << message(1) << -2;
+        QTest::newRow("grid path longer than the record holds")
+            << "longGridPath"
+            << "Grid Properties" << message(16) << -1;
         QTest::newRow("name longer than the record holds")
             << "longName" << naming << message(16) << int(kIdNewFile);
         QTest::newRow("extension longer than the record holds")
@@ -212,6 +215,15 @@ private slots:
             QVERIFY(!d.Button(kIdExtract)->isEnabled());
         } else if (scenario == "gridGone") {
             QVERIFY(QFile::remove(grid));
+        } else if (scenario == "longGridPath") {
+            // The reader refuses it as well, so Extract is disabled: a direct call reaches it.
+            const QString folder =
+                m_ui->path(QString(250, 'a') + "/" + QString(250, 'b') + "/" + QString(100, 'c'));
+            QVERIFY(QDir().mkpath(folder));
+            const QString longGrid = folder + "/nested.gsb";
+            QVERIFY(QFile::copy(grid, longGrid));
+            m_ui->services.fileAnswers = {longGrid};
+            d.Button(kIdBrowse)->click();
         } else if (scenario == "longName") {
             newFile = m_ui->path(QString(600, 'n') + ".gsb");
         } else if (scenario == "longExtension") {
@@ -280,6 +292,8 @@ private slots:
 
         expectOutcome(0);
         expectIdle();
+        // The combo that had the focus was disabled for the run and has it back.
+        QCOMPARE(dlg().focusWidget(), dlg().Control(kIdSubGrid));
         const QByteArray written = fileBytes(newFile);
         QVERIFY(written.size() > 0);
         QCOMPARE(written, cliOutput(m_ui->gridPath(), m_ui->path("cli-" + output), kCuttingLimits));
