@@ -481,8 +481,7 @@ private slots:
         std::thread worker;
         d->m_fnStartWorker = [&] {
             worker = std::thread([&, d] {
-                while (!release.load())
-                    std::this_thread::yield();
+                release.wait(false); // until the checks below have run
                 CMainDlg::ExtractThreadProc(d);
             });
             return true;
@@ -495,9 +494,17 @@ private slots:
         } seen;
         QTimer watch;
         watch.setInterval(5);
+        int ticks = 0;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (release.load() || !d->StatusPane(0)->text().startsWith("Extracting "))
+            if (release.load())
+                return;
+            if (!d->StatusPane(0)->text().startsWith("Extracting ")) {
+                if (++ticks == 2000) { // never shown: let the run end, the checks fail
+                    release = true;
+                    release.notify_one();
+                }
                 return; // the first refresh comes with the first poll
+            }
             seen.running = d->ExtractionRunning() && g_bExtracting.load() == 1;
             seen.extractEnabled = d->Button(kIdExtract)->isEnabled();
             seen.exitEnabled = d->Button(kIdExit)->isEnabled();
@@ -510,6 +517,7 @@ private slots:
             seen.progressMaximum = bars.size() == 1 ? bars[0]->maximum() : -1;
             d->OnExtract(); // a second one: nothing happens
             release = true;
+            release.notify_one();
         });
         watch.start();
         m_ui->extract();
