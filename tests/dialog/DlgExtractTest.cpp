@@ -469,6 +469,29 @@ private slots:
         QVERIFY(m_ui->logText().endsWith(crlf(kAborted + "\n\n")));
     }
 
+    // A code without a text in the message table gets a generic one, and counts as a failure.
+    void resultCodeWithoutMessage() {
+        open("nested.gsb");
+        typeCuttingLimits();
+        dlg().Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
+        std::thread worker;
+        dlg().m_fnStartWorker = [&] {
+            worker = std::thread([] {
+                g_nExtractResult = 99;
+                g_bExtracting = 0;
+            });
+            return true;
+        };
+        m_ui->extract();
+        worker.join();
+
+        const QString text =
+            QStringLiteral("The extraction ended with the unknown result code 99.\n");
+        QCOMPARE(m_ui->services.boxes.size(), 1);
+        QCOMPARE(m_ui->services.boxes[0].text, text + kAborted + kQuestion);
+        QVERIFY(m_ui->logText().endsWith(crlf(text + "\n\n" + text + kAborted + "\n\n")));
+    }
+
     // While the worker runs: every command is off, the dialog cannot be closed, a second
     // Extract does nothing, and the status bar shows the progress and the running text.
     void whileTheWorkerRuns() {
