@@ -5,6 +5,7 @@
 //   fuzz_header_ascii     the fixtures as ASCII grids
 //   fuzz_extraction       a control block (see FuzzExtraction.cpp) and a fixture grid
 #include "FixtureGrids.h"
+#include "Geodesy.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,10 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::size_t kRecordSize = 16;
-constexpr std::size_t kKeywordSize = 8;
-constexpr std::size_t kObsoleteIntegerRecordSize = 12;
-
 std::string bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -31,37 +28,6 @@ bool put(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
-}
-
-bool isIntegerRecord(const char* keyword) {
-    for (const char* k : {"NUM_OREC", "NUM_SREC", "NUM_FILE", "GS_COUNT"})
-        if (std::memcmp(keyword, k, kKeywordSize) == 0)
-            return true;
-    return false;
-}
-
-// The obsolete Australian layout of a current binary grid: its integer header records carry
-// the 4 value bytes without the 4 padding bytes; everything else is unchanged.
-std::string obsoleteLayout(const std::string& current) {
-    std::string old;
-    std::size_t at = 0;
-    auto headerRecords = [&](int count) {
-        for (int r = 0; r < count && at + kRecordSize <= current.size(); ++r, at += kRecordSize)
-            old.append(current, at,
-                       isIntegerRecord(&current[at]) ? kObsoleteIntegerRecordSize : kRecordSize);
-    };
-    headerRecords(11);
-    std::int32_t subGrids = 0;
-    std::memcpy(&subGrids, &current[2 * kRecordSize + kKeywordSize], sizeof subGrids);
-    for (std::int32_t s = 0; s < subGrids; ++s) {
-        std::int32_t count = 0;
-        std::memcpy(&count, &current[at + 10 * kRecordSize + kKeywordSize], sizeof count);
-        headerRecords(11);
-        old.append(current, at, static_cast<std::size_t>(count) * kRecordSize);
-        at += static_cast<std::size_t>(count) * kRecordSize;
-    }
-    old.append(current, at, std::string::npos); // the end record
-    return old;
 }
 
 struct Seed {
@@ -147,9 +113,20 @@ int main(int argc, char** argv) {
             bool ok = put(root / (binary ? "fuzz_header_binary" : "fuzz_header_ascii") /
                               (seed.name + "-seed"),
                           bytes);
-            if (binary)
-                ok = put(root / "fuzz_header_obsolete" / (seed.name + "-seed"),
-                         obsoleteLayout(bytes)) && ok;
+            if (binary) {
+                const fs::path old = root / "fuzz_header_obsolete" / (seed.name + "-seed");
+                ok = put(old, obsoleteLayoutOf(bytes)) && ok;
+                // Seeds the reader does not take for the obsolete layout would fuzz nothing.
+                GridFileInfo info{};
+                int code = 0;
+                ReadGridFileHeader(old.c_str(), "gsb", &info, &code);
+                FreeGridFileHeader(&info);
+                if (code != -2) {
+                    std::fprintf(stderr, "fuzz-seeds: %s reads as %d, not -2\n", old.c_str(),
+                                 code);
+                    return 1;
+                }
+            }
             int n = 0;
             for (const std::string& block : controlBlocks(binary, record.table[0]))
                 ok = put(root / "fuzz_extraction" /
