@@ -89,6 +89,24 @@ inline char* writeBackwards(std::uint64_t micro, bool negative, char* end) {
     return at;
 }
 
+// "000." to "999.": three digits of a column and the point after them.
+struct TripleTable {
+    char text[4 * 1000];
+};
+
+constexpr TripleTable makeTriples() {
+    TripleTable table{};
+    for (int k = 0; k < 1000; ++k) {
+        table.text[4 * k] = static_cast<char>('0' + k / 100);
+        table.text[4 * k + 1] = static_cast<char>('0' + k / 10 % 10);
+        table.text[4 * k + 2] = static_cast<char>('0' + k % 10);
+        table.text[4 * k + 3] = '.';
+    }
+    return table;
+}
+
+constexpr TripleTable kTriples = makeTriples();
+
 } // namespace
 
 std::size_t formatShiftValue(float value, char* text) {
@@ -107,26 +125,20 @@ bool formatShiftColumn(float value, char* column) {
     // 10 characters hold up to 999.999999, or -99.999999.
     if (!units.exact || units.micro >= (units.negative ? 100000000u : 1000000000u))
         return false;
-    // Columns: [0] hundreds, sign or blank; [1..2] tens and units, sign or blank; [3] the
-    // point; [4..9] six decimals.
+    // Columns: [0..2] the whole part, its leading zeros blank and the sign before its first
+    // digit; [3] the point; [4..9] six decimals.
     const auto micro = static_cast<std::uint32_t>(units.micro);
     const std::uint32_t whole = micro / 1000000;
     const std::uint32_t part = micro % 1000000;
-    std::memcpy(column + 4, kDigitPairs + 2 * (part / 10000), 2);
-    std::memcpy(column + 6, kDigitPairs + 2 * (part / 100 % 100), 2);
-    std::memcpy(column + 8, kDigitPairs + 2 * (part % 100), 2);
-    column[3] = '.';
+    std::memcpy(column, kTriples.text + 4 * whole, 4); // three digits and the point
+    std::memcpy(column + 4, kTriples.text + 4 * (part / 1000), 3);
+    std::memcpy(column + 7, kTriples.text + 4 * (part % 1000), 3);
     const char sign = units.negative ? '-' : ' ';
-    if (whole >= 100) {
-        column[0] = static_cast<char>('0' + whole / 100);
-        std::memcpy(column + 1, kDigitPairs + 2 * (whole % 100), 2);
-    } else if (whole >= 10) {
-        column[0] = sign;
-        std::memcpy(column + 1, kDigitPairs + 2 * whole, 2);
-    } else {
+    if (whole < 10) {
         column[0] = ' ';
         column[1] = sign;
-        column[2] = static_cast<char>('0' + whole);
+    } else if (whole < 100) {
+        column[0] = sign;
     }
     return true;
 }
