@@ -54,10 +54,22 @@ if [ "$(cat grids.nodes 2> /dev/null)" != "$nodes" ]; then
     echo "$nodes" > grids.nodes
 fi
 
-# Limits as packed D.MMSS texts (south, east). The large grid's north-west node is 10S 110E;
-# "whole" encloses it, "middle" is a window well inside a 5-million-node grid.
-whole_large=(9 40 130 109)
-middle_large=(12 14 114 112)
+# Limits as packed D.MMSS texts (south, east). The large grid's north-west node is 10S 110E,
+# its nodes 10" apart: "whole" encloses it, "middle" is the window from a third to two
+# thirds of its height and width (in whole degrees once the grid spans 6 degrees).
+eval "$(awk -v n="$nodes" 'BEGIN {
+    c = int(sqrt(n)); if (c * c < n) c++; r = int((n + c - 1) / c)
+    lat = (r - 1) * 10 / 60; lon = (c - 1) * 10 / 60          # spans in minutes
+    printf "whole_large=(9 %d %d 109)\n", 11 + int(lat / 60), 111 + int(lon / 60)
+    split(sprintf("%d %d %d %d", lat / 3, 2 * lat / 3, lon / 3, 2 * lon / 3), m, " ")
+    for (k = 1; k <= 4; k++) if (lat >= 360 && lon >= 360) m[k] = int(m[k] / 60) * 60
+    printf "middle_large=(%d.%02d %d.%02d %d.%02d %d.%02d)\n",
+        10 + int(m[1] / 60), m[1] % 60, 10 + int(m[2] / 60), m[2] % 60,
+        110 + int(m[4] / 60), m[4] % 60, 110 + int(m[3] / 60), m[3] % 60
+    # The same window for gdal_translate -projwin: west, north, east, south in degrees.
+    printf "middle_projwin=(%.6f %.6f %.6f %.6f)\n", 110 + m[3] / 60, -(10 + m[1] / 60),
+        110 + m[4] / 60, -(10 + m[2] / 60)
+}')"
 whole_nested=(26 37 157 149)
 middle_nested=(28.18 29.12 154.12 151.18)
 
@@ -161,7 +173,7 @@ r=$(ratio "$g" "$T_bin_bin_whole")
 goal="tessel >= 5x faster"
 awk -v r="$r" 'BEGIN { exit !(r < 5) }' && { goal="$goal MISSED"; missed+=("gdal ratio"); }
 printf '%-24s %10s %8s %9s %9s  %s\n' "whole grid" "" "$g" "$(mib "$PEAK_KB")M" "$r" "$goal"
-time_runs "gdal middle" gdal_translate -q -of NTv2 -projwin 112 -12 114 -14 large.gsb gdal.gsb
+time_runs "gdal middle" gdal_translate -q -of NTv2 -projwin "${middle_projwin[@]}" large.gsb gdal.gsb
 g=$SECONDS_MEDIAN
 printf '%-24s %10s %8s %9s %9s\n' "middle window" "" "$g" "$(mib "$PEAK_KB")M" \
     "$(ratio "$g" "$T_bin_bin_middle")"
