@@ -54,8 +54,10 @@ public:
                  GridFileInfo* newGrid, std::FILE* log, int* result);
     int WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log);
     static int GridFileType(const char* fileType);
+    // unitSeconds: seconds per unit of the parent's header angles (secondsPerAngleUnit).
     static ReadWindow ComputeReadWindow(const SubGridInfo* parentTable,
-                                        const SubGridInfo* newTable, int index);
+                                        const SubGridInfo* newTable, int index,
+                                        double unitSeconds = 1.0);
 
     int CopyAsciiToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
                          const GridFileInfo* newGrid, int index, int columns1, int rows1);
@@ -96,6 +98,8 @@ private:
                    bool asciiIn, bool asciiOut);
 
     std::int64_t m_nExpectedBytes = 0; // expected size of the new file, progress denominator
+    std::int64_t m_nWrittenBytes = 0;  // output written so far: counted, never asked of the
+                                       // stream, which cannot tell it for a pipe
     double m_dProgress = 0.0;          // percent; guarded by m_lockProgress
     std::string m_strSubGridName;      // guarded by m_lockProgress
     mutable std::mutex m_lockProgress;

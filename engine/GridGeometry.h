@@ -9,22 +9,36 @@
 
 inline constexpr double kMaxSteps = 2147483647.0; // more nodes than a GS_COUNT can hold
 
-// Whole intervals in span, to the nearest. The spans of a sub-grid and of a window snapped
-// onto its nodes are whole numbers of intervals up to the rounding of the header's unit:
-// six decimals of DEGREES or RADIANS miss by far more than a hair, and rounding down would
-// lose a row or column and shift every row. The header reader counts the same way.
-// -1 for a span no grid has, which the transfer refuses.
-inline std::int64_t wholeSteps(double span, double interval) {
+inline constexpr double kStepTolerance = 1e-5;  // seconds: a hair short of a whole interval
+inline constexpr double kSixDecimals = 1e-6;     // rounding of an ASCII header angle, in its unit
+inline constexpr double kMaxToleranceShare = 0.25; // of an interval
+
+// Whole intervals in span, rounded down once kStepTolerance is added. Rounding down matters:
+// a window edge snapped onto the top-level lattice may fall between a child's nodes, and the
+// window then starts at the node south or east of it. A header in a coarser unit (DEGREES,
+// RADIANS) read from six decimals misses whole intervals by more than a hair, so there the
+// tolerance grows with the unit and the steps, as the header reader's does, but never past a
+// quarter interval. -1 for a span no grid has, which the transfer refuses.
+inline double latticeTolerance(double span, double interval, double unitSeconds) {
+    double tolerance = kStepTolerance;
+    if (unitSeconds > 1.0)
+        tolerance = std::fmax(tolerance,
+                              kSixDecimals * unitSeconds * (1.0 + std::fabs(span / interval)));
+    return std::fmin(tolerance, kMaxToleranceShare * interval);
+}
+
+inline std::int64_t wholeSteps(double span, double interval, double unitSeconds = 1.0) {
     const double steps = span / interval;
     if (!(std::fabs(steps) <= kMaxSteps))
         return -1;
-    return std::llround(steps);
+    const double tolerance = latticeTolerance(span, interval, unitSeconds);
+    return static_cast<std::int64_t>(std::trunc((span + tolerance) / interval));
 }
 
-// Columns - 1 and rows - 1 of a sub-grid.
-inline std::int64_t columnSteps(const SubGridInfo& g) {
-    return wholeSteps(g.W_LONG - g.E_LONG, g.LONG_INC);
+// Columns - 1 and rows - 1 of a sub-grid whose header angles were given in unitSeconds.
+inline std::int64_t columnSteps(const SubGridInfo& g, double unitSeconds) {
+    return wholeSteps(g.W_LONG - g.E_LONG, g.LONG_INC, unitSeconds);
 }
-inline std::int64_t rowSteps(const SubGridInfo& g) {
-    return wholeSteps(g.N_LAT - g.S_LAT, g.LAT_INC);
+inline std::int64_t rowSteps(const SubGridInfo& g, double unitSeconds) {
+    return wholeSteps(g.N_LAT - g.S_LAT, g.LAT_INC, unitSeconds);
 }

@@ -41,13 +41,14 @@ void logSubGrid(std::FILE* log, const SubGridInfo& e) {
 } // namespace
 
 ReadWindow CGridEngine::ComputeReadWindow(const SubGridInfo* parentTable,
-                                          const SubGridInfo* newTable, int index) {
+                                          const SubGridInfo* newTable, int index,
+                                          double unitSeconds) {
     const SubGridInfo& g = parentTable[index];
     const SubGridInfo& e = newTable[index];
     ReadWindow window;
-    window.rowSkip = wholeSteps(e.S_LAT - g.S_LAT, g.LAT_INC);
-    window.columnSkip = wholeSteps(e.E_LONG - g.E_LONG, g.LONG_INC);
-    window.inputColumns = columnSteps(g) + 1;
+    window.rowSkip = wholeSteps(e.S_LAT - g.S_LAT, g.LAT_INC, unitSeconds);
+    window.columnSkip = wholeSteps(e.E_LONG - g.E_LONG, g.LONG_INC, unitSeconds);
+    window.inputColumns = columnSteps(g, unitSeconds) + 1;
     window.start = window.rowSkip * window.inputColumns + window.columnSkip + 1;
     return window;
 }
@@ -79,12 +80,14 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     }
     SetProgress(0.0);
 
+    const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     int result = kSuccess;
     bool written = asciiOut ? WriteAsciiOverview(out, newGrid) : WriteBinaryOverview(out, newGrid);
     if (!written)
         result = kOutputWriteFailed;
     m_nExpectedBytes = asciiOut ? static_cast<std::int64_t>(asciiOverviewText(newGrid).size())
                                 : static_cast<std::int64_t>(kBinaryHeaderSize);
+    m_nWrittenBytes = m_nExpectedBytes;
 
     printText(log, "Beginning new Extraction.\n");
     printText(log, "NTv2 Grid file:    %s\n", parent->szFileName);
@@ -97,7 +100,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         SubGridInfo& e = table[i];
         if (isDropped(e))
             continue;
-        e.GS_COUNT = static_cast<std::int32_t>((columnSteps(e) + 1) * (rowSteps(e) + 1));
+        e.GS_COUNT =
+            static_cast<std::int32_t>((columnSteps(e, unit) + 1) * (rowSteps(e, unit) + 1));
         const std::int64_t recordSize = asciiOut ? kAsciiShiftLine : kBinaryRecordSize;
         m_nExpectedBytes += recordSize * e.GS_COUNT +
                             static_cast<std::int64_t>(outputHeaderSize(newGrid, i, asciiOut));
@@ -115,8 +119,9 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
             result = kOutputWriteFailed;
             break;
         }
-        const int columns1 = static_cast<int>(columnSteps(e));
-        const int rows1 = static_cast<int>(rowSteps(e));
+        m_nWrittenBytes += static_cast<std::int64_t>(outputHeaderSize(newGrid, i, asciiOut));
+        const int columns1 = static_cast<int>(columnSteps(e, unit));
+        const int rows1 = static_cast<int>(rowSteps(e, unit));
         if (asciiIn && asciiOut)
             result = CopyAsciiToAscii(in, out, parent, newGrid, i, columns1, rows1);
         else if (!asciiIn && !asciiOut)

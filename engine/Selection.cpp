@@ -1,5 +1,6 @@
 // Which sub-grids of the parent go into the new grid, and with which limits.
 #include "GridEngine.h"
+#include "GridGeometry.h"
 
 #include <cmath>
 #include <cstring>
@@ -31,10 +32,31 @@ int overlapCount(double lo, double hi, double gLo, double gHi, bool& loInside, b
 }
 
 // Moves value outward onto a node line at whole intervals from edge; direction +1 or -1.
-void snapOutward(double& value, double edge, double interval, double direction) {
+void snapOutward(double& value, double edge, double interval, double direction,
+                 double tolerance = kSnapTolerance) {
     double r = std::fmod(std::fabs(value - edge), interval);
-    if (r > kSnapTolerance && std::fabs(r - interval) > kSnapTolerance)
+    if (r > tolerance && std::fabs(r - interval) > tolerance)
         value += direction * r;
+}
+
+// A child whose nodes miss its top-level ancestor's lattice would get a replaced edge between
+// two of its own nodes: its window starts at the node outside that edge, so the edge moves
+// there too, or the new grid's header would place every node a fraction of an interval off.
+// Where the lattices agree (the usual nesting) nothing moves.
+void snapOntoOwnNodes(SubGridInfo& out, const SubGridInfo& g, double unit, bool east, bool west,
+                      bool south, bool north) {
+    auto own = [&](double& value, double edge, double interval, double direction) {
+        snapOutward(value, edge, interval, direction,
+                    latticeTolerance(value - edge, interval, unit));
+    };
+    if (north)
+        own(out.N_LAT, g.N_LAT, g.LAT_INC, +1.0);
+    if (south)
+        own(out.S_LAT, g.S_LAT, g.LAT_INC, -1.0);
+    if (west)
+        own(out.W_LONG, g.W_LONG, g.LONG_INC, +1.0);
+    if (east)
+        own(out.E_LONG, g.E_LONG, g.LONG_INC, -1.0);
 }
 } // namespace
 
@@ -65,6 +87,7 @@ void CGridEngine::PrepareNewHeader(double east, double west, double south, doubl
 
 void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
                                  const GridFileInfo* parent, GridFileInfo* newGrid) {
+    const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     for (int i = 0; i < parent->NUM_FILE; ++i) {
         const SubGridInfo& g = parent->pSubGrids[i];
         SubGridInfo& out = newGrid->pSubGrids[i];
@@ -85,6 +108,7 @@ void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
                 out.S_LAT = ss;
             if (northIn)
                 out.N_LAT = sn;
+            snapOntoOwnNodes(out, g, unit, eastIn, westIn, southIn, northIn);
         } else {
             copyName(out.SUB_NAME, kDroppedName);
             copyName(out.PARENT, kBlankName);

@@ -63,7 +63,8 @@ private:
 
 constexpr char kCountKeyword[] = "GS_COUNT";
 constexpr std::size_t kKeywordLength = 8;
-constexpr std::int64_t kCountLineMax = 80; // "GS_COUNT" and a number: far less than this
+// The header reader takes header lines of up to 256 characters, trailing blanks included.
+constexpr std::int64_t kCountLineMax = 256 + 2;
 
 bool isCountKeyword(const char* text) {
     return strncasecmp(text, kCountKeyword, kKeywordLength) == 0;
@@ -173,10 +174,12 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
     const std::int64_t stride = asciiIn ? kAsciiShiftLine : kBinaryRecordSize;
     const std::int64_t base = asciiIn ? g.posAsciiStart : g.lBinaryOffset;
 
-    const ReadWindow window = ComputeReadWindow(parent->pSubGrids, newGrid->pSubGrids, index);
+    const double unit = secondsPerAngleUnit(parent->GS_TYPE);
+    const ReadWindow window =
+        ComputeReadWindow(parent->pSubGrids, newGrid->pSubGrids, index, unit);
     // A window reaching past its input sub-grid would take records of the next row or of
     // the next sub-grid's header as shifts.
-    const std::int64_t inputRows = rowSteps(g) + 1;
+    const std::int64_t inputRows = rowSteps(g, unit) + 1;
     if (window.rowSkip < 0 || window.columnSkip < 0 || columns1 < 0 || rows1 < 0 ||
         window.columnSkip + columns1 + 1 > window.inputColumns ||
         window.rowSkip + rows1 + 1 > inputRows)
@@ -196,15 +199,22 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
         if (!input)
             return kOutputWriteFailed;
     }
-    COutputBlock output(out, std::max(kOutputBlock, perRead * recordOut), positionOf(out));
-    if (!output.allocated() || output.written() < 0)
+    COutputBlock output(out, std::max(kOutputBlock, perRead * recordOut), m_nWrittenBytes);
+    if (!output.allocated())
         return kOutputWriteFailed;
+    // Whatever way the copy ends, the bytes it handed on count for the next sub-grid's.
+    struct CountOnExit {
+        const COutputBlock& output;
+        std::int64_t& total;
+        ~CountOnExit() { total = output.written(); }
+    } countOnExit{output, m_nWrittenBytes};
 
     const auto expected = static_cast<double>(m_nExpectedBytes);
     std::int64_t position = base + (window.start - 1) * stride;
     for (int row = 0; row <= rows1; ++row) {
+        // What was copied so far stays in the output, as after a failed read.
         if (!seekTo(in, position - static_cast<std::int64_t>(lead)))
-            return positionCode;
+            return output.flush() ? positionCode : kOutputWriteFailed;
         for (std::int64_t done = 0; done < columns;) {
             const auto count =
                 static_cast<std::size_t>(std::min<std::int64_t>(perRead, columns - done));

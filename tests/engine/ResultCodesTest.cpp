@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 TEST(ResultCodes, LoadMessagesFillsCodedEntriesAndLeavesTheRestEmpty) {
@@ -16,9 +17,28 @@ TEST(ResultCodes, LoadMessagesFillsCodedEntriesAndLeavesTheRestEmpty) {
 
     CGridEngine::LoadMessages(table);
 
-    EXPECT_STREQ(table[0], "The new grid file was successfully extracted.\n");
-    EXPECT_STREQ(table[12], "No sub grids were found within the specified extraction limits.\n");
-    EXPECT_STREQ(table[15], "The output grid file could not be written completely.\n");
+    const char* const expected[] = {
+        "The new grid file was successfully extracted.\n",
+        "The specified grid file could not be opened for reading.\n",
+        "The specified grid filetype is not supported.\n",
+        "The specified grid file is corrupt.\n",
+        "The specified grid file contains errors.\n",
+        "The file position could not be set in the specified ASCII file.\n",
+        "The file position could not be set in the specified Binary file.\n",
+        "The grid shifts could not be read from the specified ASCII file.\n",
+        "The grid shifts could not be read from the specified Binary file.\n",
+        "The output grid file could not be opened for writing.\n",
+        "The output grid filetype is not supported.\n",
+        "The input and output file names can not be the same.\n",
+        "No sub grids were found within the specified extraction limits.\n",
+        "Please enter a northern latitude limit that is north of the southern latitude limit.\n",
+        "Please enter a western longitude limit that is west of the eastern longitude limit.\n",
+        "The output grid file could not be written completely.\n",
+        "The grid file name is too long: at most 600 characters are supported.\n",
+    };
+    static_assert(std::size(expected) == kLastMessageCode + 1);
+    for (int k = 0; k <= kLastMessageCode; ++k)
+        EXPECT_STREQ(table[k], expected[k]) << "code " << k;
     // The longest text fits its entry with room for the terminator.
     EXPECT_EQ(std::strlen(table[13]), 85u);
     for (int k = 0; k <= kLastMessageCode; ++k) {

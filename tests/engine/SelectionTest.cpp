@@ -59,7 +59,7 @@ TEST(Selection, GivenSignsAreIgnored) {
     GridBuilder parent({kTop});
     NewGrid positive(parent.info()), negative(parent.info());
     select(parent, positive, {155.01, 150.02, 30.02, 25.01});
-    select(parent, negative, {-155.01, -150.02, -30.02, 25.01});
+    select(parent, negative, {-155.01, -150.02, -30.02, -25.01});
     EXPECT_EQ(0, std::memcmp(&positive.sub(0), &negative.sub(0), sizeof(SubGridInfo)));
 }
 

@@ -603,7 +603,7 @@ TEST_P(ProjDataGrids, OpensAsPublished) {
     int columns = 0, rows = 0;
     double x = 0, y = 0;
     if (!gdalGeometry(path, columns, rows, x, y))
-        return;
+        GTEST_SKIP() << "gdalinfo gave no geometry for " << path;
     EXPECT_EQ(static_cast<std::int64_t>(columns) * rows, g.GS_COUNT);
     EXPECT_EQ(columns, std::lround((g.W_LONG - g.E_LONG) / g.LONG_INC) + 1);
     EXPECT_NEAR(x, (-g.W_LONG - g.LONG_INC / 2) / 3600, 1e-9);
