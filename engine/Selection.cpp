@@ -8,25 +8,35 @@
 namespace {
 constexpr double kSecondsPerDegree = 3600.0;
 constexpr double kContainTolerance = 1e-5; // seconds: inside, spans and touches tests
+constexpr double kSixthDecimal = 1e-6;     // of a header angle in its own unit
 constexpr double kSnapTolerance = 1e-8;    // seconds: "already on a node line"
 constexpr int kStampOffset = 4;            // VERSION characters 5..8 take the month and year
 constexpr int kStampLength = 4;
 
-bool near(double a, double b) {
-    return std::fabs(a - b) < kContainTolerance;
+// The containment tolerance of a grid: a header angle in MINUTES, DEGREES or RADIANS is held
+// to six decimals in ASCII files, so its edges and the node lines snapped from them lie up
+// to a unit of the sixth decimal apart, far more than the tolerance of seconds. Taking that
+// gap for a sliver of area kept a one-row sub-grid whose south and north read the same.
+double containTolerance(const GridFileInfo* grid) {
+    return std::fmax(kContainTolerance, kSixthDecimal * secondsPerAngleUnit(grid->GS_TYPE));
+}
+
+bool near(double a, double b, double tolerance) {
+    return std::fabs(a - b) < tolerance;
 }
 
 // One axis of the overlap test. lo/hi are the new limits on that axis, gLo/gHi the
 // sub-grid's edges. Returns the count; marks which new limits fall inside the sub-grid.
-int overlapCount(double lo, double hi, double gLo, double gHi, bool& loInside, bool& hiInside) {
+int overlapCount(double lo, double hi, double gLo, double gHi, double eps, bool& loInside,
+                 bool& hiInside) {
     int count = 0;
-    loInside = (lo > gLo || near(lo, gLo)) && (lo < gHi || near(lo, gHi));
-    hiInside = (hi > gLo || near(hi, gLo)) && (hi < gHi || near(hi, gHi));
+    loInside = (lo > gLo || near(lo, gLo, eps)) && (lo < gHi || near(lo, gHi, eps));
+    hiInside = (hi > gLo || near(hi, gLo, eps)) && (hi < gHi || near(hi, gHi, eps));
     count += loInside ? 1 : 0;
     count += hiInside ? 1 : 0;
-    if ((lo < gLo || near(lo, gLo)) && (hi > gHi || near(hi, gHi)))
+    if ((lo < gLo || near(lo, gLo, eps)) && (hi > gHi || near(hi, gHi, eps)))
         ++count; // spans the sub-grid
-    if (near(lo, gHi) || near(hi, gLo))
+    if (near(lo, gHi, eps) || near(hi, gLo, eps))
         count = 0; // meets it only along an edge
     return count;
 }
@@ -88,6 +98,7 @@ void CGridEngine::PrepareNewHeader(double east, double west, double south, doubl
 void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
                                  const GridFileInfo* parent, GridFileInfo* newGrid) {
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
+    const double eps = containTolerance(parent);
     for (int i = 0; i < parent->NUM_FILE; ++i) {
         const SubGridInfo& g = parent->pSubGrids[i];
         SubGridInfo& out = newGrid->pSubGrids[i];
@@ -95,8 +106,8 @@ void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
         SnapLimits(se, sw, ss, sn, parent, i);
 
         bool eastIn, westIn, southIn, northIn;
-        int lonCount = overlapCount(se, sw, g.E_LONG, g.W_LONG, eastIn, westIn);
-        int latCount = overlapCount(ss, sn, g.S_LAT, g.N_LAT, southIn, northIn);
+        int lonCount = overlapCount(se, sw, g.E_LONG, g.W_LONG, eps, eastIn, westIn);
+        int latCount = overlapCount(ss, sn, g.S_LAT, g.N_LAT, eps, southIn, northIn);
 
         if (lonCount >= 1 && latCount >= 1) {
             out = g;

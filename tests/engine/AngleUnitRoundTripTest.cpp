@@ -82,6 +82,47 @@ TEST_P(AngleUnitRoundTrip, WholeGridKeepsItsNodes) {
     FreeGridFileHeader(&parent);
 }
 
+// TOP02's south edge 1e-4 seconds off its node line, as a DEGREES header may hold it: limits
+// snapped onto that line meet TOP02 along its edge only. Taken for a sliver of area, TOP02
+// was kept as one row whose south and north the ASCII header wrote alike, so the new grid
+// did not read back (found by fuzz_extraction).
+TEST(AngleUnitSelection, EdgeOffItsNodeLineByLessThanTheUnitsPrecisionIsOnlyTouched) {
+    const auto folder = scratchFolder("unit-edge");
+    const std::string input = (folder / "degrees.gsb").string();
+    const std::string output = (folder / "new.asc").string();
+    FixtureOptions options;
+    options.gsType = "DEGREES";
+    FixtureGrid fixture;
+    ASSERT_EQ(writeFixtureGrid(input, FixtureKind::Nested, options, &fixture), kSuccess);
+    std::FILE* f = std::fopen(input.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const double south = -(30.0 + 1e-4 / 3600.0); // S_LAT is the header's fifth record
+    ASSERT_EQ(fseeko(f, fixture.table[3].lBinaryOffset - 176 + 4 * 16 + 8, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(&south, sizeof south, 1, f), 1u);
+    ASSERT_EQ(std::fclose(f), 0);
+
+    GridFileInfo parent{};
+    int code = -1;
+    ReadGridFileHeader(input.c_str(), "gsb", &parent, &code);
+    ASSERT_EQ(code, kSuccess);
+    GridFileInfo newGrid{};
+    std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", output.c_str());
+    std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "asc");
+    std::FILE* log = std::tmpfile();
+    CGridEngine engine;
+    engine.Extract(155.9, 149.0, 35.9, 30.1, &parent, &newGrid, log, &code);
+    std::fclose(log);
+    FreeGridFileHeader(&parent);
+    ASSERT_EQ(code, kSuccess);
+    EXPECT_EQ(newGrid.NUM_FILE, 3); // TOP01, MID01, FINE01
+
+    GridFileInfo reread{};
+    ReadGridFileHeader(output.c_str(), "asc", &reread, &code);
+    EXPECT_EQ(code, kSuccess);
+    EXPECT_EQ(reread.NUM_FILE, 3);
+    FreeGridFileHeader(&reread);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Units, AngleUnitRoundTrip,
     testing::Values(RoundTripCase{"SecondsAscii", "SECONDS", "in.asc", "new.asc"},
