@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "GridGeometry.h"
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -75,8 +77,9 @@ void checkAcceptedHeader(const GridFileInfo& info, bool binary, std::uint64_t fi
         FUZZ_REQUIRE(g.E_LONG < g.W_LONG, "sub-grid %d: E_LONG %g W_LONG %g", i, g.E_LONG,
                      g.W_LONG);
         // Counted as the engine counts them when it copies the sub-grid.
-        const double rows = std::round((g.N_LAT - g.S_LAT) / g.LAT_INC) + 1;
-        const double cols = std::round((g.W_LONG - g.E_LONG) / g.LONG_INC) + 1;
+        const double unit = secondsPerAngleUnit(info.GS_TYPE);
+        const double rows = static_cast<double>(rowSteps(g, unit) + 1);
+        const double cols = static_cast<double>(columnSteps(g, unit) + 1);
         FUZZ_REQUIRE(rows * cols == static_cast<double>(g.GS_COUNT),
                      "sub-grid %d: GS_COUNT %d for %g rows x %g columns", i, g.GS_COUNT, rows,
                      cols);
