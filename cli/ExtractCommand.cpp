@@ -92,7 +92,7 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     } else {
         if (command.latitude.empty() || command.longitude.empty() || command.radius.empty())
             return usage(err, "a value of --location is empty");
-        const double radius = std::atof(command.radius.c_str());
+        const double radius = leadingNumber(command.radius);
         limits = limitsFromLocation(angleFromText(command.latitude),
                                     angleFromText(command.longitude), radius);
     }

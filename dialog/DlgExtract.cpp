@@ -49,8 +49,8 @@ const char* const kLaunchCaption = "Zelt";
 const char* const kNoFileTypeText = "No Filetype specified";
 const char* const kAbortedLine = "Grid extraction aborted.\n";
 const char* const kViewLogQuestion = "Do you wish to view the log file?\n";
-// Shown for a code the message table has no text for.
-const char* const kUnknownResultText = "The extraction ended with the unknown result code %1.\n";
+// Shown for a code the message table has no text for (after an extraction or a header read).
+const char* const kUnknownResultText = "No message is known for result code %1.\n";
 const char* const kWorkerNotStartedText =
     "The extraction could not be started: no worker thread is available.\n";
 
@@ -74,25 +74,30 @@ public:
                 c->setEnabled(false);
                 m_disabled.push_back(c);
             }
-        // Edits stay enabled, so the focus stays where it is; they only stop taking typing.
+        // Edits stay enabled, so the focus stays where it is; they stop taking typing, and
+        // the focus cannot move to another edit, whose focus handlers (and the extension
+        // warning's box) must not run in the middle of a run.
         for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
             if (!e->isReadOnly()) {
                 e->setReadOnly(true);
-                m_readOnly.push_back(e);
+                m_readOnly.push_back({e, e->focusPolicy()});
+                e->setFocusPolicy(Qt::NoFocus);
             }
     }
     ~CCommandLock() {
         for (auto& w : m_disabled)
             if (w)
                 w->setEnabled(true);
-        for (auto& e : m_readOnly)
-            if (e)
+        for (auto& [e, policy] : m_readOnly)
+            if (e) {
                 e->setReadOnly(false);
+                e->setFocusPolicy(policy);
+            }
     }
 
 private:
     std::vector<QPointer<QWidget>> m_disabled;
-    std::vector<QPointer<QLineEdit>> m_readOnly;
+    std::vector<std::pair<QPointer<QLineEdit>, Qt::FocusPolicy>> m_readOnly;
 };
 } // namespace
 
@@ -147,7 +152,7 @@ void CMainDlg::OnExtract() {
         limits.south = angleFromText(m_strSouthLimit.toStdString());
         limits.west = angleFromText(m_strWestLimit.toStdString());
     } else {
-        m_dRadius = std::atof(m_strRadius.toStdString().c_str());
+        m_dRadius = leadingNumber(m_strRadius.toStdString());
         m_dLocationLat = angleFromText(m_strLocationLat.toStdString());
         m_dLocationLong = angleFromText(m_strLocationLong.toStdString());
         limits = limitsFromLocation(m_dLocationLat, m_dLocationLong, m_dRadius);

@@ -1,6 +1,7 @@
 #include "AngleText.h"
 
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 
 namespace {
 // Code points, so that "characters" count as the user sees them.
@@ -61,7 +62,9 @@ std::string packedToDmsText(const std::string& packedText) {
 }
 
 std::string packedText(double packed) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", packed);
-    return text;
+    // Not snprintf: a front end may have switched the C library to a decimal comma.
+    char text[400];
+    auto [end, error] =
+        std::to_chars(text, text + sizeof text, packed, std::chars_format::fixed, 4);
+    return error == std::errc() ? std::string(text, end) : std::string();
 }

@@ -4,6 +4,8 @@
 #include "ResultCodes.h"
 
 #include <cctype>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +39,33 @@ int storeNameAndType(const std::string& path, const std::string& type, GridFileI
 }
 } // namespace
 
+double leadingNumber(const std::string& text) {
+    const char* p = text.c_str();
+    const char* const end = p + text.size();
+    while (p < end && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-'))
+        return 0.0; // from_chars would take a second sign
+    double value = 0.0;
+    auto [stop, error] = std::from_chars(p, end, value, std::chars_format::general);
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond double: atof gives infinity for a huge value and 0 for a tiny one.
+        const std::string number(p, stop);
+        value = number.find_first_of("eE") != std::string::npos &&
+                        number.find('-', number.find_first_of("eE")) != std::string::npos
+                    ? 0.0
+                    : HUGE_VAL;
+    }
+    return negative ? -value : value;
+}
+
 double angleFromText(const std::string& text) {
-    return kSignFactor * PackedDmsToDegrees(std::fabs(std::atof(text.c_str())));
+    return kSignFactor * PackedDmsToDegrees(std::fabs(leadingNumber(text)));
 }
 
 NewLimits limitsFromLocation(double latitude, double longitude, double radiusMetres) {

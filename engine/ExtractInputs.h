@@ -14,6 +14,11 @@ struct NewLimits {
     double west = 0.0;
 };
 
+// The leading number of a typed text as atof reads it in the C locale, whatever locale the
+// front end runs in: leading blanks skipped, reading stops at the first character that does
+// not fit, no number gives 0.
+double leadingNumber(const std::string& text);
+
 // A typed packed angle text as a south latitude or east longitude in decimal degrees:
 // -PackedDmsToDegrees(|atof(text)|). The typed sign is ignored.
 double angleFromText(const std::string& text);

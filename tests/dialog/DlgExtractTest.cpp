@@ -232,6 +232,7 @@ private slots:
         d.Edit(kIdNewFile)->setText(newFile);
         d.Combo(kIdSubGrid)->setFocus(Qt::TabFocusReason);
         QWidget* before = d.focusWidget();
+        const QByteArray gridBefore = fileBytes(grid);
 
         d.OnExtract(); // what "&Extract" runs
 
@@ -251,7 +252,7 @@ private slots:
         // Nothing was written, and the grid is untouched.
         QVERIFY(!QFile::exists(m_ui->path("new.gsb")));
         if (scenario != "gridGone")
-            QVERIFY(fileBytes(grid).size() > 0);
+            QCOMPARE(fileBytes(grid), gridBefore);
         QVERIFY(!m_ui->logText().contains("Beginning new Extraction."));
         if (scenario == "gridGone")
             QVERIFY(!d.Button(kIdExtract)->isEnabled());
@@ -486,7 +487,7 @@ private slots:
         worker.join();
 
         const QString text =
-            QStringLiteral("The extraction ended with the unknown result code 99.\n");
+            QStringLiteral("No message is known for result code 99.\n");
         QCOMPARE(m_ui->services.boxes.size(), 1);
         QCOMPARE(m_ui->services.boxes[0].text, text + kAborted + kQuestion);
         QVERIFY(m_ui->logText().endsWith(crlf(text + "\n\n" + text + kAborted + "\n\n")));

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +16,24 @@ TEST(ExtractInputs, AngleTextIgnoresItsSignAndReadsLeadingNumber) {
     EXPECT_DOUBLE_EQ(angleFromText("-27.3"), -27.5);
     EXPECT_DOUBLE_EQ(angleFromText("  153abc"), -153.0);
     EXPECT_DOUBLE_EQ(angleFromText("none"), 0.0);
+}
+
+TEST(ExtractInputs, LeadingNumberReadsAsAtofInTheCLocale) {
+    const char* const texts[] = {"27.3", "  -27.3015xyz", "+5", "1e3", "1e999", "-1e999",
+                                 "1e-999", ".5", "-.5", "", "abc", "+-1", "\t12", "0x10"};
+    for (const char* t : texts) {
+        if (std::string(t) == "0x10") {
+            EXPECT_EQ(leadingNumber(t), 0.0); // hexadecimal is not a typed angle
+            continue;
+        }
+        EXPECT_EQ(leadingNumber(t), std::atof(t)) << t;
+    }
+    // A decimal comma in the user's locale does not change what a typed text means.
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+        EXPECT_EQ(leadingNumber("27.3"), 27.3);
+        std::setlocale(LC_NUMERIC, saved.c_str());
+    }
 }
 
 TEST(ExtractInputs, LocationAndRadiusGiveTheDocumentedSquare) {
