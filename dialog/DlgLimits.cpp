@@ -23,26 +23,6 @@ constexpr int kLimitsSet[] = {
 constexpr int kLocationSet[] = {kIdLocationLatLabel, kIdLocationLongLabel, kIdRadiusLabel,
                                 kIdLocationLat,      kIdLocationLong,      kIdRadius};
 
-// The stored packed text that belongs to an angle edit, or nullptr for any other id.
-QString* storedAngleText(CMainDlg& dlg, int editId) {
-    switch (editId) {
-    case kIdNewNorth:
-        return &dlg.m_strNorthLimit;
-    case kIdNewSouth:
-        return &dlg.m_strSouthLimit;
-    case kIdNewEast:
-        return &dlg.m_strEastLimit;
-    case kIdNewWest:
-        return &dlg.m_strWestLimit;
-    case kIdLocationLat:
-        return &dlg.m_strLocationLat;
-    case kIdLocationLong:
-        return &dlg.m_strLocationLong;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 void CMainDlg::OnLimitsMode() {
@@ -61,7 +41,7 @@ void CMainDlg::ShowLimitsControls() {
 }
 
 void CMainDlg::OnKillFocusAngle(int editId) {
-    QString* stored = storedAngleText(*this, editId);
+    QString* stored = StoredAngleText(editId);
     QLineEdit* edit = Edit(editId);
     if (stored == nullptr || edit == nullptr)
         return;
@@ -73,7 +53,7 @@ void CMainDlg::OnKillFocusAngle(int editId) {
 }
 
 void CMainDlg::OnSetFocusAngle(int editId) {
-    QString* stored = storedAngleText(*this, editId);
+    QString* stored = StoredAngleText(editId);
     QLineEdit* edit = Edit(editId);
     if (stored == nullptr || edit == nullptr)
         return;
@@ -113,4 +93,24 @@ void CMainDlg::OnAdoptLimits() {
     Edit(kIdNewSouth)->setText(PackedToDmsText(m_strSouthLimit));
     Edit(kIdNewEast)->setText(PackedToDmsText(m_strEastLimit));
     Edit(kIdNewWest)->setText(PackedToDmsText(m_strWestLimit));
+}
+
+// The stored packed text that belongs to an angle edit, or nullptr for any other id.
+QString* CMainDlg::StoredAngleText(int editId) {
+    switch (editId) {
+    case kIdNewNorth:
+        return &m_strNorthLimit;
+    case kIdNewSouth:
+        return &m_strSouthLimit;
+    case kIdNewEast:
+        return &m_strEastLimit;
+    case kIdNewWest:
+        return &m_strWestLimit;
+    case kIdLocationLat:
+        return &m_strLocationLat;
+    case kIdLocationLong:
+        return &m_strLocationLong;
+    default:
+        return nullptr;
+    }
 }

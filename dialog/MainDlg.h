@@ -119,6 +119,8 @@ public:
     void OnKillFocusAngle(int editId);
     void OnSetFocusAngle(int editId);
     void OnAdoptLimits();
+    // The stored packed text paired with an angle edit, or nullptr for any other id.
+    QString* StoredAngleText(int editId);
 
     // --- file naming (DlgNaming.cpp) ------------------------------------------------------
     void OnSaveAs();

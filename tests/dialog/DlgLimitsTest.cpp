@@ -10,23 +10,6 @@ const QString kDeg = QStringLiteral("\u00B0");
 QString dms(const QString& d, const QString& m, const QString& s) {
     return d + kDeg + " " + m + "' " + s + "\"";
 }
-
-QString* storedText(CMainDlg& dlg, int id) {
-    switch (id) {
-    case kIdNewNorth:
-        return &dlg.m_strNorthLimit;
-    case kIdNewSouth:
-        return &dlg.m_strSouthLimit;
-    case kIdNewEast:
-        return &dlg.m_strEastLimit;
-    case kIdNewWest:
-        return &dlg.m_strWestLimit;
-    case kIdLocationLat:
-        return &dlg.m_strLocationLat;
-    default:
-        return &dlg.m_strLocationLong;
-    }
-}
 } // namespace
 
 class DlgLimitsTest : public QObject {
@@ -86,7 +69,7 @@ private slots:
             m_ui->chooseLocationMode();
         m_ui->type(edit, typed);
         QCOMPARE(d.Edit(edit)->text(), shown);
-        QCOMPARE(*storedText(d, edit), typed); // stored as typed, never checked here
+        QCOMPARE(*d.StoredAngleText(edit), typed); // stored as typed, never checked here
 
         // Entering shows the stored packed text, all selected; leaving shows the display again.
         m_ui->enter(edit);
