@@ -120,7 +120,15 @@ void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
             if (northIn)
                 out.N_LAT = sn;
             snapOntoOwnNodes(out, g, unit, eastIn, westIn, southIn, northIn);
-        } else {
+        }
+        // Kept only with area: a window less than one interval high or wide (equal north and
+        // south limits on a node line, or a sliver between an edge and a node line that miss
+        // each other by the rounding of the header's unit) would be written as one row or
+        // column whose limits no header reader takes for a grid.
+        const bool keep = lonCount >= 1 && latCount >= 1 &&
+                          wholeSteps(out.N_LAT - out.S_LAT, out.LAT_INC, unit) >= 1 &&
+                          wholeSteps(out.W_LONG - out.E_LONG, out.LONG_INC, unit) >= 1;
+        if (!keep) {
             copyName(out.SUB_NAME, kDroppedName);
             copyName(out.PARENT, kBlankName);
             --newGrid->NUM_FILE;

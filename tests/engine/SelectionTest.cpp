@@ -170,3 +170,18 @@ TEST(Selection, CopiesTheOverviewAndStampsTheRelease) {
     EXPECT_EQ(out.info().NUM_OREC, 11);
 }
 } // namespace
+
+// Equal north and south limits on a node line (a location with radius 0, say) cut a window
+// of no height: one row whose south and north are the same, which no reader takes for a grid.
+// Found by fuzz_extraction as a sliver between an edge and a node line a rounding apart.
+TEST(Selection, WindowWithoutHeightOrWidthIsDropped) {
+    GridBuilder parent({kTop});
+    NewGrid flat(parent.info()), thin(parent.info()), point(parent.info());
+    EXPECT_TRUE(select(parent, flat, {155, 150, 30, 30}).empty());
+    EXPECT_TRUE(select(parent, thin, {150, 150, 30, 25}).empty());
+    EXPECT_TRUE(select(parent, point, {150, 150, 30, 30}).empty());
+    // A window of one interval is a grid of two rows.
+    NewGrid one(parent.info());
+    ASSERT_EQ(select(parent, one, {155, 150, 30, 29.95}), std::vector<int>{0});
+    EXPECT_DOUBLE_EQ(one.sub(0).N_LAT - one.sub(0).S_LAT, 300);
+}
