@@ -1,5 +1,6 @@
 #include "HeaderFields.h"
 
+#include "GridGeometry.h"
 #include "ResultCodes.h"
 
 #include <cctype>
@@ -8,27 +9,17 @@
 #include <limits>
 
 namespace {
-// How far a span may miss a whole number of intervals: the engine's own containment
-// tolerance for a grid in seconds. A grid in a coarser unit may come from an ASCII file that
-// rounds each angle to six decimals of that unit (1e-6 rad is 0.2 s), so there the miss may
-// grow by that rounding on both limits and on every interval step.
-constexpr double kLatticeSeconds = 1e-5;
-constexpr double kSixDecimals = 1e-6;
-// No side of a sub-grid can have more nodes than a GS_COUNT can count.
-constexpr double kMaxSteps = std::numeric_limits<std::int32_t>::max();
-
-// Nodes along one side, or -1 when the span is not a whole number of intervals.
+// Nodes along one side, or -1 when the span is not a whole number of intervals. Counted with
+// the engine's own rule, so that the engine never reads a sub-grid with another number of
+// rows or columns than this check accepted (which would shift every row of its window).
 std::int64_t nodesAlong(double span, double interval, double unit) {
-    double steps = span / interval;
-    if (!std::isfinite(steps) || steps > kMaxSteps)
+    const std::int64_t steps = wholeSteps(span, interval, unit);
+    if (steps < 0)
         return -1;
-    double whole = std::nearbyint(steps);
-    double tolerance = kLatticeSeconds;
-    if (unit > 1.0)
-        tolerance = std::fmax(tolerance, kSixDecimals * unit * (1.0 + whole));
-    if (std::fabs(span - whole * interval) > tolerance)
+    const double tolerance = latticeTolerance(span, interval, unit);
+    if (std::fabs(span - static_cast<double>(steps) * interval) > tolerance)
         return -1;
-    return static_cast<std::int64_t>(whole) + 1;
+    return steps + 1;
 }
 } // namespace
 
