@@ -7,6 +7,10 @@
 set -euo pipefail
 build=${1:?build dir}
 seconds=${2:?seconds per target}
+# A fixed seed by default: the test command's short runs take the same inputs on every
+# machine, a slower one only fewer of them, so a landing is never refused by chance.
+# TESSEL_FUZZ_SEED=0 lets libFuzzer pick one.
+seed=${TESSEL_FUZZ_SEED:-1}
 targets=(fuzz_header_binary fuzz_header_obsolete fuzz_header_ascii fuzz_extraction)
 
 corpus=$build/fuzz-corpus
@@ -19,7 +23,7 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus/$t"
     log=$build/$t.log
     status=0
-    "$build/$t" "$corpus/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/$t" "$corpus/$t" -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -malloc_limit_mb=512 -max_len=65536 -print_final_stats=1 \
         -artifact_prefix="$artifacts/$t-" > "$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
