@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -19,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr char kEarlierLog[] = "log of an earlier run\r\n";
 constexpr char kAborted[] = "Grid extraction aborted.\n";
-// MID01's window of the nested fixture and a little around it.
+// MID01 of the nested fixture: 32S..34S, 152E..154E.
 const std::vector<std::string> kLimits = {"--limits", "32", "34", "154", "152"};
 
 std::uint64_t checksum(const std::string& bytes) { // FNV-1a
@@ -183,16 +182,17 @@ const FaultCase kCases[] = {
      4, kErrors, Where::Refused},
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliFaults : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(CliFaults, ClearOutcomeLoggedAndInputIntact) {
     const FaultCase& c = GetParam();
     Scene s;
-    s.dir = scratchFolder(std::string("faults/") + testing::UnitTest::GetInstance()
-                                                       ->current_test_info()
-                                                       ->name());
+    s.dir = scratchFolder(std::string("faults/") +
+                          testing::UnitTest::GetInstance()->current_test_info()->name());
     s.gsb = (s.dir / "master.gsb").string();
     s.asc = (s.dir / "master.asc").string();
     ASSERT_EQ(writeFixtureGrid(s.gsb, FixtureKind::Nested), 0);
@@ -207,8 +207,8 @@ TEST_P(CliFaults, ClearOutcomeLoggedAndInputIntact) {
     const fs::path log = s.dir / "tessel.log";
     writeBytes(log, kEarlierLog);
 
-    std::vector<std::string> args = {"extract", s.grid, s.newGrid, "--quiet", "--log",
-                                     log.string()};
+    std::vector<std::string> args = {"extract", s.grid,  s.newGrid,
+                                     "--quiet", "--log", log.string()};
     args.insert(args.end(), kLimits.begin(), kLimits.end());
     const CliRun run = runCli(args, s.cwd);
 

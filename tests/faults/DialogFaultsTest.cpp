@@ -20,7 +20,9 @@ const QString kAborted = QStringLiteral("Grid extraction aborted.\n");
 // N S E W around MID01, as typed and as tessel-cli takes them.
 const QStringList kLimits = {"32", "34", "154", "152"};
 
-QString message(int code) { return QString::fromUtf8(resultMessage(code)); }
+QString message(int code) {
+    return QString::fromUtf8(resultMessage(code));
+}
 
 QByteArray checksum(const QString& path) {
     QFile file(path);
@@ -29,7 +31,9 @@ QByteArray checksum(const QString& path) {
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
-QByteArray crlf(QString text) { return text.replace("\n", "\r\n").toUtf8(); }
+QByteArray crlf(QString text) {
+    return text.replace("\n", "\r\n").toUtf8();
+}
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -70,34 +74,45 @@ private slots:
         const QString outcome = "Tessel";
         const QString props = "Grid Properties";
         const QString naming = "File Naming Error";
-        QTest::newRow("full disk, binary") << "fullBinary" << "nested.gsb" << outcome << 15 << true;
-        QTest::newRow("full disk, ASCII") << "fullAscii" << "nested.gsb" << outcome << 15 << true;
-        QTest::newRow("output folder missing")
-            << "folderMissing" << "nested.gsb" << outcome << 9 << false;
-        QTest::newRow("output folder read-only")
-            << "folderReadOnly" << "nested.gsb" << outcome << 9 << false;
+        QTest::newRow("full disk, binary") << "fullBinary"
+                                           << "nested.gsb" << outcome << 15 << true;
+        QTest::newRow("full disk, ASCII") << "fullAscii"
+                                          << "nested.gsb" << outcome << 15 << true;
+        QTest::newRow("output folder missing") << "folderMissing"
+                                               << "nested.gsb" << outcome << 9 << false;
+        QTest::newRow("output folder read-only") << "folderReadOnly"
+                                                 << "nested.gsb" << outcome << 9 << false;
         QTest::newRow("output folder where nobody may create files (/sys)")
-            << "folderSys" << "nested.gsb" << outcome << 9 << false;
+            << "folderSys"
+            << "nested.gsb" << outcome << 9 << false;
         QTest::newRow("grid cut inside a sub-grid after it was opened")
-            << "cutAfterOpen" << "nested.gsb" << props << 3 << false;
+            << "cutAfterOpen"
+            << "nested.gsb" << props << 3 << false;
         QTest::newRow("ASCII grid cut inside a sub-grid after it was opened")
-            << "cutAfterOpen" << "nested.asc" << props << 3 << false;
+            << "cutAfterOpen"
+            << "nested.asc" << props << 3 << false;
         QTest::newRow("grid replaced by another grid after it was opened")
-            << "replacedByGrid" << "nested.gsb" << outcome << 0 << true;
+            << "replacedByGrid"
+            << "nested.gsb" << outcome << 0 << true;
         QTest::newRow("grid replaced by a file that is no grid after it was opened")
-            << "replacedByText" << "nested.gsb" << props << 3 << false;
-        QTest::newRow("the grid through a hard link")
-            << "hardLink" << "nested.gsb" << naming << 11 << false;
+            << "replacedByText"
+            << "nested.gsb" << props << 3 << false;
+        QTest::newRow("the grid through a hard link") << "hardLink"
+                                                      << "nested.gsb" << naming << 11 << false;
         QTest::newRow("paths with spaces and non-ASCII letters")
-            << "unusualPaths" << "Küstennetz Ä 1.gsb" << outcome << 0 << true;
+            << "unusualPaths"
+            << "Küstennetz Ä 1.gsb" << outcome << 0 << true;
         QTest::newRow("new path longer than the header field, in existing folders")
-            << "longNewPath" << "nested.gsb" << naming << 16 << false;
+            << "longNewPath"
+            << "nested.gsb" << naming << 16 << false;
         // Browse shows no box when a grid cannot be read: it leaves the dialog without an
         // open grid, and Extract disabled.
-        QTest::newRow("Browse: a grid path longer than the header field")
-            << "longGridPath" << "nested.gsb" << "" << 16 << false;
-        QTest::newRow("Browse: an ASCII grid with LF line ends")
-            << "browseLf" << "nested.asc" << "" << 4 << false;
+        QTest::newRow("Browse: a grid path longer than the header field") << "longGridPath"
+                                                                          << "nested.gsb"
+                                                                          << "" << 16 << false;
+        QTest::newRow("Browse: an ASCII grid with LF line ends") << "browseLf"
+                                                                 << "nested.asc"
+                                                                 << "" << 4 << false;
     }
 
     void faults() {
@@ -125,8 +140,8 @@ private slots:
             newFile = m_ui->path("gone/new.gsb");
         } else if (scenario == "folderReadOnly") {
             QVERIFY(QDir().mkpath(m_ui->path("locked")));
-            QVERIFY(QFile::setPermissions(m_ui->path("locked"),
-                                          QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(
+                QFile::setPermissions(m_ui->path("locked"), QFile::ReadOwner | QFile::ExeOwner));
             newFile = m_ui->path("locked/new.gsb");
         } else if (scenario == "folderSys") {
             newFile = "/sys/tessel-new.gsb";

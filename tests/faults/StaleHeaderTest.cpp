@@ -37,8 +37,7 @@ const StaleCase kCases[] = {
      [](const fs::path& m) { replaceWith(m, "same.gsb", FixtureKind::Nested); }, kSuccess},
     {"deleted", "master.gsb", [](const fs::path& m) { fs::remove(m); }, kInputNotOpened},
     {"cut inside a sub-grid", "master.gsb",
-     [](const fs::path& m) { fs::resize_file(m, fs::file_size(m) / 2); },
-     kBinaryShiftReadFailed},
+     [](const fs::path& m) { fs::resize_file(m, fs::file_size(m) / 2); }, kBinaryShiftReadFailed},
     {"replaced by a larger grid", "master.gsb",
      [](const fs::path& m) { replaceWith(m, "large.gsb", FixtureKind::Large, 5000); },
      kBinaryShiftReadFailed},
@@ -53,7 +52,9 @@ const StaleCase kCases[] = {
      kAsciiShiftReadFailed},
 };
 
-void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StaleHeader : public testing::TestWithParam<StaleCase> {};
 

@@ -9,8 +9,8 @@
 // Checks: no crash, the result is one of the extraction's codes, the input file is untouched,
 // and a successful new grid re-reads with the header reader, with the GS_COUNTs the log lists.
 #include "FuzzSupport.h"
-#include "GridEngine.h"
 #include "Geodesy.h"
+#include "GridEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  logged.size(), reread.NUM_FILE);
     std::int64_t records = 0;
     for (int i = 0; i < reread.NUM_FILE; ++i) {
-        FUZZ_REQUIRE(logged[i] == reread.pSubGrids[i].GS_COUNT, "sub-grid %d: log %ld, file %d",
-                     i, logged[i], reread.pSubGrids[i].GS_COUNT);
+        FUZZ_REQUIRE(logged[i] == reread.pSubGrids[i].GS_COUNT, "sub-grid %d: log %ld, file %d", i,
+                     logged[i], reread.pSubGrids[i].GS_COUNT);
         records += reread.pSubGrids[i].GS_COUNT;
     }
     if (binaryOut) {

@@ -22,7 +22,9 @@ void removeScratch() {
     std::filesystem::remove_all(scratchFolder(), ignored);
 }
 
-bool terminated(const char* text) { return std::memchr(text, '\0', kNameSize) != nullptr; }
+bool terminated(const char* text) {
+    return std::memchr(text, '\0', kNameSize) != nullptr;
+}
 } // namespace
 
 std::string scratchPath(const std::string& name) {
@@ -71,8 +73,8 @@ void checkAcceptedHeader(const GridFileInfo& info, bool binary, std::uint64_t fi
         const SubGridInfo& g = info.pSubGrids[i];
         for (const char* text : {g.SUB_NAME, g.PARENT, g.CREATED, g.UPDATED})
             FUZZ_REQUIRE(terminated(text), "sub-grid %d: text without NUL", i);
-        FUZZ_REQUIRE(g.LAT_INC > 0 && g.LONG_INC > 0, "sub-grid %d: intervals %g %g", i,
-                     g.LAT_INC, g.LONG_INC);
+        FUZZ_REQUIRE(g.LAT_INC > 0 && g.LONG_INC > 0, "sub-grid %d: intervals %g %g", i, g.LAT_INC,
+                     g.LONG_INC);
         FUZZ_REQUIRE(g.S_LAT < g.N_LAT, "sub-grid %d: S_LAT %g N_LAT %g", i, g.S_LAT, g.N_LAT);
         FUZZ_REQUIRE(g.E_LONG < g.W_LONG, "sub-grid %d: E_LONG %g W_LONG %g", i, g.E_LONG,
                      g.W_LONG);

@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
                 ReadGridFileHeader(old.c_str(), "gsb", &info, &code);
                 FreeGridFileHeader(&info);
                 if (code != -2) {
-                    std::fprintf(stderr, "fuzz-seeds: %s reads as %d, not -2\n", old.c_str(),
-                                 code);
+                    std::fprintf(stderr, "fuzz-seeds: %s reads as %d, not -2\n", old.c_str(), code);
                     return 1;
                 }
             }
@@ -131,7 +130,8 @@ int main(int argc, char** argv) {
             for (const std::string& block : controlBlocks(binary, record.table[0]))
                 ok = put(root / "fuzz_extraction" /
                              (seed.name + "-" + ext + "-" + std::to_string(n++) + "-seed"),
-                         block + bytes) && ok;
+                         block + bytes) &&
+                     ok;
             if (!ok) {
                 std::fprintf(stderr, "fuzz-seeds: cannot write into %s\n", root.c_str());
                 return 1;
