@@ -181,7 +181,8 @@ bool CAsciiHeader::text(const Keyword& keyword, char* field) {
     if (found.size() > kTextSize)
         return fail(kGridHasErrors); // cannot be held in 8 characters
     holdText(field, found.data(), found.size());
-    return true;
+    // A tab or a lone CR inside the value: copied to a binary grid it would not read back.
+    return isPlainText(field) || fail(kGridCorrupt);
 }
 
 bool CAsciiHeader::integer(const Keyword& keyword, std::int32_t& number) {

@@ -80,16 +80,12 @@ public:
         value = getInt32(m_value);
         return true;
     }
-    // A text with control bytes (other than the NUL padding) is not a header text; written
-    // to an ASCII grid it would break its lines.
+    // A text with control bytes (other than the NUL padding) is not a header text.
     bool text(const Keyword& keyword, char* field) {
         if (!take(keyword, kRecordSize))
             return false;
         holdText(field, reinterpret_cast<const char*>(m_value), kTextSize);
-        for (int i = 0; i < kTextSize; ++i)
-            if (static_cast<unsigned char>(field[i]) < ' ' || field[i] == '\x7f')
-                return false;
-        return true;
+        return isPlainText(field);
     }
     bool real(const Keyword& keyword, double& value) {
         if (!take(keyword, kRecordSize))

@@ -63,6 +63,13 @@ void holdText(char* field, const char* bytes, std::size_t count) {
     field[kTextSize] = '\0';
 }
 
+bool isPlainText(const char* field) {
+    for (int i = 0; i < kTextSize; ++i)
+        if (static_cast<unsigned char>(field[i]) < ' ' || field[i] == '\x7f')
+            return false;
+    return true;
+}
+
 void copyOverview(GridFileInfo& to, const GridFileInfo& from) {
     copyName(to.GS_TYPE, from.GS_TYPE);
     copyName(to.VERSION, from.VERSION);

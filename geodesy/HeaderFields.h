@@ -70,6 +70,10 @@ bool isBinaryKeyword(const unsigned char* bytes, const Keyword& keyword);
 // rest is blank-padded, so "NONE\0\0\0\0" compares equal to "NONE    ".
 void holdText(char* field, const char* bytes, std::size_t count);
 
+// True when a held text has no control characters (tabs and CRs included): written to the
+// other encoding such a text would break its lines or fail to read back.
+bool isPlainText(const char* field);
+
 // Copies the overview fields GS_TYPE .. NUM_FILE; the reserved areas stay as they are.
 void copyOverview(GridFileInfo& to, const GridFileInfo& from);
 

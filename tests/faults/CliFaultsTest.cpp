@@ -127,6 +127,19 @@ const FaultCase kCases[] = {
          s.newGrid = (s.dir / "new.asc").string();
      },
      3, kCorrupt, Where::Refused},
+    {"ASCII header text holding a lone CR",
+     [](Scene& s) {
+         // SYSTEM_T "GDA94" as "GD\r94": copied to a binary grid it would not read back
+         // (found by fuzz_extraction).
+         std::string bytes = fileBytes(s.asc);
+         const std::size_t at = bytes.find("SYSTEM_TGDA94");
+         ASSERT_NE(at, std::string::npos);
+         bytes[at + 10] = '\r';
+         s.grid = (s.dir / "control.asc").string();
+         writeBytes(s.grid, bytes);
+         s.checked = s.grid;
+     },
+     3, kCorrupt, Where::Refused},
     {"new grid is the input through a symlink",
      [](Scene& s) {
          fs::create_symlink(s.gsb, s.dir / "link.gsb");
