@@ -9,6 +9,9 @@
 #include <limits>
 
 namespace {
+constexpr double kMaxAxisMetres = 1e12;
+constexpr double kMaxAngleSeconds = 360.0 * 3600.0;
+
 // Nodes along one side, or -1 when the span is not a whole number of intervals. Counted with
 // the engine's own rule, so that the engine never reads a sub-grid with another number of
 // rows or columns than this check accepted (which would shift every row of its window).
@@ -90,8 +93,10 @@ int checkOverview(const GridFileInfo& overview, std::int64_t maxSubGrids) {
         return kGridCorrupt;
     if (overview.NUM_FILE <= 0 || overview.NUM_FILE > maxSubGrids)
         return kGridCorrupt;
+    // No ellipsoid comes near the bound; a value beyond it printed in an ASCII grid would
+    // make a header line longer than any reader takes.
     for (double axis : {overview.MAJOR_F, overview.MINOR_F, overview.MAJOR_T, overview.MINOR_T})
-        if (!std::isfinite(axis))
+        if (!std::isfinite(axis) || std::fabs(axis) > kMaxAxisMetres)
             return kGridHasErrors;
     return kSuccess;
 }
@@ -104,7 +109,9 @@ int finishSubGrid(SubGridInfo& grid, const char* gsType) {
     for (double* angle :
          {&grid.S_LAT, &grid.N_LAT, &grid.E_LONG, &grid.W_LONG, &grid.LAT_INC, &grid.LONG_INC}) {
         *angle *= unit;
-        if (!std::isfinite(*angle))
+        // A whole turn and more is no angle of a grid on the earth (and would print wider
+        // than an ASCII header line may be).
+        if (!std::isfinite(*angle) || std::fabs(*angle) > kMaxAngleSeconds)
             return kGridHasErrors;
     }
     // Positive west: the east limit is the smaller number.

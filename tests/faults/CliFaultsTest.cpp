@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -140,6 +141,18 @@ const FaultCase kCases[] = {
          s.checked = s.grid;
      },
      3, kCorrupt, Where::Refused},
+    {"binary header with an ellipsoid axis of 1e300 metres",
+     [](Scene& s) {
+         // Printed into an ASCII grid, a header line no reader takes (found by fuzz_extraction).
+         std::string bytes = fileBytes(s.gsb);
+         const double axis = 1e300; // MAJOR_F, the overview's eighth record
+         std::memcpy(&bytes[7 * 16 + 8], &axis, sizeof axis);
+         s.grid = (s.dir / "axis.gsb").string();
+         writeBytes(s.grid, bytes);
+         s.checked = s.grid;
+         s.newGrid = (s.dir / "new.asc").string();
+     },
+     4, kErrors, Where::Refused},
     {"new grid is the input through a symlink",
      [](Scene& s) {
          fs::create_symlink(s.gsb, s.dir / "link.gsb");
