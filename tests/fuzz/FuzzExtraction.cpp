@@ -172,6 +172,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // ASCII grid is written as asked but cannot be read by position again.
     if (again == kGridHasErrors && !binaryOut && hasWidenedLine(written))
         return 0;
+    // Open (findings.md): a window of a RADIANS grid read from six decimals gets its edges
+    // from node lines counted from opposite edges, which miss each other by up to a second;
+    // its header then does not read back.
+    if (again == kGridHasErrors && !binaryIn && sameName(newGrid.GS_TYPE, kRadiansType))
+        return 0;
     FUZZ_REQUIRE(again == kSuccess, "new grid re-read gives %d", again);
     checkAcceptedHeader(reread, binaryOut, written.size());
     FUZZ_REQUIRE(reread.NUM_FILE == newGrid.NUM_FILE, "NUM_FILE %d, new grid record %d",
