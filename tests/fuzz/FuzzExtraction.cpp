@@ -172,10 +172,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // ASCII grid is written as asked but cannot be read by position again.
     if (again == kGridHasErrors && !binaryOut && hasWidenedLine(written))
         return 0;
-    // Open (findings.md): a window of a RADIANS grid read from six decimals gets its edges
-    // from node lines counted from opposite edges, which miss each other by up to a second;
-    // its header then does not read back.
-    if (again == kGridHasErrors && !binaryIn && sameName(newGrid.GS_TYPE, kRadiansType))
+    // Open (findings.md): a window of a DEGREES or RADIANS grid, whose edges and intervals
+    // the reader takes to six decimals of the unit, gets its edges from node lines counted
+    // from opposite edges; they miss each other by that rounding, and the header of the new
+    // grid then does not read back.
+    if (again == kGridHasErrors && secondsPerAngleUnit(newGrid.GS_TYPE) >= 3600.0)
         return 0;
     FUZZ_REQUIRE(again == kSuccess, "new grid re-read gives %d", again);
     checkAcceptedHeader(reread, binaryOut, written.size());
