@@ -111,23 +111,11 @@ bool endsAsPositioned(const char* line) {
     return line[kAsciiShiftText] == '\r' && line[kAsciiShiftText + 1] == '\n';
 }
 
-// ASCII to ASCII: a line whose four columns print again exactly as they stand is copied;
-// any other is read and printed, as every line would be.
-bool copyAsciiLine(const char* line, char* to, std::size_t& produced) {
-    if (!endsAsPositioned(line))
-        return false;
-    if (isStableColumn(line) && isStableColumn(line + kAsciiShiftColumn) &&
-        isStableColumn(line + 2 * kAsciiShiftColumn) &&
-        isStableColumn(line + 3 * kAsciiShiftColumn)) {
-        std::memcpy(to, line, kAsciiShiftLine);
-        produced = kAsciiShiftLine;
-        return true;
-    }
-    float values[kShiftValueCount];
-    if (!parseAsciiShift(std::string_view(line, kAsciiShiftText), values))
-        return false;
-    produced = formatAsciiShift(values, to);
-    return true;
+// A line whose four columns would print again exactly as they stand: ASCII to ASCII copies it.
+bool isStableLine(const char* line) {
+    return isStableColumn(line) && isStableColumn(line + kAsciiShiftColumn) &&
+           isStableColumn(line + 2 * kAsciiShiftColumn) &&
+           isStableColumn(line + 3 * kAsciiShiftColumn);
 }
 
 // Converts count records of the input block into the output; returns how many it took
@@ -137,17 +125,16 @@ std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bo
     produced = 0;
     float values[kShiftValueCount];
     for (std::size_t k = 0; k < count; ++k) {
-        if (asciiIn && asciiOut) {
-            std::size_t length;
-            if (!copyAsciiLine(from + k * kAsciiShiftLine, to + produced, length))
-                return k;
-            produced += length;
-            continue;
-        }
         if (asciiIn) {
             const char* line = from + k * kAsciiShiftLine;
-            if (!endsAsPositioned(line) ||
-                !parseAsciiShift(std::string_view(line, kAsciiShiftText), values))
+            if (!endsAsPositioned(line))
+                return k;
+            if (asciiOut && isStableLine(line)) {
+                std::memcpy(to + produced, line, kAsciiShiftLine);
+                produced += kAsciiShiftLine;
+                continue;
+            }
+            if (!parseAsciiShift(std::string_view(line, kAsciiShiftText), values))
                 return k;
         } else {
             decodeBinaryShift(reinterpret_cast<const unsigned char*>(from) + k * kBinaryRecordSize,
