@@ -11,7 +11,6 @@
 #include <vector>
 
 namespace {
-constexpr double kSecondsPerDegree = 3600.0;
 
 // A held text up to its terminator, at most the eight characters of an NTv2 field.
 std::string heldText(const char* field) {

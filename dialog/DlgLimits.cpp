@@ -14,7 +14,6 @@
 #include <QRadioButton>
 
 namespace {
-constexpr double kSecondsPerDegree = 3600.0;
 
 // The two sets of controls that share the group's place.
 constexpr int kLimitsSet[] = {

@@ -14,7 +14,6 @@ QString PackedText(double packed) {
 }
 
 QString PackedTextOfSeconds(double seconds, bool withoutSign) {
-    constexpr double kSecondsPerDegree = 3600.0;
     const double packed = DegreesToPackedDms(seconds / kSecondsPerDegree);
     return PackedText(withoutSign ? std::fabs(packed) : packed);
 }

@@ -4,13 +4,10 @@
 #include "ResultCodes.h"
 
 #include <cctype>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 constexpr double kSignFactor = -1.0;
@@ -18,13 +15,6 @@ constexpr double kEarthRadius = 6378160.0; // Australian National Spheroid, metr
 constexpr double kPi = 3.14159265359;      // this 12-digit value, as the location limits use
 constexpr double kHalfTurn = 180.0;
 
-std::string::size_type lastSeparator(const std::string& path) {
-#if defined(_WIN32)
-    return path.find_last_of("\\/");
-#else
-    return path.rfind('/');
-#endif
-}
 // Copies path and type into the record's fields, never cut short: 16 for a path that does not
 // fit, typeTooLong for a type that does not (no supported type is longer than three).
 int storeNameAndType(const std::string& path, const std::string& type, GridFileInfo* grid,
@@ -86,37 +76,6 @@ int checkLimitOrder(const NewLimits& limits) {
     if (limits.east > limits.west)
         return kWestEastOfEast; // positive west: the east limit is the smaller number
     return kSuccess;
-}
-
-std::string folderOf(const std::string& path) {
-    auto at = lastSeparator(path);
-    return at == std::string::npos ? std::string() : path.substr(0, at);
-}
-
-std::string fileNameOf(const std::string& path) {
-    auto at = lastSeparator(path);
-    return at == std::string::npos ? std::string() : path.substr(at + 1);
-}
-
-std::string extensionOf(const std::string& path) {
-    auto at = path.rfind('.');
-    return at == std::string::npos ? std::string() : path.substr(at + 1);
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
-
-bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 std::string finalNewName(const std::string& newFile) {

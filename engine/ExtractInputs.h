@@ -3,6 +3,8 @@
 #pragma once
 
 #include "GridFileInfo.h"
+#include "PathNames.h"
+#include "TextCompare.h"
 
 #include <string>
 
@@ -28,17 +30,6 @@ NewLimits limitsFromLocation(double latitude, double longitude, double radiusMet
 
 // 0 when the limits are in order, else 13 (north south of south) or 14 (east west of west).
 int checkLimitOrder(const NewLimits& limits);
-
-// Path pieces, split at the platform's separator ('/' here; '\\' or '/' on Windows).
-std::string folderOf(const std::string& path);    // before the last separator, "" without one
-std::string fileNameOf(const std::string& path);  // after the last separator, "" without one
-std::string extensionOf(const std::string& path); // after the last point anywhere, "" without
-
-// True when both paths name one existing file (same device and file), whatever the spelling.
-bool sameFile(const std::string& a, const std::string& b);
-// True when two texts are equal without regard to ASCII letter case: the front ends refuse a
-// new name that differs from the open grid's only in case, whatever the file system does.
-bool sameTextIgnoringCase(const std::string& a, const std::string& b);
 
 // Names the new grid: a name without extension gets ".gsb" and type "gsb"; otherwise the
 // type is the extension as typed. Returns 0, 16 for a path longer than szFileName holds, or

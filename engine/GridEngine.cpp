@@ -1,11 +1,12 @@
 #include "GridEngine.h"
 
+#include "TextCompare.h"
+
 #include <cstring>
 #include <ctime>
 #include <iomanip>
 #include <locale>
 #include <sstream>
-#include <strings.h>
 
 namespace {
 constexpr int kTimeBufferSize = 100;
@@ -40,11 +41,7 @@ void CGridEngine::LoadMessages(MessageTable messages) {
 int CGridEngine::GridFileType(const char* fileType) {
     if (fileType == nullptr)
         return kTypeUnknown;
-#if defined(_WIN32)
-    auto same = [](const char* a, const char* b) { return _stricmp(a, b) == 0; };
-#else
-    auto same = [](const char* a, const char* b) { return strcasecmp(a, b) == 0; };
-#endif
+    auto same = [](const char* a, const char* b) { return sameTextIgnoringCase(a, b); };
     if (same(fileType, "asc"))
         return kTypeAscii;
     if (same(fileType, "gsb"))

@@ -1,11 +1,11 @@
 // The extraction run: selection, then the new grid file and the log section, copying each
 // kept sub-grid's window of shift records out of the parent's file.
-#include "ExtractInputs.h"
 #include "FilePosition.h"
 #include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
 #include "NumberText.h"
+#include "PathNames.h"
 #include "TextOut.h"
 
 #include <cmath>
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kSecondsPerDegree = 3600.0;
 
 bool isDropped(const SubGridInfo& g) {
     return sameName(g.SUB_NAME, kDroppedName);

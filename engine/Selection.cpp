@@ -6,7 +6,6 @@
 #include <cstring>
 
 namespace {
-constexpr double kSecondsPerDegree = 3600.0;
 constexpr double kContainTolerance = 1e-5; // seconds: inside, spans and touches tests
 constexpr double kSixthDecimal = 1e-6;     // of a header angle in its own unit
 constexpr double kSnapTolerance = 1e-8;    // seconds: "already on a node line"

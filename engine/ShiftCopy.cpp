@@ -11,13 +11,13 @@
 #include "GridRecords.h"
 #include "LittleEndian.h"
 #include "ShiftText.h"
+#include "TextCompare.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <strings.h>
 
 namespace {
 
@@ -67,7 +67,7 @@ constexpr std::size_t kKeywordLength = 8;
 constexpr std::int64_t kCountLineMax = 256 + 2;
 
 bool isCountKeyword(const char* text) {
-    return strncasecmp(text, kCountKeyword, kKeywordLength) == 0;
+    return startsWithIgnoringCase(std::string_view(text, std::strlen(text)), kCountKeyword);
 }
 
 // True when the input still holds, right before a sub-grid's first shift record, the GS_COUNT

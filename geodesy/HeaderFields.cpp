@@ -10,7 +10,7 @@
 
 namespace {
 constexpr double kMaxAxisMetres = 1e12;
-constexpr double kMaxAngleSeconds = 360.0 * 3600.0;
+constexpr double kMaxAngleSeconds = 360.0 * kSecondsPerDegree;
 
 // Nodes along one side, or -1 when the span is not a whole number of intervals. Counted with
 // the engine's own rule, so that the engine never reads a sub-grid with another number of
@@ -26,21 +26,11 @@ std::int64_t nodesAlong(double span, double interval, double unit) {
 }
 } // namespace
 
-bool sameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool startsWithKeyword(std::string_view text, const Keyword& keyword, std::size_t* used) {
     for (std::string_view name : {keyword.name, keyword.alias}) {
         if (name.empty() || text.size() < name.size())
             continue;
-        if (sameLetters(text.substr(0, name.size()), name)) {
+        if (sameTextIgnoringCase(text.substr(0, name.size()), name)) {
             *used = name.size();
             return true;
         }

@@ -4,6 +4,7 @@
 
 #include "FilePosition.h"
 #include "GridFileInfo.h"
+#include "TextCompare.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,9 +56,6 @@ inline constexpr Keyword longInc{"LONG_INC"};
 inline constexpr Keyword gsCount{"GS_COUNT"};
 inline constexpr Keyword end{"END"};
 } // namespace kw
-
-// True when both texts hold the same letters, in any case.
-bool sameLetters(std::string_view a, std::string_view b);
 
 // True when text begins with the keyword (or its alias), letters in any case. Returns the
 // length matched in *used.

@@ -6,6 +6,7 @@
 #include "AsciiHeader.h"
 #include "BinaryHeader.h"
 #include "ResultCodes.h"
+#include "TextCompare.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -69,8 +70,8 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
     const std::string pathCopy = path ? path : "";
     const std::string typeCopy = type ? type : "";
 
-    const bool binary = sameLetters(typeCopy, kBinaryType);
-    if (!binary && !sameLetters(typeCopy, kAsciiType)) {
+    const bool binary = sameTextIgnoringCase(typeCopy, kBinaryType);
+    if (!binary && !sameTextIgnoringCase(typeCopy, kAsciiType)) {
         dropTable(info);
         code = kInputTypeUnsupported;
         return;

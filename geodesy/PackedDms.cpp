@@ -4,7 +4,6 @@
 #include <cstdint>
 
 namespace {
-constexpr double kSecondsPerDegree = 3600.0;
 // Below this many seconds the value is rounded to a micro-second of arc first, which removes
 // the binary noise of degrees * 3600 (27.5 * 3600 is not always exactly 99000).
 constexpr double kRoundableSeconds = 1e12;

@@ -67,6 +67,7 @@ inline void copyName(char* dst, const char* src) {
     std::memcpy(dst, src, kNameSize);
 }
 
+inline constexpr double kSecondsPerDegree = 3600.0;
 inline constexpr double kSecondsPerRadian = 206264.80624708277;
 
 // Seconds of arc per unit of the file's header angles, by GS_TYPE. The reader multiplies by
@@ -78,6 +79,6 @@ inline double secondsPerAngleUnit(const char* gsType) {
     if (sameName(gsType, "MINUTES "))
         return 60.0;
     if (sameName(gsType, "DEGREES "))
-        return 3600.0;
+        return kSecondsPerDegree;
     return 1.0;
 }

@@ -1,5 +1,5 @@
 // Node counts of a sub-grid from its limits, as the writer and the copy loops count them.
-// Engine-internal.
+// Shared by the header reader and the engine, so the two never count differently.
 #pragma once
 
 #include "GridFileInfo.h"
