@@ -18,6 +18,11 @@ inline constexpr int kTypeAscii = 0;
 inline constexpr int kTypeBinary = 1;
 inline constexpr int kTypeUnknown = -1;
 
+// How Extract takes its limits. SouthEast: the signs given are ignored, every latitude is
+// south and every longitude east. Signed: decimal degrees in the header's own frame,
+// latitudes positive north and longitudes positive west, for a grid anywhere on the earth.
+enum class LimitSigns { SouthEast, Signed };
+
 // Where a kept sub-grid's window lies inside its input sub-grid.
 struct ReadWindow {
     std::int64_t rowSkip;      // input rows south of the window
@@ -36,6 +41,10 @@ public:
     // Limits in decimal degrees, in this order; their signs are ignored (south, east).
     void PrepareNewHeader(double east, double west, double south, double north,
                           const GridFileInfo* parent, GridFileInfo* newGrid);
+    // Limits in decimal degrees, positive north and positive west, taken as they are:
+    // seconds = degrees x 3600. PrepareNewHeader is this with -|value| for each limit.
+    void PrepareNewHeaderSigned(double east, double west, double south, double north,
+                                const GridFileInfo* parent, GridFileInfo* newGrid);
     // Limits in seconds, already converted.
     void SelectSubGrids(double e, double w, double s, double n, const GridFileInfo* parent,
                         GridFileInfo* newGrid);
@@ -51,7 +60,8 @@ public:
     // --- extraction run -------------------------------------------------------------------
     // Returns true when *result is not 0.
     bool Extract(double east, double west, double south, double north, GridFileInfo* parent,
-                 GridFileInfo* newGrid, std::FILE* log, int* result);
+                 GridFileInfo* newGrid, std::FILE* log, int* result,
+                 LimitSigns signs = LimitSigns::SouthEast);
     int WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log);
     static int GridFileType(const char* fileType);
     // unitSeconds: seconds per unit of the parent's header angles (secondsPerAngleUnit).

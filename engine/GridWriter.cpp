@@ -142,7 +142,7 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
 
 bool CGridEngine::Extract(double east, double west, double south, double north,
                           GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log,
-                          int* result) {
+                          int* result, LimitSigns signs) {
     const std::size_t entries =
         parent->NUM_FILE > 0 ? static_cast<std::size_t>(parent->NUM_FILE) : 1;
     auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
@@ -152,7 +152,10 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
         code = kOutputNotOpened;
     } else {
         newGrid->pSubGrids = table;
-        PrepareNewHeader(east, west, south, north, parent, newGrid);
+        if (signs == LimitSigns::Signed)
+            PrepareNewHeaderSigned(east, west, south, north, parent, newGrid);
+        else
+            PrepareNewHeader(east, west, south, north, parent, newGrid);
         code = newGrid->NUM_FILE <= 0 ? kNoSubGridsInLimits : WriteGrid(parent, newGrid, log);
         std::free(table);
     }

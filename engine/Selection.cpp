@@ -71,6 +71,14 @@ void snapOntoOwnNodes(SubGridInfo& out, const SubGridInfo& g, double unit, bool 
 
 void CGridEngine::PrepareNewHeader(double east, double west, double south, double north,
                                    const GridFileInfo* parent, GridFileInfo* newGrid) {
+    // Every latitude is south and every longitude east, whatever sign the caller gave. The
+    // sign flip is exact, so the seconds are those of |value| x -3600 bit for bit.
+    PrepareNewHeaderSigned(-std::fabs(east), -std::fabs(west), -std::fabs(south),
+                           -std::fabs(north), parent, newGrid);
+}
+
+void CGridEngine::PrepareNewHeaderSigned(double east, double west, double south, double north,
+                                         const GridFileInfo* parent, GridFileInfo* newGrid) {
     copyName(newGrid->GS_TYPE, parent->GS_TYPE);
     copyName(newGrid->VERSION, parent->VERSION);
     copyName(newGrid->SYSTEM_F, parent->SYSTEM_F);
@@ -88,10 +96,9 @@ void CGridEngine::PrepareNewHeader(double east, double west, double south, doubl
     if (std::strlen(stamp) == kStampLength)
         std::memcpy(newGrid->VERSION + kStampOffset, stamp, kStampLength);
 
-    // Every latitude is south and every longitude east, whatever sign the caller gave.
-    SelectSubGrids(std::fabs(east) * -kSecondsPerDegree, std::fabs(west) * -kSecondsPerDegree,
-                   std::fabs(south) * -kSecondsPerDegree, std::fabs(north) * -kSecondsPerDegree,
-                   parent, newGrid);
+    // The header's frame: seconds positive north and positive west.
+    SelectSubGrids(east * kSecondsPerDegree, west * kSecondsPerDegree, south * kSecondsPerDegree,
+                   north * kSecondsPerDegree, parent, newGrid);
 }
 
 void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
