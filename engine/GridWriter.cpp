@@ -1,5 +1,6 @@
 // The extraction run: selection, then the new grid file and the log section, copying each
 // kept sub-grid's window of shift records out of the parent's file.
+#include "ExtractPlan.h"
 #include "FilePosition.h"
 #include "GridEngine.h"
 #include "GridGeometry.h"
@@ -84,9 +85,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     bool written = asciiOut ? WriteAsciiOverview(out, newGrid) : WriteBinaryOverview(out, newGrid);
     if (!written)
         result = kOutputWriteFailed;
-    m_nExpectedBytes = asciiOut ? static_cast<std::int64_t>(asciiOverviewText(newGrid).size())
-                                : static_cast<std::int64_t>(kBinaryHeaderSize);
-    m_nWrittenBytes = m_nExpectedBytes;
+    m_nWrittenBytes = asciiOut ? static_cast<std::int64_t>(asciiOverviewText(newGrid).size())
+                               : static_cast<std::int64_t>(kBinaryHeaderSize);
 
     printText(log, "Beginning new Extraction.\n");
     printText(log, "NTv2 Grid file:    %s\n", parent->szFileName);
@@ -95,17 +95,11 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
 
     const int count = parent->NUM_FILE;
     SubGridInfo* table = newGrid->pSubGrids;
-    for (int i = 0; i < count; ++i) {
-        SubGridInfo& e = table[i];
-        if (isDropped(e))
-            continue;
-        e.GS_COUNT =
-            static_cast<std::int32_t>((columnSteps(e, unit) + 1) * (rowSteps(e, unit) + 1));
-        const std::int64_t recordSize = asciiOut ? kAsciiShiftLine : kBinaryRecordSize;
-        m_nExpectedBytes += recordSize * e.GS_COUNT +
-                            static_cast<std::int64_t>(outputHeaderSize(newGrid, i, asciiOut));
-        logSubGrid(log, e);
-    }
+    // Counted as the plan counts them, so a dry run names the very GS_COUNTs written here.
+    m_nExpectedBytes = countNewGrid(newGrid, count, unit, asciiOut);
+    for (int i = 0; i < count; ++i)
+        if (!isDropped(table[i]))
+            logSubGrid(log, table[i]);
 
     for (int i = 0; i < count && result == kSuccess; ++i) {
         const SubGridInfo& e = table[i];

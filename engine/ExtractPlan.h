@@ -1,0 +1,70 @@
+// What an extraction would write, without writing it: the selection that Extract runs, then
+// the node counts and sizes that the writer gives the new file. Nothing is opened or read
+// beyond the open grid's header record, so a front end may recompute it at every keystroke.
+#pragma once
+
+#include "GridFileInfo.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the selection did with one sub-grid of the open grid.
+enum class SubGridFate {
+    Dropped,  // outside the limits: not written
+    Kept,     // written with its own limits
+    Clipped,  // written, some of its edges replaced by the snapped limits
+    Promoted, // a child written as a top-level sub-grid in place of its parent
+    Replaced, // a top-level sub-grid whose promoted child is written instead
+};
+
+// Limits in seconds of arc, in the header records' convention (positive north and west).
+struct PlanLimits {
+    double north = 0.0;
+    double south = 0.0;
+    double east = 0.0;
+    double west = 0.0;
+};
+
+// One sub-grid the new file will hold, in file order.
+struct PlanEntry {
+    int index = 0;          // its entry in the open grid's table
+    SubGridInfo subGrid{};  // its header as the writer writes it, GS_COUNT included
+    std::int64_t rows = 0;
+    std::int64_t columns = 0;
+    SubGridFate fate = SubGridFate::Kept; // Kept, Clipped or Promoted
+    bool clipped = false;   // an edge replaced (also for a promoted child)
+    std::string name() const;   // SUB_NAME without its padding
+    std::string parent() const; // PARENT without its padding ("NONE" for top level)
+};
+
+struct ExtractPlan {
+    int result = 0;              // 0, or 12 when no sub-grid would be written
+    std::string reason;          // why nothing would be written (empty otherwise)
+    bool asciiOut = false;       // the encoding the size is counted for
+    PlanLimits typed;            // the limits as the selection takes them
+    PlanLimits snapped;          // the extent of the written sub-grids (when result is 0)
+    std::vector<PlanEntry> entries;
+    std::vector<SubGridFate> fates; // one per entry of the open grid's table
+    std::int64_t fileBytes = 0;  // size of the new file, end record included
+    GridFileInfo header{};       // the new grid's overview as written; pSubGrids is null
+};
+
+// The plan of an extraction from parent with limits in decimal degrees, given as Extract
+// takes them, into a file of type outputType (kTypeAscii or kTypeBinary). Returns
+// plan.result. The size is exact unless an ASCII shift value needs more than its 10 columns,
+// which only the records can tell.
+int planExtraction(const GridFileInfo* parent, double east, double west, double south,
+                   double north, int outputType, ExtractPlan& plan);
+
+// Sets GS_COUNT of every written entry of a selected new grid (tableSize entries, the
+// parent's NUM_FILE) as the writer counts it, and returns the bytes of the overview, the
+// sub-grid headers and their records: everything but the end record. unitSeconds is the
+// parent's header unit. The writer and the plan both count through here.
+std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSeconds,
+                          bool asciiOut);
+// Bytes of the end record in an encoding.
+std::int64_t endRecordBytes(bool asciiOut);
+
+// Words for a fate: "kept", "clipped", "promoted", "promoted, clipped", "replaced", "dropped".
+std::string fateText(SubGridFate fate, bool clipped);
