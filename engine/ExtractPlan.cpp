@@ -89,12 +89,14 @@ std::int64_t endRecordBytes(bool asciiOut) {
 }
 
 int planExtraction(const GridFileInfo* parent, double east, double west, double south,
-                   double north, int outputType, ExtractPlan& plan) {
+                   double north, int outputType, ExtractPlan& plan, LimitSigns signs) {
     plan = ExtractPlan{};
     plan.asciiOut = outputType == kTypeAscii;
-    // As PrepareNewHeader takes them: south latitudes and east longitudes.
-    plan.typed = {std::fabs(north) * -kSecondsPerDegree, std::fabs(south) * -kSecondsPerDegree,
-                  std::fabs(east) * -kSecondsPerDegree, std::fabs(west) * -kSecondsPerDegree};
+    // As the selection takes them: south latitudes and east longitudes unless signed.
+    auto seconds = [signs](double degrees) {
+        return (signs == LimitSigns::Signed ? degrees : -std::fabs(degrees)) * kSecondsPerDegree;
+    };
+    plan.typed = {seconds(north), seconds(south), seconds(east), seconds(west)};
 
     const int count = parent->NUM_FILE > 0 ? parent->NUM_FILE : 0;
     std::vector<SubGridInfo> table(static_cast<std::size_t>(count > 0 ? count : 1));
@@ -102,7 +104,10 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
     GridFileInfo newGrid{};
     newGrid.pSubGrids = table.data();
     CGridEngine engine;
-    engine.PrepareNewHeader(east, west, south, north, parent, &newGrid);
+    if (signs == LimitSigns::Signed)
+        engine.PrepareNewHeaderSigned(east, west, south, north, parent, &newGrid);
+    else
+        engine.PrepareNewHeader(east, west, south, north, parent, &newGrid);
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     plan.fates.assign(static_cast<std::size_t>(count), SubGridFate::Dropped);

@@ -25,6 +25,7 @@ struct PlanCase {
     const char* outType;
     const char* gsType;
     std::vector<std::string> written; // names in file order
+    LimitSigns signs = LimitSigns::SouthEast;
 };
 
 // The bytes the writer gives the new file's overview and sub-grid headers, rebuilt from the
@@ -64,7 +65,7 @@ TEST_P(PlanAgreesWithExtract, HeadersCountsAndSize) {
     const bool ascii = std::string(c.outType) == "asc";
     ExtractPlan plan;
     const int planned = planExtraction(parent.grid(), c.east, c.west, c.south, c.north,
-                                       ascii ? kTypeAscii : kTypeBinary, plan);
+                                       ascii ? kTypeAscii : kTypeBinary, plan, c.signs);
     ASSERT_EQ(planned, kSuccess) << plan.reason;
     std::vector<std::string> names;
     for (const PlanEntry& e : plan.entries)
@@ -77,7 +78,8 @@ TEST_P(PlanAgreesWithExtract, HeadersCountsAndSize) {
     std::snprintf(newGrid.szFileType, kFileTypeSize, "%s", c.outType);
     CGridEngine engine;
     int result = -1;
-    engine.Extract(c.east, c.west, c.south, c.north, parent.grid(), &newGrid, nullptr, &result);
+    engine.Extract(c.east, c.west, c.south, c.north, parent.grid(), &newGrid, nullptr, &result,
+                   c.signs);
     ASSERT_EQ(result, kSuccess);
 
     const std::string bytes = fileBytes(output);
@@ -121,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"TOP01", "MID01", "FINE01", "TOP02"}},
         PlanCase{"minutes_asc", 155, 151, 33, 28.5, "asc", "asc", "MINUTES",
                  {"TOP01", "MID01", "FINE01", "TOP02"}},
-        PlanCase{"degrees_bin", 153.1, 152.9, 33.1, 32.9, "gsb", "gsb", "DEGREES", {"FINE01"}}),
+        PlanCase{"degrees_bin", 153.1, 152.9, 33.1, 32.9, "gsb", "gsb", "DEGREES", {"FINE01"}},
+        PlanCase{"signed_asc", -155, -151, -33, -28.5, "gsb", "asc", "SECONDS",
+                 {"TOP01", "MID01", "FINE01", "TOP02"}, LimitSigns::Signed}),
     [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
 
 // What the selection did with every sub-grid of the open grid, and the parents as written.
