@@ -1,6 +1,6 @@
 #include "ExtractCommand.h"
 
-#include "ExtractInputs.h"
+#include "ExtractRequest.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
 #include "ProgressBar.h"
@@ -19,7 +19,6 @@
 
 namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
-constexpr char kAborted[] = "Grid extraction aborted.\n";
 #if defined(_WIN32)
 constexpr char kNullDevice[] = "NUL";
 #else
@@ -49,9 +48,26 @@ private:
     GridFileInfo* m_pGrid;
 };
 
-// The new name refused like the open grid's own: same text in any case, or the same file.
+// The log refused like a new name: the same text in any case, or the same file.
 bool sameAsGrid(const std::string& grid, const std::string& name) {
     return sameTextIgnoringCase(grid, name) || sameFile(grid, name);
+}
+
+// An empty text named by the option it came from.
+std::string emptyReason(RequestField field) {
+    switch (field) {
+    case RequestField::Grid:
+        return "the grid file name is empty";
+    case RequestField::NewGrid:
+        return "the new grid file name is empty";
+    case RequestField::North:
+    case RequestField::South:
+    case RequestField::East:
+    case RequestField::West:
+        return "an angle of --limits is empty";
+    default:
+        return "a value of --location is empty";
+    }
 }
 } // namespace
 
@@ -64,43 +80,40 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     MessageTable messages{};
     CGridEngine::LoadMessages(messages);
 
-    // The dialog's checks, in its order.
-    if (command.grid.empty())
-        return usage(err, "the grid file name is empty");
-    if (command.newGrid.empty())
-        return usage(err, "the new grid file name is empty");
-    // Any letter case, any spelling of the same file, and the name that ".gsb" makes of it:
-    // none of them may overwrite the grid being read.
+    ExtractRequest request;
+    request.grid = command.grid;
+    request.newGrid = command.newGrid;
+    request.limitsMode = command.limitsMode;
+    request.north = command.north;
+    request.south = command.south;
+    request.east = command.east;
+    request.west = command.west;
+    request.latitude = command.latitude;
+    request.longitude = command.longitude;
+    request.radius = command.radius;
+    const RequestCheck check = checkExtractRequest(request);
+    if (!check.accepted()) {
+        const ExtractRefusal& refusal = *check.refusal;
+        switch (refusal.kind) {
+        case ExtractRefusal::Kind::Empty:
+            return usage(err, emptyReason(refusal.field));
+        case ExtractRefusal::Kind::Code:
+            return refuse(err, messages, refusal.code);
+        case ExtractRefusal::Kind::Text:
+            if (refusal.field == RequestField::Grid)
+                return usage(err, refusal.text + ": " + command.grid);
+            std::fprintf(err, "tessel-cli: %s", refusal.text.c_str());
+            return kUsageError;
+        }
+    }
+    const NewLimits& limits = check.prepared.limits;
     std::string newFile = command.newGrid;
-    if (sameAsGrid(command.grid, newFile) || sameAsGrid(command.grid, finalNewName(newFile)))
-        return refuse(err, messages, kSameInputAndOutput);
+
     // Emptying the log must never cost a grid either.
     const bool ownLog = !command.logFile.empty();
     if (ownLog && (sameAsGrid(command.grid, command.logFile) ||
-                   sameAsGrid(finalNewName(newFile), command.logFile)))
+                   sameAsGrid(check.prepared.newFile, command.logFile)))
         return usage(err, "the log file must be neither the grid nor the new grid");
-
-    NewLimits limits;
-    if (command.limitsMode) {
-        if (command.north.empty() || command.south.empty() || command.east.empty() ||
-            command.west.empty())
-            return usage(err, "an angle of --limits is empty");
-        limits.east = angleFromText(command.east);
-        limits.north = angleFromText(command.north);
-        limits.south = angleFromText(command.south);
-        limits.west = angleFromText(command.west);
-    } else {
-        if (command.latitude.empty() || command.longitude.empty() || command.radius.empty())
-            return usage(err, "a value of --location is empty");
-        const double radius = leadingNumber(command.radius);
-        limits = limitsFromLocation(angleFromText(command.latitude),
-                                    angleFromText(command.longitude), radius);
-    }
-    if (int order = checkLimitOrder(limits); order != kSuccess)
-        return refuse(err, messages, order);
-
-    if (extensionOf(command.grid).empty())
-        return usage(err, "No Filetype specified: " + command.grid);
 
     // The open grid's header, read again as before every extraction.
     GridFileInfo parent{};
@@ -162,16 +175,10 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     }
 
     // The outcome, as the dialog reports and logs it.
-    const bool known = result >= 0 && result < kMessageCount && messages[result][0] != '\0';
-    std::string message =
-        known ? messages[result] : "Result code " + std::to_string(result) + ".\n";
-    bool logged = writeText(log, message + "\n\n") && std::fflush(log) == 0;
-    if (result != kSuccess) {
-        message += kAborted;
-        logged = writeText(log, message + "\n\n") && std::fflush(log) == 0 && logged;
-    }
+    const OutcomeLines lines = outcomeLines(messages, result);
+    bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
     logged = std::fclose(log) == 0 && logged;
-    std::fputs(message.c_str(), out);
+    std::fputs(lines.shown.c_str(), out);
 
     if (!logged && ownLog) {
         std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",

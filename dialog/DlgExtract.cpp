@@ -8,7 +8,7 @@
 #include "MainDlg.h"
 
 #include "DialogTemplate.h"
-#include "ExtractInputs.h"
+#include "ExtractRequest.h"
 #include "FileSelector.h"
 #include "RegistryReader.h"
 #include "Services.h"
@@ -46,11 +46,8 @@ const char* const kObsoleteCaption = "Obsolete File Format";
 const char* const kOutcomeCaption = "Tessel";
 const char* const kLaunchCaption = "Zelt";
 
-const char* const kNoFileTypeText = "No Filetype specified";
 const char* const kAbortedLine = "Grid extraction aborted.\n";
 const char* const kViewLogQuestion = "Do you wish to view the log file?\n";
-// Shown for a code the message table has no text for (after an extraction or a header read).
-const char* const kUnknownResultText = "No message is known for result code %1.\n";
 const char* const kWorkerNotStartedText =
     "The extraction could not be started: no worker thread is available.\n";
 
@@ -102,11 +99,8 @@ private:
 } // namespace
 
 QString CMainDlg::MessageText(int code) const {
-    if (code >= 0 && code < kMessageCount && m_szMessages[code][0] != '\0')
-        return QString::fromUtf8(m_szMessages[code]);
-    if (const char* fixed = resultMessage(code)) // the table is filled at the first open
-        return QString::fromUtf8(fixed);
-    return QString(kUnknownResultText).arg(code);
+    // The table is filled at the first open; before that the fixed texts stand in.
+    return QString::fromStdString(resultText(m_szMessages, code));
 }
 
 void CMainDlg::ShowError(const QString& caption, const QString& text) {
@@ -114,66 +108,96 @@ void CMainDlg::ShowError(const QString& caption, const QString& text) {
                           CDialogServices::Buttons::Ok);
 }
 
+namespace {
+// The edit a refused field points at, or kIdNone for one the dialog has no edit of.
+int editOfField(RequestField field) {
+    switch (field) {
+    case RequestField::NewGrid:
+        return kIdNewFile;
+    case RequestField::North:
+        return kIdNewNorth;
+    case RequestField::South:
+        return kIdNewSouth;
+    case RequestField::East:
+        return kIdNewEast;
+    case RequestField::West:
+        return kIdNewWest;
+    case RequestField::Latitude:
+        return kIdLocationLat;
+    case RequestField::Longitude:
+        return kIdLocationLong;
+    case RequestField::Radius:
+        return kIdRadius;
+    case RequestField::Grid:
+    case RequestField::None:
+        break;
+    }
+    return kIdNone;
+}
+
+// The caption of a refusal's box: the check that refused it.
+const char* captionOfRefusal(const ExtractRefusal& refusal) {
+    switch (refusal.field) {
+    case RequestField::NewGrid:
+        return kNamingCaption;
+    case RequestField::Grid:
+        return refusal.kind == ExtractRefusal::Kind::Code ? kPropertiesCaption : kErrorCaption;
+    default:
+        return kLimitCaption;
+    }
+}
+} // namespace
+
 void CMainDlg::OnExtract() {
     if (m_bExtractRunning)
         return; // never a second worker
 
+    CommitFocusedAngle();
     m_strNewFile = Edit(kIdNewFile)->text();
     m_strRadius = Edit(kIdRadius)->text();
-    if (m_strParentFile.isEmpty() || m_strNewFile.isEmpty())
-        return;
 
-    const std::string parentPath = m_strParentFile.toStdString();
-    std::string newPath = m_strNewFile.toStdString();
-    // Any letter case, any spelling of the same file, and the name the extension default
-    // makes of it: none of them may overwrite the grid being read.
-    const std::string writtenPath = finalNewName(newPath);
-    auto isGrid = [&](const std::string& name) {
-        return sameTextIgnoringCase(parentPath, name) || sameFile(parentPath, name);
-    };
-    if (isGrid(newPath) || isGrid(writtenPath)) {
-        ShowError(kNamingCaption, MessageText(kSameInputAndOutput));
-        Edit(kIdNewFile)->setFocus();
-        return;
-    }
+    ExtractRequest request;
+    request.grid = m_strParentFile.toStdString();
+    request.newGrid = m_strNewFile.toStdString();
+    request.limitsMode = m_bNSEWLimits != 0;
+    request.north = m_strNorthLimit.toStdString();
+    request.south = m_strSouthLimit.toStdString();
+    request.east = m_strEastLimit.toStdString();
+    request.west = m_strWestLimit.toStdString();
+    request.latitude = m_strLocationLat.toStdString();
+    request.longitude = m_strLocationLong.toStdString();
+    request.radius = m_strRadius.toStdString();
+    const RequestCheck check = checkExtractRequest(request);
 
-    if (m_bNSEWLimits != 0) {
-        if (m_strNorthLimit.isEmpty() || m_strSouthLimit.isEmpty() || m_strEastLimit.isEmpty() ||
-            m_strWestLimit.isEmpty())
-            return;
-    } else if (m_strLocationLat.isEmpty() || m_strLocationLong.isEmpty() || m_strRadius.isEmpty()) {
+    const PreparedExtract& prepared = check.prepared;
+    if (prepared.limitsComputed) {
+        // Kept after a refusal of the limits as well.
+        if (!request.limitsMode) {
+            m_dRadius = prepared.radius;
+            m_dLocationLat = prepared.latitude;
+            m_dLocationLong = prepared.longitude;
+        }
+        m_dNorthLimit = prepared.limits.north;
+        m_dSouthLimit = prepared.limits.south;
+        m_dEastLimit = prepared.limits.east;
+        m_dWestLimit = prepared.limits.west;
+    }
+    if (!check.accepted()) {
+        const ExtractRefusal& refusal = *check.refusal;
+        if (refusal.kind == ExtractRefusal::Kind::Empty)
+            return; // nothing typed yet: no word, the focus stays
+        ShowError(captionOfRefusal(refusal),
+                  refusal.kind == ExtractRefusal::Kind::Code
+                      ? MessageText(refusal.code)
+                      : QString::fromStdString(refusal.text));
+        if (QLineEdit* edit = Edit(editOfField(refusal.field)); edit != nullptr && edit->isVisible())
+            edit->setFocus(Qt::OtherFocusReason);
         return;
     }
-
-    NewLimits limits;
-    if (m_bNSEWLimits != 0) {
-        limits.east = angleFromText(m_strEastLimit.toStdString());
-        limits.north = angleFromText(m_strNorthLimit.toStdString());
-        limits.south = angleFromText(m_strSouthLimit.toStdString());
-        limits.west = angleFromText(m_strWestLimit.toStdString());
-    } else {
-        m_dRadius = leadingNumber(m_strRadius.toStdString());
-        m_dLocationLat = angleFromText(m_strLocationLat.toStdString());
-        m_dLocationLong = angleFromText(m_strLocationLong.toStdString());
-        limits = limitsFromLocation(m_dLocationLat, m_dLocationLong, m_dRadius);
-    }
-    // Kept after a refusal as well.
-    m_dNorthLimit = limits.north;
-    m_dSouthLimit = limits.south;
-    m_dEastLimit = limits.east;
-    m_dWestLimit = limits.west;
-    if (int order = checkLimitOrder(limits); order != kSuccess) {
-        ShowError(kLimitCaption, MessageText(order));
-        Edit(order == kNorthSouthOfSouth ? kIdNewNorth : kIdNewWest)->setFocus();
-        return;
-    }
+    const std::string parentPath = request.grid;
+    std::string newPath = request.newGrid;
 
     // The open grid, read again: it may have changed since it was opened.
-    const std::string parentType = extensionOf(parentPath);
-    if (parentType.empty()) {
-        ShowError(kErrorCaption, kNoFileTypeText);
-        return;
-    }
     if (m_pParentGrid == nullptr)
         m_pParentGrid = new GridFileInfo{};
     if (int stored = nameOpenGrid(parentPath, m_pParentGrid); stored != kSuccess) {
@@ -296,13 +320,9 @@ void CMainDlg::WriteLogText(const QString& text) {
 }
 
 void CMainDlg::ReportOutcome(int code) {
-    QString msg = MessageText(code);
-    WriteLogText(msg + "\n\n");
-    if (code != kSuccess) {
-        msg += kAbortedLine;
-        WriteLogText(msg + "\n\n");
-    }
-    msg += kViewLogQuestion;
+    const OutcomeLines lines = outcomeLines(m_szMessages, code);
+    WriteLogText(QString::fromStdString(lines.log));
+    const QString msg = QString::fromStdString(lines.shown) + kViewLogQuestion;
     if (Services().MessageBox(this, kOutcomeCaption, msg, CDialogServices::Icon::Information,
                               CDialogServices::Buttons::YesNo) == CDialogServices::Answer::Yes)
         ViewLogFile();

@@ -94,6 +94,16 @@ void CMainDlg::OnAdoptLimits() {
     Edit(kIdNewWest)->setText(PackedToDmsText(m_strWestLimit));
 }
 
+void CMainDlg::CommitFocusedAngle() {
+    QWidget* focused = focusWidget();
+    for (int id : {kIdNewNorth, kIdNewSouth, kIdNewEast, kIdNewWest, kIdLocationLat,
+                   kIdLocationLong})
+        if (Edit(id) == focused) {
+            *StoredAngleText(id) = Edit(id)->text();
+            return;
+        }
+}
+
 // The stored packed text that belongs to an angle edit, or nullptr for any other id.
 QString* CMainDlg::StoredAngleText(int editId) {
     switch (editId) {

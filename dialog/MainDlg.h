@@ -121,6 +121,9 @@ public:
     void OnAdoptLimits();
     // The stored packed text paired with an angle edit, or nullptr for any other id.
     QString* StoredAngleText(int editId);
+    // Stores the text of the angle edit that has the focus as leaving it would, so that
+    // Extract (also by Return, which moves no focus) sees what the edit shows.
+    void CommitFocusedAngle();
 
     // --- file naming (DlgNaming.cpp) ------------------------------------------------------
     void OnSaveAs();

@@ -141,9 +141,10 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
          ""},
         {"negative radius",
          {"extract", m_grid, path("o.gsb"), "--location", "41", "175", "-1000"},
-         13,
-         "Please enter a northern latitude limit that is north of the southern latitude "
-         "limit.\n",
+         kUsage,
+         "Radius (m): \"-1000\" is not a positive number of metres.\nThe radius is the "
+         "distance in metres from the known location to each side of the new grid, for "
+         "example 10000.\n",
          ""},
         {"missing grid", joined({"extract", path("gone.gsb"), path("o.gsb")}, kWindow), 1,
          "The specified grid file could not be opened for reading.\n", ""},

@@ -152,8 +152,12 @@ private slots:
         QTest::newRow("north south of south")
             << "northSouth" << limit << message(13) << int(kIdNewNorth);
         QTest::newRow("east west of west") << "eastWest" << limit << message(14) << int(kIdNewWest);
-        // The north edit it would take the focus to is hidden in this mode.
-        QTest::newRow("negative radius") << "negativeRadius" << limit << message(13) << -2;
+        QTest::newRow("negative radius")
+            << "negativeRadius" << limit
+            << "Radius (m): \"-1000\" is not a positive number of metres.\nThe radius is the "
+               "distance in metres from the known location to each side of the new grid, for "
+               "example 10000.\n"
+            << int(kIdRadius);
         QTest::newRow("grid path without extension") << "gridWithoutType"
                                                      << "Error"
                                                      << "No Filetype specified" << -1;

@@ -79,17 +79,19 @@ private slots:
         QCOMPARE(d.Edit(edit)->text(), shown);
     }
 
-    // Extract reads the stored texts: what is typed while the edit keeps the focus is unseen.
-    void extractSeesOnlyLeftEdits() {
+    // Extract commits the focused edit first: what it shows is what is used.
+    void extractCommitsTheFocusedEdit() {
         CMainDlg& d = *m_ui->dialog;
         m_ui->typeLimits("31", "33", "153", "151");
         m_ui->enter(kIdNewNorth);
-        QTest::keyClicks(d.Edit(kIdNewNorth), "34"); // south of the south limit, if it were seen
+        d.Edit(kIdNewNorth)->selectAll();
+        QTest::keyClicks(d.Edit(kIdNewNorth), "34"); // south of the south limit
         d.Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         m_ui->extract();
-        QCOMPARE(d.m_dNorthLimit, -31.0);
+        QCOMPARE(d.m_strNorthLimit, QStringLiteral("34"));
+        QCOMPARE(d.m_dNorthLimit, -34.0);
         QCOMPARE(m_ui->services.boxes.size(), 1);
-        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Tessel"));
+        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Grid Limit Error"));
     }
 
     // After Extract refused east west of west, the longitude edits keep their display form

@@ -1,0 +1,194 @@
+// The one check both front ends make before an extraction: which texts it refuses, which
+// field it names, what it hands the engine, and the outcome lines after a run.
+#include "ExtractRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+ExtractRequest limitsRequest(std::string n, std::string s, std::string e, std::string w) {
+    ExtractRequest r;
+    r.grid = "/grids/nz.gsb";
+    r.newGrid = "/grids/new.gsb";
+    r.north = std::move(n);
+    r.south = std::move(s);
+    r.east = std::move(e);
+    r.west = std::move(w);
+    return r;
+}
+ExtractRequest locationRequest(std::string lat, std::string lon, std::string radius) {
+    ExtractRequest r = limitsRequest("", "", "", "");
+    r.limitsMode = false;
+    r.latitude = std::move(lat);
+    r.longitude = std::move(lon);
+    r.radius = std::move(radius);
+    return r;
+}
+
+struct RefusedText {
+    const char* name;
+    ExtractRequest request;
+    RequestField field;
+    const char* says; // a piece of the explanation
+};
+
+class RefusedTexts : public ::testing::TestWithParam<RefusedText> {};
+
+TEST_P(RefusedTexts, NameTheirFieldAndExplainTheForm) {
+    const RefusedText& c = GetParam();
+    const RequestCheck check = checkExtractRequest(c.request);
+    ASSERT_FALSE(check.accepted());
+    EXPECT_EQ(check.refusal->kind, ExtractRefusal::Kind::Text);
+    EXPECT_EQ(check.refusal->field, c.field);
+    EXPECT_NE(check.refusal->text.find(fieldLabel(c.field)), std::string::npos)
+        << check.refusal->text;
+    EXPECT_NE(check.refusal->text.find(c.says), std::string::npos) << check.refusal->text;
+}
+
+const std::string kForm = "27.3015 is 27\u00B0 30' 15\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedTexts,
+    ::testing::Values(
+        RefusedText{"letters", limitsRequest("abc", "42", "176", "174"), RequestField::North,
+                    "\"abc\" is not an angle"},
+        RefusedText{"blanks only", limitsRequest("40", "  ", "176", "174"), RequestField::South,
+                    "is not an angle"},
+        RefusedText{"nan", limitsRequest("40", "42", "nan", "174"), RequestField::East,
+                    kForm.c_str()},
+        RefusedText{"inf", limitsRequest("40", "42", "176", "inf"), RequestField::West,
+                    "is not an angle"},
+        RefusedText{"decimal comma", limitsRequest("40,30", "42", "176", "174"),
+                    RequestField::North, "is not an angle"},
+        RefusedText{"trailing letters", limitsRequest("40", "42", "176abc", "174"),
+                    RequestField::East, "is not an angle"},
+        RefusedText{"exponent", limitsRequest("40", "42", "176", "1.74e2"), RequestField::West,
+                    "is not an angle"},
+        RefusedText{"a point alone", limitsRequest("40", ".", "176", "174"),
+                    RequestField::South, "is not an angle"},
+        RefusedText{"sixty minutes", limitsRequest("40.6", "42", "176", "174"),
+                    RequestField::North, "60 or more minutes"},
+        RefusedText{"sixty seconds", limitsRequest("40", "27.5960", "176", "174"),
+                    RequestField::South, "60 or more seconds"},
+        RefusedText{"latitude over 90", limitsRequest("90.0001", "42", "176", "174"),
+                    RequestField::North, "more than 90\u00B0"},
+        RefusedText{"longitude over 360", limitsRequest("40", "42", "360.01", "174"),
+                    RequestField::East, "more than 360\u00B0"},
+        RefusedText{"location latitude", locationRequest("91", "175", "1000"),
+                    RequestField::Latitude, "more than 90\u00B0"},
+        RefusedText{"location longitude", locationRequest("41", "17x5", "1000"),
+                    RequestField::Longitude, "is not an angle"},
+        RefusedText{"radius letters", locationRequest("41", "175", "abc"), RequestField::Radius,
+                    "not a positive number of metres"},
+        RefusedText{"radius zero", locationRequest("41", "175", "0"), RequestField::Radius,
+                    "not a positive number of metres"},
+        RefusedText{"radius negative", locationRequest("41", "175", "-1000"),
+                    RequestField::Radius, "not a positive number of metres"},
+        RefusedText{"radius nan", locationRequest("41", "175", "nan"), RequestField::Radius,
+                    "not a positive number of metres"},
+        RefusedText{"radius with unit", locationRequest("41", "175", "10 km"),
+                    RequestField::Radius, "not a positive number of metres"},
+        RefusedText{"square past the pole", locationRequest("80", "175", "2000000"),
+                    RequestField::Radius, "past a pole"},
+        RefusedText{"square across 180", locationRequest("41", "179.3", "100000"),
+                    RequestField::Radius, "across the 180\u00B0 meridian"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(ExtractRequest, WellFormedTextsGiveTheLimitsTheEngineGets) {
+    struct Case {
+        const char* north;
+        double degrees;
+    };
+    // Signs and blanks around the number are not the angle; the digits after the point are
+    // minutes and seconds, not a fraction.
+    const Case cases[] = {{"40", -40.0},       {" -40.3 ", -40.5}, {"+40.30", -40.5},
+                          {".3", -0.5},        {"40.", -40.0},     {"40.5959", -(40 + 59 / 60.0 + 59 / 3600.0)},
+                          {"90", -90.0},       {"40.123456", -(40 + 12 / 60.0 + 34.56 / 3600.0)}};
+    for (const Case& c : cases) {
+        const RequestCheck check = checkExtractRequest(limitsRequest(c.north, "90", "176", "174"));
+        ASSERT_TRUE(check.accepted()) << c.north << ": " << check.refusal->text;
+        EXPECT_NEAR(check.prepared.limits.north, c.degrees, 1e-9) << c.north;
+        EXPECT_EQ(check.prepared.limits.east, -176.0);
+        EXPECT_EQ(check.prepared.newFile, "/grids/new.gsb");
+    }
+}
+
+TEST(ExtractRequest, LocationGivesTheDocumentedSquare) {
+    const RequestCheck check = checkExtractRequest(locationRequest("27.3", "153", "10000"));
+    ASSERT_TRUE(check.accepted());
+    EXPECT_NEAR(check.prepared.limits.north, -27.410168796, 5e-10);
+    EXPECT_NEAR(check.prepared.limits.south, -27.589831204, 5e-10);
+    EXPECT_NEAR(check.prepared.limits.west, -152.898725922, 5e-10);
+    EXPECT_NEAR(check.prepared.limits.east, -153.101274078, 5e-10);
+    EXPECT_EQ(check.prepared.radius, 10000.0);
+    const auto square = locationSquare("27.3", "153", "1e4");
+    ASSERT_TRUE(square.has_value());
+    EXPECT_EQ(square->north, check.prepared.limits.north);
+    EXPECT_FALSE(locationSquare("27.3", "153", "0").has_value());
+    EXPECT_FALSE(locationSquare("27.6", "153", "1000").has_value());
+}
+
+TEST(ExtractRequest, OtherRefusalsInTheDialogsOrder) {
+    struct Case {
+        const char* name;
+        ExtractRequest request;
+        ExtractRefusal::Kind kind;
+        int code;
+        RequestField field;
+    };
+    ExtractRequest noGrid = limitsRequest("40", "42", "176", "174");
+    noGrid.grid.clear();
+    ExtractRequest same = limitsRequest("40", "42", "176", "174");
+    same.newGrid = "/GRIDS/NZ"; // the grid once ".gsb" is added, in other case
+    ExtractRequest noType = limitsRequest("40", "42", "176", "174");
+    noType.grid = "/grids/nz";
+    ExtractRequest longType = limitsRequest("40", "42", "176", "174");
+    longType.newGrid = "/grids/new.gsbx";
+    // An empty text stops before any text is checked.
+    ExtractRequest emptyFirst = limitsRequest("abc", "", "176", "174");
+    using K = ExtractRefusal::Kind;
+    const Case cases[] = {
+        {"no grid", noGrid, K::Empty, 0, RequestField::Grid},
+        {"same file", same, K::Code, kSameInputAndOutput, RequestField::NewGrid},
+        {"empty angle", emptyFirst, K::Empty, 0, RequestField::South},
+        {"empty radius", locationRequest("41", "175", ""), K::Empty, 0, RequestField::Radius},
+        {"north of south", limitsRequest("42", "40", "176", "174"), K::Code, kNorthSouthOfSouth,
+         RequestField::North},
+        {"east of west", limitsRequest("40", "42", "174", "176"), K::Code, kWestEastOfEast,
+         RequestField::West},
+        {"grid without type", noType, K::Text, 0, RequestField::Grid},
+        {"long extension", longType, K::Code, kOutputTypeUnsupported, RequestField::NewGrid},
+    };
+    for (const Case& c : cases) {
+        const RequestCheck check = checkExtractRequest(c.request);
+        ASSERT_FALSE(check.accepted()) << c.name;
+        EXPECT_EQ(check.refusal->kind, c.kind) << c.name;
+        EXPECT_EQ(check.refusal->code, c.code) << c.name;
+        EXPECT_EQ(check.refusal->field, c.field) << c.name;
+    }
+    // The limits of an order refusal are handed back all the same.
+    const RequestCheck order = checkExtractRequest(limitsRequest("28", "27.3", "153", "151"));
+    EXPECT_TRUE(order.prepared.limitsComputed);
+    EXPECT_EQ(order.prepared.limits.north, -28.0);
+}
+
+TEST(ExtractRequest, OutcomeLinesOfSuccessFailureAndAnUnknownCode) {
+    MessageTable table{};
+    const OutcomeLines ok = outcomeLines(table, kSuccess);
+    EXPECT_EQ(ok.shown, "The new grid file was successfully extracted.\n");
+    EXPECT_EQ(ok.log, ok.shown + "\n\n");
+    const std::string none = "No sub grids were found within the specified extraction limits.\n";
+    const OutcomeLines failed = outcomeLines(table, kNoSubGridsInLimits);
+    EXPECT_EQ(failed.shown, none + "Grid extraction aborted.\n");
+    EXPECT_EQ(failed.log, none + "\n\n" + none + "Grid extraction aborted.\n\n\n");
+    EXPECT_EQ(outcomeLines(table, 99).shown,
+              "No message is known for result code 99.\nGrid extraction aborted.\n");
+}
+} // namespace
