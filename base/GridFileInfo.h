@@ -19,6 +19,11 @@ inline constexpr char kTopLevelParent[kNameSize] = "NONE    ";
 inline constexpr char kDroppedName[kNameSize] = "NULL    ";
 inline constexpr char kBlankName[kNameSize] = "        ";
 inline constexpr char kRadiansType[kNameSize] = "RADIANS ";
+inline constexpr char kSecondsType[kNameSize] = "SECONDS ";
+
+// Byte order of a binary grid file's numbers: read from the file by the header reader, and
+// chosen for a new grid by its writer's caller. ASCII grids and new grids by default: Little.
+enum class ByteOrder : unsigned char { Little = 0, Big = 1 };
 
 struct SubGridInfo {
     char SUB_NAME[kNameSize];
@@ -55,7 +60,8 @@ struct GridFileInfo {
     std::int32_t NUM_OREC;
     std::int32_t NUM_SREC;
     std::int32_t NUM_FILE;
-    unsigned char reserved2[12]; // the header reader's; passed through untouched
+    ByteOrder byteOrder;         // of the binary file; a zero-filled record is Little
+    unsigned char reserved2[11]; // the header reader's; passed through untouched
 };
 
 // True when a held nine-byte text equals the given padded text.

@@ -1,4 +1,5 @@
-// NTv2 binary records: 16 bytes each, little-endian whatever the host.
+// NTv2 binary records: 16 bytes each, little-endian whatever the host, or big-endian when the
+// grid's byteOrder asks for it (every number; keywords and texts are bytes either way).
 //
 //   00000000  4e 55 4d 5f 4f 52 45 43  0b 00 00 00 00 00 00 00  |NUM_OREC........|
 //   00000010  4e 55 4d 5f 53 52 45 43  0b 00 00 00 00 00 00 00  |NUM_SREC........|
@@ -10,8 +11,9 @@
 // A shift record is four float32; the end record is "END     " + 3.33e+32.
 #include "GridEngine.h"
 #include "GridRecords.h"
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,12 +23,13 @@ constexpr std::size_t kKeywordSize = 8;
 // Eleven header records assembled in memory and written in one call.
 class HeaderBlock {
 public:
+    explicit HeaderBlock(ByteOrder order) : m_order(order) {}
     void integer(const char* keyword, std::int32_t value) {
         unsigned char* record = next(keyword);
-        putInt32(record, value);
+        putInt32(record, value, m_order);
         std::memset(record + 4, 0, 4);
     }
-    void real(const char* keyword, double value) { putDouble(next(keyword), value); }
+    void real(const char* keyword, double value) { putDouble(next(keyword), value, m_order); }
     void text(const char* keyword, const char* held) {
         // Blank-padded like the ASCII "%-8s", should a held text end early.
         unsigned char* record = next(keyword);
@@ -47,24 +50,33 @@ private:
         return record + kKeywordSize;
     }
 
+    ByteOrder m_order;
     unsigned char m_bytes[kBinaryHeaderSize] = {};
     std::size_t m_used = 0;
 };
 
 } // namespace
 
-void encodeBinaryShift(const float values[kShiftValueCount], unsigned char* record) {
+void encodeBinaryShift(const float values[kShiftValueCount], unsigned char* record,
+                       ByteOrder order) {
     for (std::size_t k = 0; k < kShiftValueCount; ++k)
-        putFloat(record + 4 * k, values[k]);
+        putFloat(record + 4 * k, values[k], order);
 }
 
-void decodeBinaryShift(const unsigned char* record, float values[kShiftValueCount]) {
+void decodeBinaryShift(const unsigned char* record, float values[kShiftValueCount],
+                       ByteOrder order) {
     for (std::size_t k = 0; k < kShiftValueCount; ++k)
-        values[k] = getFloat(record + 4 * k);
+        values[k] = getFloat(record + 4 * k, order);
+}
+
+void encodeBinaryEnd(unsigned char record[kBinaryRecordSize], ByteOrder order) {
+    std::memcpy(record, kBinaryEndRecord, kBinaryRecordSize);
+    if (order == ByteOrder::Big)
+        std::reverse(record + kKeywordSize, record + kBinaryRecordSize);
 }
 
 bool CGridEngine::WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid) {
-    HeaderBlock block;
+    HeaderBlock block(grid->byteOrder);
     block.integer("NUM_OREC", grid->NUM_OREC);
     block.integer("NUM_SREC", grid->NUM_SREC);
     block.integer("NUM_FILE", grid->NUM_FILE);
@@ -83,7 +95,7 @@ bool CGridEngine::WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* g
     const SubGridInfo& g = grid->pSubGrids[index];
     // Held in seconds; the file carries the unit its GS_TYPE names.
     const double unit = secondsPerAngleUnit(grid->GS_TYPE);
-    HeaderBlock block;
+    HeaderBlock block(grid->byteOrder);
     block.text("SUB_NAME", g.SUB_NAME);
     block.text("PARENT  ", g.PARENT);
     block.text("CREATED ", g.CREATED);
@@ -98,9 +110,10 @@ bool CGridEngine::WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* g
     return block.writeTo(out);
 }
 
-bool CGridEngine::WriteBinaryEnd(std::FILE* out) {
-    return out != nullptr && std::fwrite(kBinaryEndRecord, 1, sizeof kBinaryEndRecord, out) ==
-                                 sizeof kBinaryEndRecord;
+bool CGridEngine::WriteBinaryEnd(std::FILE* out, ByteOrder order) {
+    unsigned char record[kBinaryRecordSize];
+    encodeBinaryEnd(record, order);
+    return out != nullptr && std::fwrite(record, 1, sizeof record, out) == sizeof record;
 }
 
 int CGridEngine::ReadBinaryShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,

@@ -23,6 +23,15 @@ inline constexpr int kTypeUnknown = -1;
 // latitudes positive north and longitudes positive west, for a grid anywhere on the earth.
 enum class LimitSigns { SouthEast, Signed };
 
+// What an extraction may do beyond the dialog's run; the defaults are that run.
+struct ExtractOptions {
+    LimitSigns signs = LimitSigns::SouthEast;
+    ByteOrder byteOrder = ByteOrder::Little; // of a binary new grid
+    // Header angles of the new grid in SECONDS whatever the parent's GS_TYPE (the only unit
+    // PROJ reads); the shift records are never converted.
+    bool secondsHeader = false;
+};
+
 // Where a kept sub-grid's window lies inside its input sub-grid.
 struct ReadWindow {
     std::int64_t rowSkip;      // input rows south of the window
@@ -61,7 +70,7 @@ public:
     // Returns true when *result is not 0.
     bool Extract(double east, double west, double south, double north, GridFileInfo* parent,
                  GridFileInfo* newGrid, std::FILE* log, int* result,
-                 LimitSigns signs = LimitSigns::SouthEast);
+                 const ExtractOptions& options = {});
     int WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log);
     static int GridFileType(const char* fileType);
     // unitSeconds: seconds per unit of the parent's header angles (secondsPerAngleUnit).
@@ -85,7 +94,7 @@ public:
     static bool WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid);
     static bool WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
     static bool WriteAsciiEnd(std::FILE* out);
-    static bool WriteBinaryEnd(std::FILE* out);
+    static bool WriteBinaryEnd(std::FILE* out, ByteOrder order = ByteOrder::Little);
     static int ReadAsciiShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
                               float& longAcc);
     static int ReadBinaryShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,

@@ -1,7 +1,7 @@
 // Sizes and encoders of the NTv2 records, shared by the record readers and writers and by
 // the extraction run's copy loops. Engine-internal.
 //
-// Binary (all little-endian):
+// Binary (little-endian, or all numbers big-endian in a big-endian file):
 //   header record  8-byte keyword + 8 value bytes (int32 + 4 zero bytes, double, 8 chars)
 //   shift record   four float32: latitude shift, longitude shift, their two accuracies
 //   end record     "END     " + double 3.33e+32 = 45 4E 44 20 20 20 20 20 A6 EB FA 07 0D 6B B0 46
@@ -36,8 +36,12 @@ inline constexpr char kAsciiEndLine[] = "END      3.33e+032\r\n";
 std::string asciiOverviewText(const GridFileInfo* grid);
 std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index);
 
-void encodeBinaryShift(const float values[kShiftValueCount], unsigned char* record);
-void decodeBinaryShift(const unsigned char* record, float values[kShiftValueCount]);
+void encodeBinaryShift(const float values[kShiftValueCount], unsigned char* record,
+                       ByteOrder order = ByteOrder::Little);
+void decodeBinaryShift(const unsigned char* record, float values[kShiftValueCount],
+                       ByteOrder order = ByteOrder::Little);
+// The end record's value 3.33e+32 in the given order (little: A6 EB FA 07 0D 6B B0 46).
+void encodeBinaryEnd(unsigned char record[kBinaryRecordSize], ByteOrder order);
 
 // Formats one shift line with its CR LF into line (kAsciiShiftLineMax bytes); returns its
 // length, 42 unless a value needs more than its 10 columns.

@@ -125,7 +125,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
             result = CopyBinaryToAscii(in, out, parent, newGrid, i, columns1, rows1);
     }
 
-    if (result == kSuccess && !(asciiOut ? WriteAsciiEnd(out) : WriteBinaryEnd(out)))
+    if (result == kSuccess &&
+        !(asciiOut ? WriteAsciiEnd(out) : WriteBinaryEnd(out, newGrid->byteOrder)))
         result = kOutputWriteFailed;
     std::fclose(in);
     // Buffered bytes reach the disk only here: a full disk often shows first at the close.
@@ -136,7 +137,7 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
 
 bool CGridEngine::Extract(double east, double west, double south, double north,
                           GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log,
-                          int* result, LimitSigns signs) {
+                          int* result, const ExtractOptions& options) {
     const std::size_t entries =
         parent->NUM_FILE > 0 ? static_cast<std::size_t>(parent->NUM_FILE) : 1;
     auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
@@ -146,10 +147,14 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
         code = kOutputNotOpened;
     } else {
         newGrid->pSubGrids = table;
-        if (signs == LimitSigns::Signed)
+        if (options.signs == LimitSigns::Signed)
             PrepareNewHeaderSigned(east, west, south, north, parent, newGrid);
         else
             PrepareNewHeader(east, west, south, north, parent, newGrid);
+        newGrid->byteOrder = options.byteOrder;
+        // The record holds seconds already: only the unit its writers convert to changes.
+        if (options.secondsHeader)
+            copyName(newGrid->GS_TYPE, kSecondsType);
         code = newGrid->NUM_FILE <= 0 ? kNoSubGridsInLimits : WriteGrid(parent, newGrid, log);
         std::free(table);
     }

@@ -9,7 +9,7 @@
 #include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 #include "ShiftText.h"
 #include "TextCompare.h"
 
@@ -74,15 +74,16 @@ bool isCountKeyword(const char* text) {
 // record the header reader found there: the file was not replaced or rewritten since its
 // header was read. Either binary layout (the count padded to 16 bytes, or the obsolete 12)
 // or an ASCII line.
-bool countRecordPrecedes(std::FILE* in, std::int64_t first, std::int32_t count, bool ascii) {
+bool countRecordPrecedes(std::FILE* in, std::int64_t first, std::int32_t count, bool ascii,
+                         ByteOrder order) {
     if (!ascii) {
         unsigned char r[kBinaryRecordSize];
         if (first < static_cast<std::int64_t>(sizeof r) || !seekTo(in, first - sizeof r) ||
             std::fread(r, 1, sizeof r, in) != sizeof r)
             return false;
         const char* text = reinterpret_cast<const char*>(r);
-        const bool current = isCountKeyword(text) && getInt32(r + 8) == count;
-        const bool obsolete = isCountKeyword(text + 4) && getInt32(r + 12) == count;
+        const bool current = isCountKeyword(text) && getInt32(r + 8, order) == count;
+        const bool obsolete = isCountKeyword(text + 4) && getInt32(r + 12, order) == count;
         return current || obsolete;
     }
     const std::int64_t from = first > kCountLineMax ? first - kCountLineMax : 0;
@@ -121,7 +122,8 @@ bool isStableLine(const char* line) {
 // Converts count records of the input block into the output; returns how many it took
 // (fewer when a record cannot be read).
 std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bool asciiOut,
-                           char* to, std::size_t& produced) {
+                           ByteOrder inOrder, ByteOrder outOrder, char* to,
+                           std::size_t& produced) {
     produced = 0;
     float values[kShiftValueCount];
     for (std::size_t k = 0; k < count; ++k) {
@@ -138,12 +140,12 @@ std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bo
                 return k;
         } else {
             decodeBinaryShift(reinterpret_cast<const unsigned char*>(from) + k * kBinaryRecordSize,
-                              values);
+                              values, inOrder);
         }
         if (asciiOut) {
             produced += formatAsciiShift(values, to + produced);
         } else {
-            encodeBinaryShift(values, reinterpret_cast<unsigned char*>(to) + produced);
+            encodeBinaryShift(values, reinterpret_cast<unsigned char*>(to) + produced, outOrder);
             produced += kBinaryRecordSize;
         }
     }
@@ -171,13 +173,15 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
         window.columnSkip + columns1 + 1 > window.inputColumns ||
         window.rowSkip + rows1 + 1 > inputRows)
         return readCode;
-    if (!countRecordPrecedes(in, base, g.GS_COUNT, asciiIn))
+    if (!countRecordPrecedes(in, base, g.GS_COUNT, asciiIn, parent->byteOrder))
         return readCode;
 
     const std::int64_t columns = static_cast<std::int64_t>(columns1) + 1;
     const auto perRead = static_cast<std::size_t>(std::min(columns, kRecordsPerRead));
     const std::size_t recordOut = asciiOut ? kAsciiShiftLineMax : kBinaryRecordSize;
-    const bool sameEncoding = !asciiIn && !asciiOut;
+    const ByteOrder inOrder = asciiIn ? ByteOrder::Little : parent->byteOrder;
+    const ByteOrder outOrder = asciiOut ? ByteOrder::Little : newGrid->byteOrder;
+    const bool sameEncoding = !asciiIn && !asciiOut && inOrder == outOrder;
     // ASCII rows are read with the byte before them, which must end the previous line.
     const std::size_t lead = asciiIn ? 1 : 0;
     std::unique_ptr<char[]> input;
@@ -211,7 +215,8 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
                 return kOutputWriteFailed;
             std::size_t taken;
             if (sameEncoding) {
-                // Little-endian in and out: the records' bytes are copied as they stand.
+                // Binary of one byte order in and out: the records' bytes are copied as they
+                // stand.
                 std::size_t got = std::fread(to, 1, want, in);
                 taken = got / kBinaryRecordSize;
                 output.commit(taken * kBinaryRecordSize);
@@ -225,7 +230,7 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
                     std::size_t produced;
                     taken =
                         convertRecords(input.get() + skip, got / static_cast<std::size_t>(stride),
-                                       asciiIn, asciiOut, to, produced);
+                                       asciiIn, asciiOut, inOrder, outOrder, to, produced);
                     output.commit(produced);
                 }
             }

@@ -33,11 +33,12 @@
 // (NUM_OREC, NUM_SREC, NUM_FILE, GS_COUNT) are 12 bytes: no pad after the int32, so
 // "NUM_SREC" starts at byte 12 instead of 16.
 //
-// The byte order is decided once, from NUM_OREC's value (11 in every NTv2 file): a
-// big-endian file is refused rather than read with swapped numbers.
+// The byte order is decided once, from NUM_OREC's value (11 in every NTv2 file), as PROJ and
+// GDAL do: a file whose 11 reads only big-endian has every number big-endian (keywords and
+// texts are bytes either way). The obsolete layout exists little-endian only.
 #include "BinaryHeader.h"
 
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 #include "ResultCodes.h"
 
 #include <array>
@@ -63,21 +64,16 @@ constexpr int subGridHeaderSize(int integerRecord) {
     return kSubGridIntegers * integerRecord + (kSubGridRecords - kSubGridIntegers) * kRecordSize;
 }
 
-std::uint32_t bigEndian32(const unsigned char* p) {
-    return std::uint32_t(p[3]) | std::uint32_t(p[2]) << 8 | std::uint32_t(p[1]) << 16 |
-           std::uint32_t(p[0]) << 24;
-}
-
 // Walks the records of one header block, checking each keyword before taking its value.
 class CRecordCursor {
 public:
-    CRecordCursor(const unsigned char* bytes, int integerRecordSize)
-        : m_bytes(bytes), m_integerRecordSize(integerRecordSize) {}
+    CRecordCursor(const unsigned char* bytes, int integerRecordSize, ByteOrder order)
+        : m_bytes(bytes), m_integerRecordSize(integerRecordSize), m_order(order) {}
 
     bool integer(const Keyword& keyword, std::int32_t& value) {
         if (!take(keyword, m_integerRecordSize))
             return false;
-        value = getInt32(m_value);
+        value = getInt32(m_value, m_order);
         return true;
     }
     // A text with control bytes (other than the NUL padding) is not a header text.
@@ -90,7 +86,7 @@ public:
     bool real(const Keyword& keyword, double& value) {
         if (!take(keyword, kRecordSize))
             return false;
-        value = getDouble(m_value);
+        value = getDouble(m_value, m_order);
         return true;
     }
 
@@ -107,6 +103,7 @@ private:
     const unsigned char* m_bytes;
     const unsigned char* m_value = nullptr;
     int m_integerRecordSize;
+    ByteOrder m_order;
     int m_offset = 0;
 };
 } // namespace
@@ -118,11 +115,16 @@ int CBinaryHeader::read(ParsedHeader& out) {
         return kGridCorrupt;
     if (!isBinaryKeyword(probe.data(), kw::numOrec))
         return kGridCorrupt;
-    if (getUint32(probe.data() + kValueOffset) != kOverviewRecords)
-        return bigEndian32(probe.data() + kValueOffset) == kOverviewRecords ? kInputTypeUnsupported
-                                                                            : kGridCorrupt;
+    if (getUint32(probe.data() + kValueOffset, ByteOrder::Little) == kOverviewRecords)
+        m_order = ByteOrder::Little;
+    else if (getUint32(probe.data() + kValueOffset, ByteOrder::Big) == kOverviewRecords)
+        m_order = ByteOrder::Big;
+    else
+        return kGridCorrupt;
     // In the obsolete layout the second keyword follows the first value directly.
     const bool obsolete = isBinaryKeyword(probe.data() + kSecondKeywordObsolete, kw::numSrec);
+    if (obsolete && m_order == ByteOrder::Big)
+        return kInputTypeUnsupported;
     m_integerRecordSize = obsolete ? kUnpaddedIntegerRecord : kPaddedIntegerRecord;
 
     int code = readOverview(out.overview);
@@ -156,7 +158,8 @@ int CBinaryHeader::readOverview(GridFileInfo& overview) {
     const int size = overviewSize(m_integerRecordSize);
     if (m_length < size || !readAt(m_file, 0, block.data(), size))
         return kGridCorrupt;
-    CRecordCursor records(block.data(), m_integerRecordSize);
+    CRecordCursor records(block.data(), m_integerRecordSize, m_order);
+    overview.byteOrder = m_order;
     bool ok =
         records.integer(kw::numOrec, overview.NUM_OREC) &&
         records.integer(kw::numSrec, overview.NUM_SREC) &&
@@ -175,7 +178,7 @@ int CBinaryHeader::readSubGrid(SubGridInfo& grid, const char* gsType) {
     const int size = subGridHeaderSize(m_integerRecordSize);
     if (m_length - m_position < size || !readAt(m_file, m_position, block.data(), size))
         return kGridCorrupt;
-    CRecordCursor records(block.data(), m_integerRecordSize);
+    CRecordCursor records(block.data(), m_integerRecordSize, m_order);
     bool ok = records.text(kw::subName, grid.SUB_NAME) && records.text(kw::parent, grid.PARENT) &&
               records.text(kw::created, grid.CREATED) && records.text(kw::updated, grid.UPDATED) &&
               records.real(kw::sLat, grid.S_LAT) && records.real(kw::nLat, grid.N_LAT) &&

@@ -10,8 +10,9 @@ class CBinaryHeader {
 public:
     explicit CBinaryHeader(std::FILE* file) : m_file(file) {}
 
-    // 0 for the current layout, -2 for the obsolete one; 2 for a big-endian file, 3 when the
-    // file is corrupt, 4 when its header contains errors.
+    // 0 for the current layout in either byte order, -2 for the obsolete one; 2 for a
+    // big-endian file in the obsolete layout, 3 when the file is corrupt, 4 when its header
+    // contains errors. out.overview.byteOrder tells the order read.
     int read(ParsedHeader& out);
 
 private:
@@ -22,4 +23,5 @@ private:
     std::int64_t m_length = 0;
     std::int64_t m_position = 0; // of the next header record to read
     int m_integerRecordSize = 0; // 16, or 12 in the obsolete layout
+    ByteOrder m_order = ByteOrder::Little;
 };

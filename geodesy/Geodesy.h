@@ -8,7 +8,8 @@
 // Reads the header of the grid file at path into info. type is the path's extension without
 // the point ("gsb" binary, "asc" ASCII, any case). *result gets 0, -2 for the obsolete
 // Australian binary layout, or a positive result code: 1 not readable, 2 type not supported
-// (also a big-endian binary file), 3 corrupt, 4 contains errors, 16 path too long to hold.
+// (also a big-endian file in the obsolete layout), 3 corrupt, 4 contains errors, 16 path too
+// long to hold. A binary file is read in either byte order; info->byteOrder tells which.
 // path and type may point into info's own szFileName and szFileType.
 // On success the overview fields are overwritten, szFileName / szFileType take path and type,
 // and info->pSubGrids holds NUM_FILE entries owned by this library: valid until the next read

@@ -75,6 +75,7 @@ void copyOverview(GridFileInfo& to, const GridFileInfo& from) {
     to.NUM_OREC = from.NUM_OREC;
     to.NUM_SREC = from.NUM_SREC;
     to.NUM_FILE = from.NUM_FILE;
+    to.byteOrder = from.byteOrder;
 }
 
 int checkOverview(const GridFileInfo& overview, std::int64_t maxSubGrids) {

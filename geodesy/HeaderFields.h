@@ -72,7 +72,8 @@ void holdText(char* field, const char* bytes, std::size_t count);
 // other encoding such a text would break its lines or fail to read back.
 bool isPlainText(const char* field);
 
-// Copies the overview fields GS_TYPE .. NUM_FILE; the reserved areas stay as they are.
+// Copies the overview fields GS_TYPE .. NUM_FILE and the byte order; the reserved areas stay
+// as they are.
 void copyOverview(GridFileInfo& to, const GridFileInfo& from);
 
 // Overview counts: 0, or 3 when NUM_OREC / NUM_SREC are not the eleven records every layout

@@ -34,7 +34,9 @@ std::string cut(GridFileInfo* parent, const fs::path& path, const Window& w, Lim
     const fs::path logPath = path.string() + ".log";
     std::FILE* log = std::fopen(logPath.c_str(), "wb");
     CGridEngine engine;
-    engine.Extract(w.east, w.west, w.south, w.north, parent, &newGrid, log, code, signs);
+    ExtractOptions options;
+    options.signs = signs;
+    engine.Extract(w.east, w.west, w.south, w.north, parent, &newGrid, log, code, options);
     std::fclose(log);
     std::string bytes = *code == kSuccess ? fileBytes(path) : std::string();
     return bytes + "\n--log--\n" + fileBytes(logPath);

@@ -310,8 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
                     kInputTypeUnsupported},
         RefusalCase{"ExtensionLongerThanType", [] { return gsbBytes(nestedGrid()); }, "gsbx",
                     kInputTypeUnsupported},
-        RefusalCase{"BigEndian", [] { return gsbBytes(nestedGrid(), false, true); }, "gsb",
-                    kInputTypeUnsupported},
+        // The obsolete layout was never written big-endian: no reader knows such a file.
+        RefusalCase{"BigEndianObsolete", [] { return gsbBytes(nestedGrid(), true, true); },
+                    "gsb", kInputTypeUnsupported},
         RefusalCase{"EmptyFile", [] { return std::string(); }, "gsb", kGridCorrupt},
         RefusalCase{"AsciiFileAsBinary", [] { return ascText(nestedGrid()); }, "gsb", kGridCorrupt},
         RefusalCase{"BinaryFileAsAscii", [] { return gsbBytes(nestedGrid()); }, "asc",
