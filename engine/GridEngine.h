@@ -25,7 +25,9 @@ enum class LimitSigns { SouthEast, Signed };
 
 // What an extraction may do beyond the dialog's run; the defaults are that run.
 struct ExtractOptions {
-    LimitSigns signs = LimitSigns::SouthEast;
+    // From the signs alone, so that Extract(..., LimitSigns::Signed) reads as it says.
+    ExtractOptions(LimitSigns limitSigns = LimitSigns::SouthEast) : signs(limitSigns) {}
+    LimitSigns signs;
     ByteOrder byteOrder = ByteOrder::Little; // of a binary new grid
     // Header angles of the new grid in SECONDS whatever the parent's GS_TYPE (the only unit
     // PROJ reads); the shift records are never converted.
