@@ -7,6 +7,7 @@
 #include "GridRecords.h"
 #include "NumberText.h"
 #include "PathNames.h"
+#include "SignedDegrees.h"
 #include "TextOut.h"
 
 #include <cmath>
@@ -29,10 +30,11 @@ void logSubGrid(std::FILE* log, const SubGridInfo& e) {
     printText(log, "    SUB_NAME:%13s\n", e.SUB_NAME);
     printText(log, "    N_LAT: %sd\n", fixedText(e.N_LAT / kSecondsPerDegree, 15, 6).c_str());
     printText(log, "    S_LAT: %sd\n", fixedText(e.S_LAT / kSecondsPerDegree, 15, 6).c_str());
-    printText(log, "    W_LONG:%sd\n",
-              fixedText(std::fabs(e.W_LONG / kSecondsPerDegree), 15, 6).c_str());
-    printText(log, "    E_LONG:%sd\n",
-              fixedText(std::fabs(e.E_LONG / kSecondsPerDegree), 15, 6).c_str());
+    // Degrees positive north and positive east: south latitudes carry their minus, and so do
+    // west longitudes. East of Greenwich that is the magnitude, the log of a southern-eastern
+    // grid as it always was.
+    printText(log, "    W_LONG:%sd\n", fixedText(signedLongitudeDegrees(e.W_LONG), 15, 6).c_str());
+    printText(log, "    E_LONG:%sd\n", fixedText(signedLongitudeDegrees(e.E_LONG), 15, 6).c_str());
     printText(log, "    LAT_INC:  %ss\n", fixedText(e.LAT_INC, 12, 0).c_str());
     printText(log, "    LONG_INC: %ss\n", fixedText(e.LONG_INC, 12, 0).c_str());
     printText(log, "    GSCOUNT:  %12d\n\n", static_cast<int>(e.GS_COUNT));

@@ -177,6 +177,48 @@ INSTANTIATE_TEST_SUITE_P(Quadrants, PlacedGrids, testing::ValuesIn(kPlaced),
                              return std::string(info.param.name);
                          });
 
+// The placed grid written as a binary file, every shift zero.
+bool writePlaced(PlacedGrid& grid, const fs::path& path) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    SubGridInfo& g = grid.table[0];
+    g.GS_COUNT = static_cast<std::int32_t>((std::llround((g.N_LAT - g.S_LAT) / g.LAT_INC) + 1) *
+                                           (std::llround((g.W_LONG - g.E_LONG) / g.LONG_INC) + 1));
+    bool ok = CGridEngine::WriteBinaryOverview(out, &grid.info) &&
+              CGridEngine::WriteBinarySubGridHeader(out, &grid.info, 0);
+    for (std::int32_t k = 0; ok && k < g.GS_COUNT; ++k)
+        ok = CGridEngine::WriteBinaryShift(out, 0.0f, 0.0f, 0.0f, 0.0f);
+    ok = ok && CGridEngine::WriteBinaryEnd(out);
+    return std::fclose(out) == 0 && ok;
+}
+
+// The log's limits lines: degrees positive north and east, so a west longitude carries its
+// minus; a southern-eastern grid's lines read as they always did (the fixtures' tests).
+TEST(SignedLimits, LogLinesCarryTheHemisphere) {
+    const fs::path folder = scratchFolder("signed_log");
+    for (const PlacedCase& c : kPlaced) {
+        PlacedGrid parent(c.south, c.north, c.eastLong, c.westLong, c.interval);
+        const fs::path input = folder / (std::string(c.name) + ".gsb");
+        ASSERT_TRUE(writePlaced(parent, input));
+        std::snprintf(parent.info.szFileName, kFileNameSize, "%s", input.c_str());
+        std::snprintf(parent.info.szFileType, kFileTypeSize, "gsb");
+        parent.table[0].lBinaryOffset = 2 * 176;
+        int code = -1;
+        const std::string bytes =
+            cut(&parent.info, folder / (std::string(c.name) + "_cut.gsb"), c.limits,
+                LimitSigns::Signed, &code);
+        ASSERT_EQ(code, kSuccess) << c.name;
+        const std::string log = bytes.substr(bytes.find("\n--log--\n"));
+        char expected[200];
+        std::snprintf(expected, sizeof expected,
+                      "    N_LAT: %15.6fd\r\n    S_LAT: %15.6fd\r\n    W_LONG:%15.6fd\r\n"
+                      "    E_LONG:%15.6fd\r\n",
+                      c.keptNorth, c.keptSouth, -c.keptWest, -c.keptEast);
+        EXPECT_NE(log.find(expected), std::string::npos) << c.name << "\n" << log;
+    }
+}
+
 // New Zealand's grid from proj-data: a signed cut equals the south/east cut byte for byte.
 TEST(SignedLimits, NewZealandGridCutsTheSame) {
     const char* path = "/usr/share/proj/nzgd2kgrid0005.gsb";
