@@ -1,49 +1,177 @@
 #include "Arguments.h"
 
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
-const char kUsage[] =
-    "usage: tessel-cli info GRID [--json]\n"
-    "       tessel-cli extract GRID NEWGRID (--limits N S E W | --location LAT LONG RADIUS)\n"
-    "                          [--log FILE] [--quiet]\n"
-    "       tessel-cli --help\n"
-    "\n"
-    "info     shows the header of an NTv2 grid file (.gsb or .asc) and its sub-grids.\n"
-    "extract  writes the part of GRID inside the new limits to NEWGRID; its extension\n"
-    "         chooses the encoding (.gsb binary, .asc ASCII; .gsb is added when it has none).\n"
-    "\n"
-    "Angles are packed degrees-minutes-seconds texts [-]D.MMSS (27.3015 is 27 30' 15\").\n"
-    "Every latitude is taken as south and every longitude as east, whatever its sign.\n"
-    "RADIUS is in metres; the new limits form the square around LAT LONG.\n"
-    "\n"
-    "  --json        info as JSON\n"
-    "  --log FILE    write the extraction's log to FILE (emptied first)\n"
-    "  --quiet       no progress bar on stderr\n"
-    "  --help        this text\n"
-    "\n"
-    "Exit status: 0 on success, the result code (1-16) with its message on failure, 64 for a\n"
-    "usage error, 73 or 74 when the log or the output cannot be created or written.\n";
+// Every subcommand, in the order of the help text.
+const SubcommandLine* const kSubcommands[] = {&kInfoLine, &kExtractLine};
+
+constexpr char kProgram[] = "tessel-cli";
+// Where the subcommand's own text starts in its summary: after "extract  ".
+constexpr size_t kSummaryIndent = 9;
+
+const char kGeneralOptions[] = "  -h, --help\tthis text\n";
+
+const char kExitStatus[] =
+    "Exit status:\n"
+    "  0 on success, the result code (1-16) with its message on failure, 64 for a usage\n"
+    "  error, 73 or 74 when the log or the output cannot be created or written.\n";
 
 bool isHelp(const std::string& a) {
     return a == "--help" || a == "-h";
 }
 
-// Takes count values after the option at args[i]; values may begin with '-' (south, signed).
-bool takeValues(const std::vector<std::string>& args, size_t& i, size_t count,
-                std::vector<std::string*> into, std::string& error) {
-    const std::string option = args[i];
-    if (i + count >= args.size()) {
-        error = option + " needs " + std::to_string(count) + (count == 1 ? " value" : " values");
-        return false;
+const SubcommandLine* subcommandNamed(const std::string& name) {
+    for (const SubcommandLine* line : kSubcommands)
+        if (name == line->name)
+            return line;
+    return nullptr;
+}
+
+// "info or extract", for the reasons that name the subcommands.
+std::string subcommandNames() {
+    std::string names;
+    const size_t count = std::size(kSubcommands);
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            names += i + 1 == count ? " or " : ", ";
+        names += kSubcommands[i]->name;
     }
-    for (size_t k = 0; k < count; ++k)
-        *into[k] = args[i + 1 + k];
-    i += count;
-    return true;
+    return names;
+}
+
+// The app a subcommand parses with: its options, and every other argument kept in order as a
+// positional one (unknown options are left over for a reason of our own).
+void prepare(CLI::App& app, const SubcommandLine& line, CliCommand& command,
+             std::vector<std::string>& positional) {
+    app.set_help_flag();
+    app.allow_extras();
+    app.add_option("arguments", positional);
+    line.define(app, command);
+}
+
+// Each line of text after prefix, the later ones indented to the prefix's width.
+std::string hanging(const std::string& prefix, const char* text) {
+    std::string out = prefix;
+    for (const char* p = text; *p != '\0'; ++p) {
+        out += *p;
+        if (*p == '\n' && p[1] != '\0')
+            out += std::string(prefix.size(), ' ');
+    }
+    return out + "\n";
+}
+
+// "  -q, --quiet" and its help, one line per option of app; the column is filled in later.
+std::string optionLines(const CLI::App& app) {
+    std::string out;
+    for (const CLI::Option* opt : app.get_options()) {
+        if (!opt->nonpositional())
+            continue;
+        std::string names;
+        for (const std::string& s : opt->get_snames())
+            names += (names.empty() ? "-" : ", -") + s;
+        for (const std::string& l : opt->get_lnames())
+            names += (names.empty() ? "--" : ", --") + l;
+        if (!opt->get_option_text().empty())
+            names += " " + opt->get_option_text();
+        out += "  " + names + "\t" + opt->get_description() + "\n";
+    }
+    return out;
+}
+
+// Replaces each line's tab by the spaces that put every help in one column.
+std::string aligned(const std::string& text) {
+    size_t column = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at), tab = text.find('\t', at);
+        if (tab < end)
+            column = std::max(column, tab - at + 2);
+        at = end + 1;
+    }
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at), tab = text.find('\t', at);
+        if (tab < end)
+            out += text.substr(at, tab - at) + std::string(column - (tab - at), ' ') +
+                   text.substr(tab + 1, end - tab);
+        else
+            out += text.substr(at, end + 1 - at);
+        at = end + 1;
+    }
+    return out;
 }
 } // namespace
 
-const char* usageText() {
-    return kUsage;
+CLI::Option* addValuesOption(CLI::App& app, const std::string& names, int count,
+                             const std::string& valueNames, const std::string& description) {
+    // A type of count values makes CLI11 take them whatever they look like.
+    return app.add_option(names, description)
+        ->type_size(count)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->option_text(valueNames);
+}
+
+CLI::Option* addFlagOption(CLI::App& app, const std::string& names, bool& flag,
+                           const std::string& description) {
+    return app.add_flag(names, flag, description);
+}
+
+size_t timesGiven(const CLI::App& app, const std::string& name) {
+    const CLI::Option* opt = app.get_option(name);
+    const int each = std::max(opt->get_type_size_max(), 1);
+    return opt->results().size() / static_cast<size_t>(each);
+}
+
+const std::vector<std::string>& typedValues(const CLI::App& app, const std::string& name) {
+    return app.get_option(name)->results();
+}
+
+bool takePositionals(const char* command, const std::vector<std::string>& positional,
+                     const std::vector<std::string*>& into, const char* names,
+                     std::string& error) {
+    if (positional.size() < into.size()) {
+        error = std::string(command) + " needs " + names;
+        return false;
+    }
+    if (positional.size() > into.size()) {
+        error = "unexpected argument '" + positional[into.size()] + "'";
+        return false;
+    }
+    for (size_t i = 0; i < into.size(); ++i)
+        *into[i] = positional[i];
+    return true;
+}
+
+std::string usageText() {
+    std::string usage, summaries, notes, options;
+    for (const SubcommandLine* line : kSubcommands) {
+        // "usage: tessel-cli extract GRID ...", continuation lines under GRID.
+        const std::string prefix = std::string(usage.empty() ? "usage: " : "       ") + kProgram + " ";
+        const std::string synopsis = line->synopsis;
+        const size_t firstEnd = synopsis.find('\n');
+        usage += prefix + synopsis.substr(0, firstEnd) + "\n";
+        if (firstEnd != std::string::npos)
+            usage += hanging(std::string(prefix.size() + std::strlen(line->name) + 1, ' '),
+                             synopsis.substr(firstEnd + 1).c_str());
+        std::string name = line->name;
+        name.resize(std::max(name.size() + 2, kSummaryIndent), ' ');
+        summaries += hanging(name, line->summary);
+        if (line->notes[0] != '\0')
+            notes += std::string(line->notes) + "\n";
+
+        CliCommand unused;
+        std::vector<std::string> positional;
+        CLI::App app;
+        prepare(app, *line, unused, positional);
+        options += std::string(line->name) + " options:\n" + optionLines(app) + "\n";
+    }
+    usage += std::string("       ") + kProgram + " --help\n";
+    return usage + "\n" + summaries + "\n" + notes + aligned(options + "Options:\n" + kGeneralOptions) +
+           "\n" + kExitStatus;
 }
 
 bool parseArguments(const std::vector<std::string>& args, CliCommand& command, std::string& error) {
@@ -57,82 +185,56 @@ bool parseArguments(const std::vector<std::string>& args, CliCommand& command, s
         }
     }
     if (args.empty()) {
-        error = "no command given (info or extract)";
+        error = "no command given (" + subcommandNames() + ")";
         return false;
     }
-    const std::string& name = args[0];
-    if (name == "info") {
-        command.action = CliAction::Info;
-    } else if (name == "extract") {
-        command.action = CliAction::Extract;
-    } else {
-        error = "unknown command '" + name + "' (info or extract)";
+    const SubcommandLine* line = subcommandNamed(args[0]);
+    if (line == nullptr) {
+        error = "unknown command '" + args[0] + "' (" + subcommandNames() + ")";
         return false;
     }
-    const bool extract = command.action == CliAction::Extract;
+    command.action = line->action;
 
     std::vector<std::string> positional;
-    bool limitsGiven = false, locationGiven = false, logGiven = false, optionsEnded = false;
-    for (size_t i = 1; i < args.size(); ++i) {
+    CLI::App app;
+    prepare(app, *line, command, positional);
+    // CLI11 would read "--json=false" as off: a flag takes no value at all.
+    for (size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
         const std::string& a = args[i];
-        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
-            positional.push_back(a);
-        } else if (a == "--") {
-            optionsEnded = true;
-        } else if (!extract && a == "--json") {
-            command.json = true;
-        } else if (extract && a == "--limits") {
-            if (limitsGiven || locationGiven) {
-                error = "give the new limits once, with --limits or --location";
+        const size_t equals = a.find('=');
+        if (a.starts_with("--") && equals != std::string::npos) {
+            const CLI::Option* opt = app.get_option_no_throw(a.substr(0, equals));
+            if (opt != nullptr && opt->get_expected_max() == 0) {
+                error = a.substr(0, equals) + " takes no value";
                 return false;
             }
-            if (!takeValues(args, i, 4,
-                            {&command.north, &command.south, &command.east, &command.west}, error))
-                return false;
-            limitsGiven = true;
-            command.limitsMode = true;
-        } else if (extract && a == "--location") {
-            if (limitsGiven || locationGiven) {
-                error = "give the new limits once, with --limits or --location";
-                return false;
-            }
-            if (!takeValues(args, i, 3, {&command.latitude, &command.longitude, &command.radius},
-                            error))
-                return false;
-            locationGiven = true;
-            command.limitsMode = false;
-        } else if (extract && a == "--log") {
-            if (logGiven) {
-                error = "--log given twice";
-                return false;
-            }
-            if (!takeValues(args, i, 1, {&command.logFile}, error))
-                return false;
-            logGiven = true;
-        } else if (extract && a == "--quiet") {
-            command.quiet = true;
-        } else {
-            error = "unknown option '" + a + "' for " + name;
+        }
+    }
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> rest(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(rest);
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--limits: 4 required  missing": the option's name, then how many it takes.
+        const std::string what = e.what();
+        const std::string name = what.substr(0, what.find(':'));
+        const CLI::Option* opt = app.get_option_no_throw(name);
+        if (opt == nullptr) {
+            error = what;
+            return false;
+        }
+        const int count = opt->get_type_size_max();
+        error = name + " needs " + std::to_string(count) + (count == 1 ? " value" : " values");
+        return false;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return false;
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra != "--") {
+            error = "unknown option '" + extra + "' for " + line->name;
             return false;
         }
     }
-
-    const size_t wanted = extract ? 2 : 1;
-    if (positional.size() < wanted) {
-        error = extract ? "extract needs GRID and NEWGRID" : "info needs GRID";
-        return false;
-    }
-    if (positional.size() > wanted) {
-        error = "unexpected argument '" + positional[wanted] + "'";
-        return false;
-    }
-    command.grid = positional[0];
-    if (extract) {
-        command.newGrid = positional[1];
-        if (!limitsGiven && !locationGiven) {
-            error = "extract needs --limits N S E W or --location LAT LONG RADIUS";
-            return false;
-        }
-    }
-    return true;
+    return line->finish(app, positional, command, error);
 }

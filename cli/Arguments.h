@@ -29,4 +29,4 @@ struct CliCommand {
 bool parseArguments(const std::vector<std::string>& args, CliCommand& command, std::string& error);
 
 // The --help text, ending with a newline.
-const char* usageText();
+std::string usageText();

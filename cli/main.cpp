@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     int status = 0;
     switch (command.action) {
     case CliAction::Help:
-        std::fputs(usageText(), stdout);
+        std::fputs(usageText().c_str(), stdout);
         break;
     case CliAction::Info:
         status = runInfo(command, stdout, stderr);

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev
+  libcli11-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev libqt6svg6
   gdal-bin proj-bin proj-data
   xvfb xauth xdg-utils x11-utils xdotool imagemagick
