@@ -5,12 +5,15 @@
 #include "Geodesy.h"
 #include "ResultCodes.h"
 
-#include <charconv>
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace {
+// Keys in the order written: scripts and people read the header first.
+using Json = nlohmann::ordered_json;
 
 // A held text up to its terminator, at most the eight characters of an NTv2 field.
 std::string heldText(const char* field) {
@@ -36,13 +39,16 @@ std::string fixed3(double value) {
     return text;
 }
 
-// The shortest text that reads back as the same double; JSON has no NaN or infinity.
-std::string jsonNumber(double value) {
+// A header value as a JSON number: whole values without a fraction ("6378160", not
+// "6378160.0"), others in the shortest form that reads back as the same double; JSON has no
+// NaN or infinity, so those are null.
+Json jsonNumber(double value) {
+    constexpr double kExactWhole = 9007199254740992.0; // 2^53
     if (!std::isfinite(value))
-        return "null";
-    char text[64];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
+        return nullptr;
+    if (value == std::trunc(value) && std::fabs(value) <= kExactWhole)
+        return static_cast<std::int64_t>(value);
+    return value;
 }
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when there is none.
@@ -93,20 +99,12 @@ std::string angleDisplayText(double seconds, bool withSign) {
     return packedToDmsText(packedText(withSign ? packed : std::fabs(packed)));
 }
 
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
+std::string utf8Text(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20 || c == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-            ++i;
-        } else if (c < 0x80) {
+        if (c < 0x80) {
             out += static_cast<char>(c);
             ++i;
         } else if (size_t n = utf8Length(text, i)) {
@@ -119,7 +117,11 @@ std::string jsonString(const std::string& text) {
             ++i;
         }
     }
-    return out + "\"";
+    return out;
+}
+
+std::string jsonString(const std::string& text) {
+    return Json(utf8Text(text)).dump();
 }
 
 std::string infoText(const GridFileInfo& grid, const std::string& path,
@@ -160,46 +162,93 @@ std::string infoText(const GridFileInfo& grid, const std::string& path,
     return out;
 }
 
+namespace {
+// A value in the document's layout; strings are UTF-8 already (utf8Text).
+std::string dumped(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::strict);
+}
+
+// A small object on one line: {"N_LAT": -97200, "S_LAT": -100800}.
+std::string inlineObject(const Json& object) {
+    std::string out = "{";
+    for (const auto& [key, value] : object.items())
+        out += (out.size() > 1 ? ", " : "") + dumped(key) + ": " + dumped(value);
+    return out + "}";
+}
+
+// An object with one member per line, its members indent + 2 spaces in, its closing brace
+// at indent; objects inside it stay on one line.
+std::string objectLines(const Json& object, const std::string& indent) {
+    std::string out = "{";
+    for (const auto& [key, value] : object.items()) {
+        out += (out.size() > 1 ? ",\n  " : "\n  ") + indent + dumped(key) + ": ";
+        out += value.is_object() ? inlineObject(value) : dumped(value);
+    }
+    return out + "\n" + indent + "}";
+}
+
+Json jsonText(const std::string& text) {
+    return utf8Text(text);
+}
+
+Json headerObject(const GridFileInfo& grid, const std::string& path,
+                  const std::string& typeText) {
+    Json header;
+    header["file"] = jsonText(path);
+    header["fileType"] = jsonText(typeText);
+    header["GS_TYPE"] = jsonText(heldText(grid.GS_TYPE));
+    header["VERSION"] = jsonText(heldText(grid.VERSION));
+    header["SYSTEM_F"] = jsonText(heldText(grid.SYSTEM_F));
+    header["SYSTEM_T"] = jsonText(heldText(grid.SYSTEM_T));
+    header["MAJOR_F"] = jsonNumber(grid.MAJOR_F);
+    header["MINOR_F"] = jsonNumber(grid.MINOR_F);
+    header["MAJOR_T"] = jsonNumber(grid.MAJOR_T);
+    header["MINOR_T"] = jsonNumber(grid.MINOR_T);
+    header["NUM_FILE"] = grid.NUM_FILE;
+    return header;
+}
+
+Json subGridObject(const SubGridInfo& g) {
+    Json sub;
+    sub["SUB_NAME"] = jsonText(heldText(g.SUB_NAME));
+    sub["PARENT"] = jsonText(heldText(g.PARENT));
+    sub["N_LAT"] = angleDisplayText(g.N_LAT, true);
+    sub["S_LAT"] = angleDisplayText(g.S_LAT, true);
+    sub["E_LONG"] = angleDisplayText(g.E_LONG, false);
+    sub["W_LONG"] = angleDisplayText(g.W_LONG, false);
+    sub["LAT_INC"] = angleDisplayText(g.LAT_INC, true);
+    sub["LONG_INC"] = angleDisplayText(g.LONG_INC, true);
+    sub["GS_COUNT"] = g.GS_COUNT;
+    // The record's own values, for scripts: seconds, positive north and positive west.
+    Json& seconds = sub["seconds"];
+    seconds["N_LAT"] = jsonNumber(g.N_LAT);
+    seconds["S_LAT"] = jsonNumber(g.S_LAT);
+    seconds["E_LONG"] = jsonNumber(g.E_LONG);
+    seconds["W_LONG"] = jsonNumber(g.W_LONG);
+    seconds["LAT_INC"] = jsonNumber(g.LAT_INC);
+    seconds["LONG_INC"] = jsonNumber(g.LONG_INC);
+    return sub;
+}
+
+} // namespace
+
+void writeInfoJson(const GridFileInfo& grid, const std::string& path,
+                   const std::string& typeText, const JsonSink& write) {
+    // The header object without its closing brace, then the sub-grids one by one.
+    std::string head = objectLines(headerObject(grid, path, typeText), "");
+    head.erase(head.rfind('\n'));
+    write(head + ",\n  \"subGrids\": [");
+    const int count = grid.pSubGrids != nullptr ? grid.NUM_FILE : 0;
+    for (int i = 0; i < count; ++i)
+        write((i == 0 ? "\n    " : ",\n    ") +
+              objectLines(subGridObject(grid.pSubGrids[i]), "    "));
+    write(count > 0 ? "\n  ]\n}\n" : "]\n}\n");
+}
+
 std::string infoJson(const GridFileInfo& grid, const std::string& path,
                      const std::string& typeText) {
-    std::string out = "{\n";
-    auto field = [&out](const char* indent, const char* key, const std::string& value, bool last) {
-        out += std::string(indent) + jsonString(key) + ": " + value + (last ? "\n" : ",\n");
-    };
-    field("  ", "file", jsonString(path), false);
-    field("  ", "fileType", jsonString(typeText), false);
-    field("  ", "GS_TYPE", jsonString(heldText(grid.GS_TYPE)), false);
-    field("  ", "VERSION", jsonString(heldText(grid.VERSION)), false);
-    field("  ", "SYSTEM_F", jsonString(heldText(grid.SYSTEM_F)), false);
-    field("  ", "SYSTEM_T", jsonString(heldText(grid.SYSTEM_T)), false);
-    field("  ", "MAJOR_F", jsonNumber(grid.MAJOR_F), false);
-    field("  ", "MINOR_F", jsonNumber(grid.MINOR_F), false);
-    field("  ", "MAJOR_T", jsonNumber(grid.MAJOR_T), false);
-    field("  ", "MINOR_T", jsonNumber(grid.MINOR_T), false);
-    field("  ", "NUM_FILE", std::to_string(grid.NUM_FILE), false);
-    out += "  \"subGrids\": [";
-    const int count = grid.pSubGrids != nullptr ? grid.NUM_FILE : 0;
-    for (int i = 0; i < count; ++i) {
-        const SubGridInfo& g = grid.pSubGrids[i];
-        out += i == 0 ? "\n    {\n" : ",\n    {\n";
-        const char* in = "      ";
-        field(in, "SUB_NAME", jsonString(heldText(g.SUB_NAME)), false);
-        field(in, "PARENT", jsonString(heldText(g.PARENT)), false);
-        field(in, "N_LAT", jsonString(angleDisplayText(g.N_LAT, true)), false);
-        field(in, "S_LAT", jsonString(angleDisplayText(g.S_LAT, true)), false);
-        field(in, "E_LONG", jsonString(angleDisplayText(g.E_LONG, false)), false);
-        field(in, "W_LONG", jsonString(angleDisplayText(g.W_LONG, false)), false);
-        field(in, "LAT_INC", jsonString(angleDisplayText(g.LAT_INC, true)), false);
-        field(in, "LONG_INC", jsonString(angleDisplayText(g.LONG_INC, true)), false);
-        field(in, "GS_COUNT", std::to_string(g.GS_COUNT), false);
-        // The record's own values, for scripts: seconds, positive north and positive west.
-        out += std::string(in) + "\"seconds\": {\"N_LAT\": " + jsonNumber(g.N_LAT) +
-               ", \"S_LAT\": " + jsonNumber(g.S_LAT) + ", \"E_LONG\": " + jsonNumber(g.E_LONG) +
-               ", \"W_LONG\": " + jsonNumber(g.W_LONG) + ", \"LAT_INC\": " + jsonNumber(g.LAT_INC) +
-               ", \"LONG_INC\": " + jsonNumber(g.LONG_INC) + "}\n";
-        out += "    }";
-    }
-    out += count > 0 ? "\n  ]\n}\n" : "]\n}\n";
+    std::string out;
+    writeInfoJson(grid, path, typeText, [&out](const std::string& piece) { out += piece; });
     return out;
 }
 
@@ -216,9 +265,11 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
         return result;
     }
     const std::string typeText = gridTypeText(command.grid, result);
-    const std::string text = command.json ? infoJson(grid, command.grid, typeText)
-                                          : infoText(grid, command.grid, typeText);
+    if (command.json)
+        writeInfoJson(grid, command.grid, typeText,
+                      [out](const std::string& piece) { std::fputs(piece.c_str(), out); });
+    else
+        std::fputs(infoText(grid, command.grid, typeText).c_str(), out);
     FreeGridFileHeader(&grid);
-    std::fputs(text.c_str(), out);
     return kSuccess;
 }

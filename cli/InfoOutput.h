@@ -5,6 +5,7 @@
 #include "GridFileInfo.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // "ASCII", "Binary" or "Binary (Australian)", decided as the dialog does: by the path's
@@ -14,12 +15,22 @@ std::string gridTypeText(const std::string& path, int readResult);
 // A header angle in seconds in the dialog's display form; longitudes show without sign.
 std::string angleDisplayText(double seconds, bool withSign);
 
-// text as a JSON string literal, quotes included. Bytes that are not UTF-8 are taken as
-// Latin-1, so the result is always valid JSON whatever a header holds.
+// text as UTF-8: valid sequences kept, any other byte taken as Latin-1 (a header's legacy
+// code page), so that the result is always valid JSON text whatever a header holds.
+std::string utf8Text(const std::string& text);
+// text as a JSON string literal, quotes included, after utf8Text.
 std::string jsonString(const std::string& text);
 
 std::string infoText(const GridFileInfo& grid, const std::string& path,
                      const std::string& typeText);
+
+// Receives the JSON text piece by piece, in order.
+using JsonSink = std::function<void(const std::string&)>;
+// Writes the JSON form one sub-grid at a time, so that a grid of 100,000 sub-grids never
+// makes one document in memory.
+void writeInfoJson(const GridFileInfo& grid, const std::string& path,
+                   const std::string& typeText, const JsonSink& write);
+// The same as one text.
 std::string infoJson(const GridFileInfo& grid, const std::string& path,
                      const std::string& typeText);
 

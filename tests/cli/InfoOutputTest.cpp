@@ -3,6 +3,7 @@
 #include "../engine/GridBuilder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 TEST(InfoOutput, FileTypeFollowsTheExtensionAndTheObsoleteLayout) {
     EXPECT_EQ(gridTypeText("/g/aus.GSB", 0), "Binary");
@@ -26,7 +27,7 @@ TEST(InfoOutput, JsonStringsAreAlwaysValid) {
         {"plain", "NONE    ", "\"NONE    \""},
         {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
         {"control bytes", std::string("a\n\t\x01", 4) + std::string(1, '\0'),
-         "\"a\\u000a\\u0009\\u0001\\u0000\""},
+         "\"a\\n\\t\\u0001\\u0000\""},
         {"utf-8 kept", "27\u00B0 30'", "\"27\u00B0 30'\""},
         {"lone latin-1 byte", "M\xFCnchen", "\"M\u00FCnchen\""},
         {"cut sequence", "\xE2\x82", "\"\u00E2\u0082\""},
@@ -68,4 +69,24 @@ TEST_F(InfoOutputGrid, JsonCarriesDisplayTextsAndSeconds) {
                         "-554400, \"W_LONG\": -547200, \"LAT_INC\": 60, \"LONG_INC\": 60}"),
               std::string::npos)
         << json;
+}
+
+// Whatever the header's bytes, the document reads back with a JSON parser and holds the
+// record's values; an empty table is an empty array.
+TEST_F(InfoOutputGrid, JsonReadsBackWithTheRecordsValues) {
+    GridFileInfo info = builder.info();
+    std::snprintf(info.SYSTEM_F, kNameSize, "%s", "M\xFC\x01nch");
+    const auto doc = nlohmann::json::parse(infoJson(info, "/g/aus.gsb", "Binary"));
+    EXPECT_EQ(doc["SYSTEM_F"], "M\u00FC\u0001nch");
+    EXPECT_EQ(doc["NUM_FILE"], 2);
+    ASSERT_EQ(doc["subGrids"].size(), 2u);
+    EXPECT_EQ(doc["subGrids"][1]["PARENT"], "AUS     ");
+    EXPECT_EQ(doc["subGrids"][1]["GS_COUNT"], 7381);
+    EXPECT_EQ(doc["subGrids"][0]["seconds"]["W_LONG"].get<double>(), info.pSubGrids[0].W_LONG);
+    EXPECT_EQ(doc["MINOR_F"].get<double>(), 6356774.719);
+
+    info.NUM_FILE = 0;
+    const std::string empty = infoJson(info, "/g/aus.gsb", "Binary");
+    EXPECT_TRUE(empty.ends_with("\"NUM_FILE\": 0,\n  \"subGrids\": []\n}\n")) << empty;
+    EXPECT_TRUE(nlohmann::json::parse(empty)["subGrids"].empty());
 }
