@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds NTv2 Tessel and runs every test: the release tree in build/, then the whole suite again
-# under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), the suite under
-# ThreadSanitizer (build-tsan/), and a short run of each fuzz target (build-fuzz/, clang).
+# in a Debug build (build-debug/), under AddressSanitizer + UndefinedBehaviorSanitizer
+# (build-asan/), under ThreadSanitizer (build-tsan/), and a short run of each fuzz target
+# (build-fuzz/, clang).
 # TESSEL_FUZZ_SECONDS sets the time per fuzz target (default 30; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,13 @@ stage() { printf '\n=== %s\n' "$*"; }
 stage "release build and tests"
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+# Without optimisation the linker keeps one copy of each inline function and class, so a name
+# defined twice in one test program (a one-definition-rule fault) breaks a test here.
+stage "debug build and tests"
+cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug > /dev/null
+cmake --build build-debug --parallel "$jobs"
+ctest --test-dir build-debug --output-on-failure --parallel "$jobs"
 
 # Any sanitizer report fails the run: UBSan and ASan abort at the first one (the build uses
 # -fno-sanitize-recover=all), TSan exits non-zero at the end of a test that had one.

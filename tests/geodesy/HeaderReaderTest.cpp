@@ -11,6 +11,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using namespace byte_fixture;
 
 namespace {
 constexpr double kArcSecondsPerRadian = 206264.80624708277;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// Its own namespace: the engine's fixture (tests/fixtures/FixtureGrids.h) links into the same
+// test program with a FixtureGrid of its own.
+namespace byte_fixture {
+
 struct FixtureSubGrid {
     std::string name, parent;
     // In the file's GS_TYPE unit, positive west, as they go into the file.
@@ -185,3 +189,5 @@ inline std::string writeFixture(const std::filesystem::path& file, const std::st
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file.string();
 }
+
+} // namespace byte_fixture
