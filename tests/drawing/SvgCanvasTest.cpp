@@ -1,0 +1,73 @@
+// The SVG canvas: a document any SVG reader takes, numbers in one form whatever the locale.
+#include "FixtureGrids.h"
+#include "GridDrawing.h"
+#include "SvgCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(SvgCanvas, WritesOneElementPerDrawingOperationWithEscapedText) {
+    SvgCanvas svg;
+    svg.begin(200, 100, Colour{255, 255, 255, 255});
+    const Colour fill{10, 20, 30, 128};
+    svg.rectangle(1.234, 2, 50.5, 20, Stroke{{255, 0, 0, 255}, 1.5, true}, &fill);
+    svg.line(0, 0, 10, 10, Stroke{{0, 0, 0, 255}, 1, false});
+    svg.circle(5, 5, 2, Stroke{}, &fill);
+    svg.text(3, 4, "A<B & \"C\"\x01", TextStyle{{0, 0, 0, 255}, 10, TextAnchor::Middle, true});
+    svg.end();
+    const std::string& doc = svg.document();
+    EXPECT_EQ(doc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+    EXPECT_EQ(doc.substr(doc.size() - 7), "</svg>\n");
+    EXPECT_EQ(occurrences(doc, "<rect"), 2u); // the background too
+    EXPECT_NE(doc.find("x=\"1.23\""), std::string::npos);
+    EXPECT_NE(doc.find("fill=\"#0a141e\" fill-opacity=\"0.5"), std::string::npos);
+    EXPECT_NE(doc.find("stroke=\"#ff0000\" stroke-width=\"1.5\" stroke-dasharray"),
+              std::string::npos);
+    EXPECT_NE(doc.find(">A&lt;B &amp; &quot;C&quot;</text>"), std::string::npos);
+    EXPECT_NE(doc.find("text-anchor=\"middle\" font-weight=\"bold\""), std::string::npos);
+}
+
+TEST(SvgCanvas, NumbersIgnoreTheCLocale) {
+    FixtureGrid fixture;
+    ASSERT_TRUE(fixtureHeader(FixtureKind::Nested, {}, "nested.gsb", fixture));
+    DrawingScene scene;
+    scene.grid = fixture.grid();
+    SvgCanvas before;
+    drawGridPicture(before, scene, 333, 222);
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no German locale on this host";
+    SvgCanvas after;
+    drawGridPicture(after, scene, 333, 222);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(before.document(), after.document());
+}
+
+TEST(SvgCanvas, FileWrittenAsBytesOrTheFailureCode) {
+    const std::filesystem::path folder = std::filesystem::path(TESSEL_TEST_TMP) / "svg";
+    std::filesystem::create_directories(folder);
+    const std::string text = "<svg/>\n";
+    EXPECT_EQ(writeSvgFile((folder / "a.svg").string(), text), 0);
+    std::ifstream in(folder / "a.svg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    EXPECT_EQ(writeSvgFile((folder / "missing" / "a.svg").string(), text), 9);
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(writeSvgFile("/dev/full", std::string(1 << 16, 'x')), 15);
+    }
+}
+
+} // namespace
