@@ -11,11 +11,10 @@
 #include "FilePosition.h"
 #include "GridGeometry.h"
 #include "HeaderFields.h"
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -39,11 +38,6 @@ constexpr int subGridHeaderSize(int integerRecord) {
     return kSubGridIntegers * integerRecord + (kSubGridRecords - kSubGridIntegers) * kRecordSize;
 }
 
-std::uint32_t bigEndian32(const unsigned char* p) {
-    return std::uint32_t(p[3]) | std::uint32_t(p[2]) << 8 | std::uint32_t(p[1]) << 16 |
-           std::uint32_t(p[0]) << 24;
-}
-
 // The keyword bytes as a reader of the report sees them.
 std::string keywordText(const unsigned char* bytes) {
     std::string text;
@@ -64,15 +58,9 @@ public:
     void run();
 
 private:
-    std::uint32_t u32(const unsigned char* p) const {
-        return m_bigEndian ? bigEndian32(p) : getUint32(p);
-    }
-    double real(const unsigned char* p) const {
-        std::uint64_t bits = m_bigEndian ? (std::uint64_t(bigEndian32(p)) << 32 | bigEndian32(p + 4))
-                                         : getUint64(p);
-        return std::bit_cast<double>(bits);
-    }
-    float single(const unsigned char* p) const { return std::bit_cast<float>(u32(p)); }
+    std::uint32_t u32(const unsigned char* p) const { return getUint32(p, m_order); }
+    double real(const unsigned char* p) const { return getDouble(p, m_order); }
+    float single(const unsigned char* p) const { return getFloat(p, m_order); }
 
     bool keywordAt(std::int64_t offset, const Keyword& keyword);
     bool readOverview();
@@ -89,7 +77,7 @@ private:
     std::int64_t m_length;
     ValidationReport& m_report;
     std::vector<unsigned char> m_block;
-    bool m_bigEndian = false;
+    ByteOrder m_order = ByteOrder::Little;
     int m_integerRecord = kPaddedIntegerRecord;
     std::int64_t m_position = 0; // of the next header record
     bool m_cutShort = false;     // the file ends inside a sub-grid
@@ -318,12 +306,17 @@ void CBinaryWalk::run() {
                    "the file does not begin with a NUM_OREC record: it is no NTv2 binary grid");
         return;
     }
-    if (getUint32(probe + kValueOffset) != kOverviewRecords &&
-        bigEndian32(probe + kValueOffset) == kOverviewRecords)
-        m_bigEndian = true;
+    // As PROJ and GDAL decide: big-endian when NUM_OREC reads 11 only that way.
+    if (getUint32(probe + kValueOffset, ByteOrder::Little) != kOverviewRecords &&
+        getUint32(probe + kValueOffset, ByteOrder::Big) == kOverviewRecords)
+        m_order = ByteOrder::Big;
     const bool obsolete = isBinaryKeyword(probe + kUnpaddedIntegerRecord, kw::numSrec);
     m_integerRecord = obsolete ? kUnpaddedIntegerRecord : kPaddedIntegerRecord;
-    m_report.bigEndian = m_bigEndian;
+    m_report.bigEndian = m_order == ByteOrder::Big;
+    m_report.overview.byteOrder = m_order;
+    if (obsolete && m_order == ByteOrder::Big)
+        addFinding(m_report, FindingSeverity::Error, -1, "NUM_OREC",
+                   "the obsolete layout in big-endian byte order is no layout any reader knows");
     m_report.encoding = obsolete ? "binary, obsolete layout" : "binary";
     if (obsolete)
         addFinding(m_report, FindingSeverity::Warning, -1, "NUM_OREC",

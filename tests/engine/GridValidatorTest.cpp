@@ -416,7 +416,7 @@ TEST(GridValidator, GridsThisToolWritesHaveNoFinding) {
             FixtureGrid parent;
             ASSERT_EQ(writeFixtureGrid(input.string(), FixtureKind::Nested, options, &parent), 0);
             written.push_back(input);
-            for (const char* out : {"gsb", "asc"}) {
+            for (const char* out : {"gsb", "asc", "big.gsb"}) {
                 // The whole grid, and a window that clips, keeps and promotes.
                 const double windows[][4] = {{157, 149, 37, 26}, {153.6, 152.4, 33.6, 32.4}};
                 for (int w = 0; w < 2; ++w) {
@@ -424,12 +424,15 @@ TEST(GridValidator, GridsThisToolWritesHaveNoFinding) {
                                                       std::to_string(w) + "." + out);
                     GridFileInfo newGrid{};
                     std::snprintf(newGrid.szFileName, kFileNameSize, "%s", output.c_str());
-                    std::snprintf(newGrid.szFileType, kFileTypeSize, "%s", out);
+                    const bool big = std::string(out) == "big.gsb";
+                    std::snprintf(newGrid.szFileType, kFileTypeSize, "%s", big ? "gsb" : out);
+                    ExtractOptions options;
+                    options.byteOrder = big ? ByteOrder::Big : ByteOrder::Little;
                     std::FILE* log = std::tmpfile();
                     CGridEngine engine;
                     int result = -1;
                     engine.Extract(windows[w][0], windows[w][1], windows[w][2], windows[w][3],
-                                   parent.grid(), &newGrid, log, &result);
+                                   parent.grid(), &newGrid, log, &result, options);
                     std::fclose(log);
                     ASSERT_EQ(result, 0) << output;
                     written.push_back(output);
@@ -446,6 +449,7 @@ TEST(GridValidator, GridsThisToolWritesHaveNoFinding) {
     for (const fs::path& path : written) {
         ValidationReport report;
         ASSERT_EQ(validateGrid(path.string(), report), 0) << path;
+        EXPECT_EQ(report.bigEndian, path.string().find(".big.") != std::string::npos) << path;
         EXPECT_TRUE(report.findings.empty()) << path << "\n" << describe(report);
         EXPECT_GT(report.shiftRecords, 0) << path;
     }
