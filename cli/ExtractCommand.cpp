@@ -153,7 +153,7 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         try {
             std::thread worker([&] {
                 engine.Extract(limits.east, limits.west, limits.south, limits.north, &parent,
-                               &newGrid, log, &result);
+                               &newGrid, log, &result, ExtractOptions(check.prepared.signs));
                 std::lock_guard<std::mutex> lock(doneLock);
                 extracting = false;
                 doneSignal.notify_one();

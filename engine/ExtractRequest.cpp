@@ -152,7 +152,10 @@ const char* fieldLabel(RequestField field) {
 }
 
 std::string angleTextProblem(const std::string& text, RequestField field) {
-    const std::string t = trimmed(text);
+    const AngleAxis axis = isLatitude(field) ? AngleAxis::Latitude : AngleAxis::Longitude;
+    if (std::string problem = hemisphereProblem(text, axis); !problem.empty())
+        return quoted(field, text) + ": " + problem + kAngleForm;
+    const std::string t = trimmed(splitHemisphere(text).number);
     size_t at = 0;
     if (at < t.size() && (t[at] == '-' || t[at] == '+'))
         ++at;
@@ -185,14 +188,16 @@ std::string angleTextProblem(const std::string& text, RequestField field) {
 
 std::optional<NewLimits> locationSquare(const std::string& latitude,
                                         const std::string& longitude,
-                                        const std::string& radius) {
+                                        const std::string& radius, SignRule rule) {
     if (!angleTextProblem(latitude, RequestField::Latitude).empty() ||
         !angleTextProblem(longitude, RequestField::Longitude).empty())
         return std::nullopt;
     const std::optional<double> metres = radiusMetres(radius);
     if (!metres)
         return std::nullopt;
-    NewLimits square = limitsFromLocation(angleFromText(latitude), angleFromText(longitude), *metres);
+    NewLimits square =
+        limitsFromLocation(signedAngleFromText(latitude, AngleAxis::Latitude, rule),
+                           signedAngleFromText(longitude, AngleAxis::Longitude, rule), *metres);
     if (!squareProblem(square, radius).empty())
         return std::nullopt;
     return square;
@@ -221,9 +226,11 @@ RequestCheck checkExtractRequest(const ExtractRequest& request) {
                                       {RequestField::West, &request.west}};
     const AngleField locationAngles[] = {{RequestField::Latitude, &request.latitude},
                                          {RequestField::Longitude, &request.longitude}};
+    const bool box = request.limitsMode && !request.boundingBox.empty();
     const std::span<const AngleField> angles =
-        request.limitsMode ? std::span<const AngleField>(limitAngles)
-                           : std::span<const AngleField>(locationAngles);
+        box ? std::span<const AngleField>()
+        : request.limitsMode ? std::span<const AngleField>(limitAngles)
+                             : std::span<const AngleField>(locationAngles);
     for (const AngleField& a : angles)
         if (a.text->empty())
             return refuse(empty(a.field));
@@ -234,19 +241,37 @@ RequestCheck checkExtractRequest(const ExtractRequest& request) {
             return refuse(byText(std::move(problem), a.field));
 
     PreparedExtract& p = check.prepared;
+    const SignRule rule = request.signRule;
+    auto latitude = [rule](const std::string& text) {
+        return signedAngleFromText(text, AngleAxis::Latitude, rule);
+    };
+    auto longitude = [rule](const std::string& text) {
+        return signedAngleFromText(text, AngleAxis::Longitude, rule);
+    };
+    // Without a sign or a letter read anywhere, the engine's own south/east path runs.
+    bool signedAngles = rule == SignRule::Signed || box;
+    for (const AngleField& a : angles)
+        signedAngles = signedAngles || hasHemisphereLetter(*a.text);
+    p.signs = signedAngles ? LimitSigns::Signed : LimitSigns::SouthEast;
     // The limits stay with the check after the square's or the order's refusal as well.
-    if (request.limitsMode) {
-        p.limits.east = angleFromText(request.east);
-        p.limits.north = angleFromText(request.north);
-        p.limits.south = angleFromText(request.south);
-        p.limits.west = angleFromText(request.west);
+    if (box) {
+        std::string problem;
+        const std::optional<NewLimits> limits = limitsFromBoundingBox(request.boundingBox, problem);
+        if (!limits)
+            return refuse(byText(std::move(problem), RequestField::West));
+        p.limits = *limits;
+    } else if (request.limitsMode) {
+        p.limits.east = longitude(request.east);
+        p.limits.north = latitude(request.north);
+        p.limits.south = latitude(request.south);
+        p.limits.west = longitude(request.west);
     } else {
         const std::optional<double> metres = radiusMetres(request.radius);
         if (!metres)
             return refuse(byText(radiusProblem(request.radius), RequestField::Radius));
         p.radius = *metres;
-        p.latitude = angleFromText(request.latitude);
-        p.longitude = angleFromText(request.longitude);
+        p.latitude = latitude(request.latitude);
+        p.longitude = longitude(request.longitude);
         p.limits = limitsFromLocation(p.latitude, p.longitude, p.radius);
         p.limitsComputed = true;
         if (std::string problem = squareProblem(p.limits, request.radius); !problem.empty())

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "ExtractInputs.h"
+#include "GridEngine.h"
+#include "HemisphereText.h"
 #include "ResultCodes.h"
 
 #include <optional>
@@ -33,6 +35,12 @@ struct ExtractRequest {
     bool limitsMode = true;
     std::string north, south, east, west;     // limits mode
     std::string latitude, longitude, radius;  // location mode
+    // How an angle text without a hemisphere letter is read (HemisphereText.h): south and
+    // east, or signed with north and east positive.
+    SignRule signRule = SignRule::SouthEast;
+    // Limits mode: when not empty, "W,S,E,N" in signed decimal degrees instead of the four
+    // packed texts (refusals name the west field).
+    std::string boundingBox;
 };
 
 struct ExtractRefusal {
@@ -56,6 +64,8 @@ struct PreparedExtract {
     double longitude = 0.0;
     double radius = 0.0;
     std::string newFile; // the name written: ".gsb" added to a name without extension
+    // How the engine takes the limits: Signed once any angle is read with its sign or letter.
+    LimitSigns signs = LimitSigns::SouthEast;
 };
 
 struct RequestCheck {
@@ -80,7 +90,8 @@ std::string angleTextProblem(const std::string& text, RequestField field);
 // square stays within the earth's limits (for showing the limits that will be used).
 std::optional<NewLimits> locationSquare(const std::string& latitude,
                                         const std::string& longitude,
-                                        const std::string& radius);
+                                        const std::string& radius,
+                                        SignRule rule = SignRule::SouthEast);
 
 // The text of a result code: the table's entry, else the fixed text, else a text that gives
 // the number.
