@@ -5,15 +5,20 @@
 #include <QFileInfo>
 
 namespace {
-constexpr const char* kHelpPage = "help/index.html";
-}
+constexpr const char* kHelpPage = "index.html";
+// Beside the program, as in the build tree and a folder copied whole.
+constexpr const char* kBesideProgram = "help";
+#if !defined(TESSEL_HELP_FROM_BINDIR)
+#define TESSEL_HELP_FROM_BINDIR "../share/tessel/help"
+#endif
+} // namespace
 
 QStringList helpFileLocations() {
+    const QDir programDir(QCoreApplication::applicationDirPath());
     QStringList places;
-    places << QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(kHelpPage));
-#if defined(TESSEL_SOURCE_DIALOG_DIR)
-    places << QDir(QStringLiteral(TESSEL_SOURCE_DIALOG_DIR)).filePath(QString::fromUtf8(kHelpPage));
-#endif
+    for (const char* folder : {TESSEL_HELP_FROM_BINDIR, kBesideProgram})
+        places << QDir(programDir.filePath(QString::fromUtf8(folder)))
+                      .filePath(QString::fromUtf8(kHelpPage));
     for (QString& place : places)
         place = QDir::toNativeSeparators(QDir::cleanPath(place));
     return places;

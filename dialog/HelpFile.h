@@ -1,5 +1,6 @@
-// Where the dialog's help page lies: in the folder "help" beside the program (as installed,
-// and in the build tree), else in the source tree the program was built from.
+// Where the dialog's help page lies, always found from the program's own folder: under the
+// prefix's share/tessel/help when installed, else in the folder "help" beside the program
+// (the build tree).
 #pragma once
 
 #include <QString>

@@ -377,8 +377,7 @@ void CMainDlg::OnHelpButton() {
     if (path.isEmpty()) {
         m_services.MessageBox(this, QStringLiteral("Help"),
                               QStringLiteral("The help file could not be found.\n\n"
-                                             "It belongs in the folder \"help\" beside the "
-                                             "program:\n") +
+                                             "It belongs in one of these places:\n") +
                                   helpFileLocations().join(QLatin1Char('\n')),
                               CDialogServices::Icon::Exclamation, CDialogServices::Buttons::Ok);
         return;

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds NTv2 Tessel and starts the dialog, build/tessel. When the machine names no default
-# grid of its own, the dialog opens our sample grid samples/sample.gsb.
+# Builds the dialog alone (no tests, no benchmark) and starts it, build/tessel. When the machine
+# names no default grid of its own, the dialog opens our sample grid samples/sample.gsb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+# The grid generator only when the sample grid has to be made again.
+if [ -f samples/sample.gsb ]; then
+    bash scripts/build.sh tessel
+else
+    bash scripts/build.sh tessel tessel-makegrid
+fi
 source scripts/sample-settings.sh
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

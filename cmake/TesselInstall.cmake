@@ -1,0 +1,55 @@
+# What `cmake --install` puts under the prefix, in two components: `cli` (tessel-cli and its
+# manual page) and `dialog` (tessel, its help, icon, desktop entry, file types, AppStream
+# metainfo and manual page). A configure with the dialog off installs the CLI alone.
+include(GNUInstallDirs)
+
+set(TESSEL_APP_ID org.ntv2tessel.Tessel)
+# The help page's folder under the prefix; the dialog finds it from its own folder.
+set(TESSEL_INSTALL_HELPDIR ${CMAKE_INSTALL_DATADIR}/tessel/help)
+file(RELATIVE_PATH TESSEL_HELP_FROM_BINDIR
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tessel/help)
+
+# Manual pages from the programs' own --help text, so the two never differ.
+find_program(TESSEL_HELP2MAN help2man)
+if(NOT TESSEL_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
+  message(WARNING "help2man not found: no manual pages are built or installed")
+endif()
+
+function(tessel_install_program target component summary)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+  if(NOT TESSEL_HELP2MAN OR CMAKE_CROSSCOMPILING OR "NO_MAN_PAGE" IN_LIST ARGN)
+    return()
+  endif()
+  set(page ${CMAKE_BINARY_DIR}/man/${target}.1)
+  # The dialog answers --help without a window; offscreen it needs no display either way.
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            ${TESSEL_HELP2MAN} --no-info --no-discard-stderr
+            --version-string=${PROJECT_VERSION} --name=${summary}
+            --output=${page} $<TARGET_FILE:${target}>
+    # -n: no time stamp in the archive, so the page is the same at every build.
+    COMMAND gzip -n -9 -f ${page}
+    DEPENDS ${target}
+    COMMENT "Manual page ${target}(1)"
+    VERBATIM)
+  add_custom_target(${target}-man ALL DEPENDS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+endfunction()
+
+function(tessel_install_desktop_files)
+  set(component dialog)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/dialog/help/ DESTINATION ${TESSEL_INSTALL_HELPDIR}
+          COMPONENT ${component})
+  install(FILES ${PROJECT_SOURCE_DIR}/dialog/icons/tessel.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT ${component})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TESSEL_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${component})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/tessel-mime.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tessel.xml
+          COMPONENT ${component})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/${TESSEL_APP_ID}.metainfo.xml.in
+                 ${CMAKE_BINARY_DIR}/${TESSEL_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/${TESSEL_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT ${component})
+endfunction()

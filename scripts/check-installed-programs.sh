@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs installed programs as a user would, from wherever they were installed or unpacked:
+# tessel-cli answers --version and --help and extracts; the dialog (when there is one) starts
+# on a virtual X server with a grid open, extracts the same area as tessel-cli, byte for byte,
+# and finds its help page.
+#   scripts/check-installed-programs.sh BINDIR SCRATCH_DIR ON|OFF
+set -euo pipefail
+bin=$1
+scratch=$2
+dialog=${3:-ON}
+root=$(cd "$(dirname "$0")/.." && pwd)
+fail() { echo "check-installed-programs: $*" >&2; exit 1; }
+mkdir -p "$scratch"
+scratch=$(cd "$scratch" && pwd)
+cli=$bin/tessel-cli
+
+version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+"$cli" --help | grep -q 'tessel-cli extract' || fail "tessel-cli --help does not show the usage"
+if "$cli" --version > "$scratch/version" 2>&1; then
+    grep -q "$version" "$scratch/version" || fail "tessel-cli --version does not name $version"
+fi
+
+# The grid comes along as data; nothing else of the source tree is used.
+cp "$root/samples/sample.gsb" "$scratch/grid.gsb"
+"$cli" info "$scratch/grid.gsb" | grep -q '^MID01' || fail "tessel-cli info does not list MID01"
+"$cli" extract "$scratch/grid.gsb" "$scratch/cli.asc" --limits 32 34 154 152 \
+    --log "$scratch/cli.log" --quiet > /dev/null
+"$cli" info "$scratch/cli.asc" | grep -q 'File type:  ASCII' || fail "the extraction does not read back"
+
+if [ "$dialog" != ON ]; then
+    echo "check-installed-programs: tessel-cli works from $bin"
+    exit 0
+fi
+
+# The machine's default grid names our copy, in a settings folder of the scratch tree; the
+# per-user folders lie there too. Help pages open through a stand-in xdg-open that notes them.
+mkdir -p "$scratch/system/Trevanic" "$scratch/path"
+printf '[3.0/Application/FileLocations]\nDistortionGrid=%s\n' "$scratch/grid.gsb" \
+    > "$scratch/system/Trevanic/Zelt 3.0.conf"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened"\n' "$scratch" > "$scratch/path/xdg-open"
+chmod +x "$scratch/path/xdg-open"
+
+XDG_CONFIG_DIRS=$scratch/system XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config \
+PATH=$scratch/path:$PATH xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    set -u
+    "$1" &
+    pid=$!
+    wait_for() { # window name
+        for _ in $(seq 200); do
+            id=$(xwininfo -name "$1" 2>/dev/null | awk "/Window id:/ {print \$4}") || true
+            [ -n "$id" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    finish() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit $1; }
+    wait_for "NTv2 Tessel" || { echo "the dialog did not appear" >&2; finish 1; }
+    dialog=$id
+    sleep 1
+    # As in screenshot.sh: the new name, limits adopted from MID01, Extract.
+    xdotool key Tab
+    xdotool type --delay 5 "$2/dialog.asc"
+    xdotool key Tab Tab Down Down Down Return
+    wait_for "Tessel" || { echo "no outcome box" >&2; finish 1; }
+    sleep 0.5
+    xdotool key Return
+    sleep 0.5
+    xdotool windowfocus --sync "$dialog" key alt+h
+    for _ in $(seq 100); do grep -q index.html "$2/opened" 2>/dev/null && break; sleep 0.1; done
+    finish 0
+' check "$bin/tessel" "$scratch"
+
+[ -f "$scratch/dialog.asc" ] || fail "the dialog wrote no grid"
+cmp "$scratch/dialog.asc" "$scratch/cli.asc" || fail "the dialog and tessel-cli wrote different grids"
+page=$(grep index.html "$scratch/opened" 2>/dev/null | head -1) || fail "Help opened nothing"
+page=${page#file://}
+expected_page=$(cd "$bin/.." && pwd)/share/tessel/help/index.html
+[ "$page" = "$expected_page" ] || fail "Help opened $page, not $expected_page"
+echo "check-installed-programs: tessel-cli and tessel work from $bin"
