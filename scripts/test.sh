@@ -2,7 +2,8 @@
 # Builds NTv2 Tessel and runs every test: the release tree in build/, then the whole suite again
 # in a Debug build (build-debug/), under AddressSanitizer + UndefinedBehaviorSanitizer
 # (build-asan/), under ThreadSanitizer (build-tsan/), and a short run of each fuzz target
-# (build-fuzz/, clang).
+# (build-fuzz/, clang). Between them it installs and packages the release tree and checks
+# what a user gets (also of a CLI-only tree, build-cli/).
 # TESSEL_FUZZ_SECONDS sets the time per fuzz target (default 30; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,16 @@ stage "debug build and tests"
 cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug > /dev/null
 cmake --build build-debug --parallel "$jobs"
 ctest --test-dir build-debug --output-on-failure --parallel "$jobs"
+
+# What a packager and a user get: the install into an empty prefix, run from elsewhere; the two
+# Debian packages, unpacked and run, linted; a configure without the dialog installs the CLI.
+stage "install and Debian packages"
+bash scripts/check-install.sh build
+bash scripts/check-packages.sh build
+cmake -S . -B build-cli -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_BUILD_DIALOG=OFF \
+    -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCH=OFF > /dev/null
+cmake --build build-cli --parallel "$jobs"
+bash scripts/check-install.sh build-cli
 
 # Any sanitizer report fails the run: UBSan and ASan abort at the first one (the build uses
 # -fno-sanitize-recover=all), TSan exits non-zero at the end of a test that had one.
