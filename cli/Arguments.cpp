@@ -131,8 +131,7 @@ const std::vector<std::string>& typedValues(const CLI::App& app, const std::stri
 }
 
 bool takePositionals(const char* command, const std::vector<std::string>& positional,
-                     const std::vector<std::string*>& into, const char* names,
-                     std::string& error) {
+                     const std::vector<std::string*>& into, const char* names, std::string& error) {
     if (positional.size() < into.size()) {
         error = std::string(command) + " needs " + names;
         return false;
@@ -150,7 +149,8 @@ std::string usageText() {
     std::string usage, summaries, notes, options;
     for (const SubcommandLine* line : kSubcommands) {
         // "usage: tessel-cli extract GRID ...", continuation lines under GRID.
-        const std::string prefix = std::string(usage.empty() ? "usage: " : "       ") + kProgram + " ";
+        const std::string prefix =
+            std::string(usage.empty() ? "usage: " : "       ") + kProgram + " ";
         const std::string synopsis = line->synopsis;
         const size_t firstEnd = synopsis.find('\n');
         usage += prefix + synopsis.substr(0, firstEnd) + "\n";
@@ -170,8 +170,8 @@ std::string usageText() {
         options += std::string(line->name) + " options:\n" + optionLines(app) + "\n";
     }
     usage += std::string("       ") + kProgram + " --help\n";
-    return usage + "\n" + summaries + "\n" + notes + aligned(options + "Options:\n" + kGeneralOptions) +
-           "\n" + kExitStatus;
+    return usage + "\n" + summaries + "\n" + notes +
+           aligned(options + "Options:\n" + kGeneralOptions) + "\n" + kExitStatus;
 }
 
 bool parseArguments(const std::vector<std::string>& args, CliCommand& command, std::string& error) {

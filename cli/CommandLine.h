@@ -49,5 +49,4 @@ const std::vector<std::string>& typedValues(const CLI::App& app, const std::stri
 // The positional arguments the subcommand wants, by name ("GRID", "NEWGRID"): false with the
 // reason "<name> needs GRID and NEWGRID" or "unexpected argument 'X'" when the count differs.
 bool takePositionals(const char* command, const std::vector<std::string>& positional,
-                     const std::vector<std::string*>& into, const char* names,
-                     std::string& error);
+                     const std::vector<std::string*>& into, const char* names, std::string& error);

@@ -124,8 +124,8 @@ std::string jsonString(const std::string& text) {
     return Json(utf8Text(text)).dump();
 }
 
-std::string infoText(const GridFileInfo& grid, const std::string& path,
-                     const std::string& typeText) {
+void writeInfoText(const GridFileInfo& grid, const std::string& path, const std::string& typeText,
+                   const TextSink& write) {
     const Row rows[] = {
         {"File name:", path},
         {"File type:", typeText},
@@ -148,51 +148,84 @@ std::string infoText(const GridFileInfo& grid, const std::string& path,
     out += "\n" + padded("SUB_NAME", kName) + padded("PARENT", kName) + padded("N_LAT", kAngle) +
            padded("S_LAT", kAngle) + padded("E_LONG", kAngle) + padded("W_LONG", kAngle) +
            padded("LAT_INC", kInterval) + padded("LONG_INC", kInterval) + "GS_COUNT\n";
+    write(out);
     for (int i = 0; i < grid.NUM_FILE && grid.pSubGrids != nullptr; ++i) {
         const SubGridInfo& g = grid.pSubGrids[i];
-        out += padded(heldText(g.SUB_NAME), kName) + padded(heldText(g.PARENT), kName) +
-               padded(angleDisplayText(g.N_LAT, true), kAngle) +
-               padded(angleDisplayText(g.S_LAT, true), kAngle) +
-               padded(angleDisplayText(g.E_LONG, false), kAngle) +
-               padded(angleDisplayText(g.W_LONG, false), kAngle) +
-               padded(angleDisplayText(g.LAT_INC, true), kInterval) +
-               padded(angleDisplayText(g.LONG_INC, true), kInterval) + std::to_string(g.GS_COUNT) +
-               "\n";
+        write(padded(heldText(g.SUB_NAME), kName) + padded(heldText(g.PARENT), kName) +
+              padded(angleDisplayText(g.N_LAT, true), kAngle) +
+              padded(angleDisplayText(g.S_LAT, true), kAngle) +
+              padded(angleDisplayText(g.E_LONG, false), kAngle) +
+              padded(angleDisplayText(g.W_LONG, false), kAngle) +
+              padded(angleDisplayText(g.LAT_INC, true), kInterval) +
+              padded(angleDisplayText(g.LONG_INC, true), kInterval) + std::to_string(g.GS_COUNT) +
+              "\n");
     }
+}
+
+std::string infoText(const GridFileInfo& grid, const std::string& path,
+                     const std::string& typeText) {
+    std::string out;
+    writeInfoText(grid, path, typeText, [&out](const std::string& piece) { out += piece; });
     return out;
 }
 
 namespace {
-// A value in the document's layout; strings are UTF-8 already (utf8Text).
-std::string dumped(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::strict);
-}
-
-// A small object on one line: {"N_LAT": -97200, "S_LAT": -100800}.
-std::string inlineObject(const Json& object) {
-    std::string out = "{";
-    for (const auto& [key, value] : object.items())
-        out += (out.size() > 1 ? ", " : "") + dumped(key) + ": " + dumped(value);
-    return out + "}";
-}
-
-// An object with one member per line, its members indent + 2 spaces in, its closing brace
-// at indent; objects inside it stay on one line.
+// An object in the document's layout: one member per line, indent + 2 spaces in, the closing
+// brace at indent; objects and arrays inside it on one line ({"N_LAT": -97200, "S_LAT": 0}).
+// nlohmann writes the object once, compactly (one serializer per object is what keeps 100,000
+// sub-grids quick); the spaces and line feeds are added outside its strings.
 std::string objectLines(const Json& object, const std::string& indent) {
-    std::string out = "{";
-    for (const auto& [key, value] : object.items()) {
-        out += (out.size() > 1 ? ",\n  " : "\n  ") + indent + dumped(key) + ": ";
-        out += value.is_object() ? inlineObject(value) : dumped(value);
+    const std::string compact = object.dump(-1, ' ', false, Json::error_handler_t::strict);
+    std::string out;
+    out.reserve(compact.size() * 3 / 2);
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : compact) {
+        if (inString) {
+            out += c;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            out += c;
+            break;
+        case '{':
+        case '[':
+            out += c;
+            if (++depth == 1)
+                out += "\n  " + indent;
+            break;
+        case '}':
+        case ']':
+            if (depth-- == 1)
+                out += "\n" + indent;
+            out += c;
+            break;
+        case ',':
+            out += depth == 1 ? ",\n  " + indent : ", ";
+            break;
+        case ':':
+            out += ": ";
+            break;
+        default:
+            out += c;
+        }
     }
-    return out + "\n" + indent + "}";
+    return out;
 }
 
 Json jsonText(const std::string& text) {
     return utf8Text(text);
 }
 
-Json headerObject(const GridFileInfo& grid, const std::string& path,
-                  const std::string& typeText) {
+Json headerObject(const GridFileInfo& grid, const std::string& path, const std::string& typeText) {
     Json header;
     header["file"] = jsonText(path);
     header["fileType"] = jsonText(typeText);
@@ -232,8 +265,8 @@ Json subGridObject(const SubGridInfo& g) {
 
 } // namespace
 
-void writeInfoJson(const GridFileInfo& grid, const std::string& path,
-                   const std::string& typeText, const JsonSink& write) {
+void writeInfoJson(const GridFileInfo& grid, const std::string& path, const std::string& typeText,
+                   const TextSink& write) {
     // The header object without its closing brace, then the sub-grids one by one.
     std::string head = objectLines(headerObject(grid, path, typeText), "");
     head.erase(head.rfind('\n'));
@@ -265,11 +298,11 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
         return result;
     }
     const std::string typeText = gridTypeText(command.grid, result);
+    const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
     if (command.json)
-        writeInfoJson(grid, command.grid, typeText,
-                      [out](const std::string& piece) { std::fputs(piece.c_str(), out); });
+        writeInfoJson(grid, command.grid, typeText, print);
     else
-        std::fputs(infoText(grid, command.grid, typeText).c_str(), out);
+        writeInfoText(grid, command.grid, typeText, print);
     FreeGridFileHeader(&grid);
     return kSuccess;
 }

@@ -21,16 +21,17 @@ std::string utf8Text(const std::string& text);
 // text as a JSON string literal, quotes included, after utf8Text.
 std::string jsonString(const std::string& text);
 
+// Receives an output piece by piece, in order.
+using TextSink = std::function<void(const std::string&)>;
+
+// The text and the JSON form are written one sub-grid at a time, so that a grid of 100,000
+// sub-grids never makes one document in memory; infoText and infoJson give them whole.
+void writeInfoText(const GridFileInfo& grid, const std::string& path, const std::string& typeText,
+                   const TextSink& write);
+void writeInfoJson(const GridFileInfo& grid, const std::string& path, const std::string& typeText,
+                   const TextSink& write);
 std::string infoText(const GridFileInfo& grid, const std::string& path,
                      const std::string& typeText);
-
-// Receives the JSON text piece by piece, in order.
-using JsonSink = std::function<void(const std::string&)>;
-// Writes the JSON form one sub-grid at a time, so that a grid of 100,000 sub-grids never
-// makes one document in memory.
-void writeInfoJson(const GridFileInfo& grid, const std::string& path,
-                   const std::string& typeText, const JsonSink& write);
-// The same as one text.
 std::string infoJson(const GridFileInfo& grid, const std::string& path,
                      const std::string& typeText);
 

@@ -90,3 +90,27 @@ TEST_F(InfoOutputGrid, JsonReadsBackWithTheRecordsValues) {
     EXPECT_TRUE(empty.ends_with("\"NUM_FILE\": 0,\n  \"subGrids\": []\n}\n")) << empty;
     EXPECT_TRUE(nlohmann::json::parse(empty)["subGrids"].empty());
 }
+
+// Both forms reach the output one sub-grid at a time: the overview, one piece per sub-grid,
+// and for JSON the closing brackets; no piece holds a second sub-grid.
+TEST_F(InfoOutputGrid, OutputIsWrittenOneSubGridAtATime) {
+    for (bool json : {false, true}) {
+        std::vector<std::string> pieces;
+        const TextSink collect = [&pieces](const std::string& piece) { pieces.push_back(piece); };
+        if (json)
+            writeInfoJson(builder.info(), "/g/aus.gsb", "Binary", collect);
+        else
+            writeInfoText(builder.info(), "/g/aus.gsb", "Binary", collect);
+        ASSERT_EQ(pieces.size(), json ? 4u : 3u) << json;
+        EXPECT_EQ(pieces[0].find("AUS"), std::string::npos) << json;
+        EXPECT_NE(pieces[1].find("AUS"), std::string::npos) << json;
+        EXPECT_EQ(pieces[1].find("QLD"), std::string::npos) << json;
+        EXPECT_NE(pieces[2].find("QLD"), std::string::npos) << json;
+        std::string whole;
+        for (const std::string& p : pieces)
+            whole += p;
+        const std::string expected = json ? infoJson(builder.info(), "/g/aus.gsb", "Binary")
+                                          : infoText(builder.info(), "/g/aus.gsb", "Binary");
+        EXPECT_EQ(whole, expected);
+    }
+}
