@@ -89,12 +89,12 @@ std::int64_t endRecordBytes(bool asciiOut) {
 }
 
 int planExtraction(const GridFileInfo* parent, double east, double west, double south,
-                   double north, int outputType, ExtractPlan& plan, LimitSigns signs) {
+                   double north, int outputType, ExtractPlan& plan, const ExtractOptions& options) {
     plan = ExtractPlan{};
     plan.asciiOut = outputType == kTypeAscii;
     // As the selection takes them: south latitudes and east longitudes unless signed.
-    auto seconds = [signs](double degrees) {
-        return (signs == LimitSigns::Signed ? degrees : -std::fabs(degrees)) * kSecondsPerDegree;
+    auto seconds = [&options](double degrees) {
+        return (options.signs == LimitSigns::Signed ? degrees : -std::fabs(degrees)) * kSecondsPerDegree;
     };
     plan.typed = {seconds(north), seconds(south), seconds(east), seconds(west)};
 
@@ -104,10 +104,7 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
     GridFileInfo newGrid{};
     newGrid.pSubGrids = table.data();
     CGridEngine engine;
-    if (signs == LimitSigns::Signed)
-        engine.PrepareNewHeaderSigned(east, west, south, north, parent, &newGrid);
-    else
-        engine.PrepareNewHeader(east, west, south, north, parent, &newGrid);
+    engine.PrepareNewGrid(east, west, south, north, parent, &newGrid, options);
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     plan.fates.assign(static_cast<std::size_t>(count), SubGridFate::Dropped);

@@ -52,12 +52,12 @@ struct ExtractPlan {
 };
 
 // The plan of an extraction from parent with limits in decimal degrees, given as Extract
-// takes them (signs as Extract's), into a file of type outputType (kTypeAscii or kTypeBinary). Returns
+// takes them (with Extract's options), into a file of type outputType (kTypeAscii or kTypeBinary). Returns
 // plan.result. The size is exact unless an ASCII shift value needs more than its 10 columns,
 // which only the records can tell.
 int planExtraction(const GridFileInfo* parent, double east, double west, double south,
                    double north, int outputType, ExtractPlan& plan,
-                   LimitSigns signs = LimitSigns::SouthEast);
+                   const ExtractOptions& options = {});
 
 // Sets GS_COUNT of every written entry of a selected new grid (tableSize entries, the
 // parent's NUM_FILE) as the writer counts it, and returns the bytes of the overview, the

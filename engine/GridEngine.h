@@ -68,6 +68,12 @@ public:
     // Fills entries 0..kLastMessageCode of a message table.
     static void LoadMessages(MessageTable messages);
 
+    // The new grid's record as Extract fills it before writing: the selection with the
+    // options' signs, byte order and header unit. The plan of a dry run calls it too.
+    void PrepareNewGrid(double east, double west, double south, double north,
+                        const GridFileInfo* parent, GridFileInfo* newGrid,
+                        const ExtractOptions& options = {});
+
     // --- extraction run -------------------------------------------------------------------
     // Returns true when *result is not 0.
     bool Extract(double east, double west, double south, double north, GridFileInfo* parent,

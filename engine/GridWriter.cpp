@@ -137,6 +137,19 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     return result;
 }
 
+void CGridEngine::PrepareNewGrid(double east, double west, double south, double north,
+                                 const GridFileInfo* parent, GridFileInfo* newGrid,
+                                 const ExtractOptions& options) {
+    if (options.signs == LimitSigns::Signed)
+        PrepareNewHeaderSigned(east, west, south, north, parent, newGrid);
+    else
+        PrepareNewHeader(east, west, south, north, parent, newGrid);
+    newGrid->byteOrder = options.byteOrder;
+    // The record holds seconds already: only the unit its writers convert to changes.
+    if (options.secondsHeader)
+        copyName(newGrid->GS_TYPE, kSecondsType);
+}
+
 bool CGridEngine::Extract(double east, double west, double south, double north,
                           GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log,
                           int* result, const ExtractOptions& options) {
@@ -149,14 +162,7 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
         code = kOutputNotOpened;
     } else {
         newGrid->pSubGrids = table;
-        if (options.signs == LimitSigns::Signed)
-            PrepareNewHeaderSigned(east, west, south, north, parent, newGrid);
-        else
-            PrepareNewHeader(east, west, south, north, parent, newGrid);
-        newGrid->byteOrder = options.byteOrder;
-        // The record holds seconds already: only the unit its writers convert to changes.
-        if (options.secondsHeader)
-            copyName(newGrid->GS_TYPE, kSecondsType);
+        PrepareNewGrid(east, west, south, north, parent, newGrid, options);
         code = newGrid->NUM_FILE <= 0 ? kNoSubGridsInLimits : WriteGrid(parent, newGrid, log);
         std::free(table);
     }

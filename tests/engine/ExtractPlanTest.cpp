@@ -25,8 +25,15 @@ struct PlanCase {
     const char* outType;
     const char* gsType;
     std::vector<std::string> written; // names in file order
-    LimitSigns signs = LimitSigns::SouthEast;
+    ExtractOptions options = {};
 };
+
+ExtractOptions secondsHeaderBigEndian() {
+    ExtractOptions options;
+    options.secondsHeader = true;
+    options.byteOrder = ByteOrder::Big;
+    return options;
+}
 
 // The bytes the writer gives the new file's overview and sub-grid headers, rebuilt from the
 // plan alone.
@@ -65,7 +72,7 @@ TEST_P(PlanAgreesWithExtract, HeadersCountsAndSize) {
     const bool ascii = std::string(c.outType) == "asc";
     ExtractPlan plan;
     const int planned = planExtraction(parent.grid(), c.east, c.west, c.south, c.north,
-                                       ascii ? kTypeAscii : kTypeBinary, plan, c.signs);
+                                       ascii ? kTypeAscii : kTypeBinary, plan, c.options);
     ASSERT_EQ(planned, kSuccess) << plan.reason;
     std::vector<std::string> names;
     for (const PlanEntry& e : plan.entries)
@@ -79,7 +86,7 @@ TEST_P(PlanAgreesWithExtract, HeadersCountsAndSize) {
     CGridEngine engine;
     int result = -1;
     engine.Extract(c.east, c.west, c.south, c.north, parent.grid(), &newGrid, nullptr, &result,
-                   c.signs);
+                   c.options);
     ASSERT_EQ(result, kSuccess);
 
     const std::string bytes = fileBytes(output);
@@ -125,7 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"TOP01", "MID01", "FINE01", "TOP02"}},
         PlanCase{"degrees_bin", 153.1, 152.9, 33.1, 32.9, "gsb", "gsb", "DEGREES", {"FINE01"}},
         PlanCase{"signed_asc", -155, -151, -33, -28.5, "gsb", "asc", "SECONDS",
-                 {"TOP01", "MID01", "FINE01", "TOP02"}, LimitSigns::Signed}),
+                 {"TOP01", "MID01", "FINE01", "TOP02"}, LimitSigns::Signed},
+        PlanCase{"seconds_header_asc", 155, 151, 33, 28.5, "asc", "asc", "MINUTES",
+                 {"TOP01", "MID01", "FINE01", "TOP02"}, secondsHeaderBigEndian()},
+        PlanCase{"big_endian_bin", 155, 151, 33, 28.5, "gsb", "gsb", "DEGREES",
+                 {"TOP01", "MID01", "FINE01", "TOP02"}, secondsHeaderBigEndian()}),
     [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
 
 // What the selection did with every sub-grid of the open grid, and the parents as written.
