@@ -15,10 +15,15 @@ constexpr size_t kSummaryIndent = 9;
 
 const char kGeneralOptions[] = "  -h, --help\tthis text\n";
 
+// Every failure prints its message on stderr; stdout carries only what a command shows.
 const char kExitStatus[] =
     "Exit status:\n"
-    "  0 on success, the result code (1-16) with its message on failure, 64 for a usage\n"
-    "  error, 73 or 74 when the log or the output cannot be created or written.\n";
+    "  0\tsuccess\n"
+    "  1-16\tthe result code of a refused or failed command, its message on stderr\n"
+    "  64\ta usage error: the command line cannot be run as typed\n"
+    "  71\tno worker thread could be started; nothing was written\n"
+    "  73\tthe log file cannot be created\n"
+    "  74\tthe log file or the standard output cannot be written completely\n";
 
 bool isHelp(const std::string& a) {
     return a == "--help" || a == "-h";
@@ -171,7 +176,7 @@ std::string usageText() {
     }
     usage += std::string("       ") + kProgram + " --help\n";
     return usage + "\n" + summaries + "\n" + notes +
-           aligned(options + "Options:\n" + kGeneralOptions) + "\n" + kExitStatus;
+           aligned(options + "Options:\n" + kGeneralOptions) + "\n" + aligned(kExitStatus);
 }
 
 bool parseArguments(const std::vector<std::string>& args, CliCommand& command, std::string& error) {

@@ -10,7 +10,7 @@ void define(CLI::App& app, CliCommand& command) {
     addValuesOption(app, kLimits, 4, "N S E W", "the new limits");
     addValuesOption(app, kLocation, 3, "LAT LONG RADIUS", "the new limits around a location");
     addValuesOption(app, kLog, 1, "FILE", "write the extraction's log to FILE (emptied first)");
-    addFlagOption(app, "--quiet", command.quiet, "no progress bar on stderr");
+    addFlagOption(app, "-q,--quiet", command.quiet, "no progress bar on stderr");
 }
 
 bool finish(const CLI::App& app, const std::vector<std::string>& positional, CliCommand& command,
@@ -27,6 +27,12 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
     if (!takePositionals("extract", positional, {&command.grid, &command.newGrid},
                          "GRID and NEWGRID", error))
         return false;
+    // A grid is a file the tool renames into place: the standard output cannot take it.
+    if (command.newGrid == "-") {
+        error = "NEWGRID cannot be '-': a new grid is written to a file, not to the standard "
+                "output";
+        return false;
+    }
     if (limits + location == 0) {
         error = "extract needs --limits N S E W or --location LAT LONG RADIUS";
         return false;
@@ -54,7 +60,7 @@ const SubcommandLine kExtractLine = {
     "extract",
     CliAction::Extract,
     "extract GRID NEWGRID (--limits N S E W | --location LAT LONG RADIUS)\n"
-    "[--log FILE] [--quiet]",
+    "[--log FILE] [-q]",
     "writes the part of GRID inside the new limits to NEWGRID; its extension\n"
     "chooses the encoding (.gsb binary, .asc ASCII; .gsb is added when it has none).",
     "Angles are packed degrees-minutes-seconds texts [-]D.MMSS (27.3015 is 27 30' 15\").\n"

@@ -178,7 +178,7 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     const OutcomeLines lines = outcomeLines(messages, result);
     bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
     logged = std::fclose(log) == 0 && logged;
-    std::fputs(lines.shown.c_str(), out);
+    std::fputs(lines.shown.c_str(), result == kSuccess ? out : err);
 
     if (!logged && ownLog) {
         std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 struct Parsed {
     bool ok;
@@ -95,6 +97,13 @@ TEST(Arguments, UsageErrorsGiveOneLineReasons) {
          {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--log"}},
         {"unknown option", {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--fast"}},
         {"extra argument", {"extract", "a.gsb", "b.gsb", "c.gsb", "--limits", "1", "2", "3", "4"}},
+        {"dash as new grid", {"extract", "a.gsb", "-", "--limits", "1", "2", "3", "4"}},
+        {"dash after --", {"extract", "a.gsb", "--limits", "1", "2", "3", "4", "--", "-"}},
+        {"flag with a value", {"info", "a.gsb", "--json=false"}},
+        {"quiet with a value",
+         {"extract", "a.gsb", "b.gsb", "--limits", "1", "2", "3", "4", "--quiet=1"}},
+        {"log= twice",
+         {"extract", "a.gsb", "b.gsb", "--log=x", "--log=y", "--limits", "1", "2", "3", "4"}},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
@@ -102,4 +111,34 @@ TEST(Arguments, UsageErrorsGiveOneLineReasons) {
         EXPECT_FALSE(p.error.empty()) << c.name;
         EXPECT_EQ(p.error.find('\n'), std::string::npos) << c.name;
     }
+}
+
+// Short flags and --opt=value give the very command of the long, spaced spelling.
+TEST(Arguments, SpellingsOfOneCommand) {
+    const Parsed reference = parse({"extract", "in.gsb", "out.asc", "--limits", "-27.3", "28",
+                                    "153", "152", "--log", "-run.log", "--quiet"});
+    ASSERT_TRUE(reference.ok) << reference.error;
+    const std::vector<std::vector<std::string>> spellings = {
+        {"extract", "in.gsb", "out.asc", "--limits", "-27.3", "28", "153", "152", "--log",
+         "-run.log", "-q"},
+        {"extract", "in.gsb", "out.asc", "--limits=-27.3", "28", "153", "152", "--log=-run.log",
+         "--quiet"},
+        {"extract", "-q", "--log=-run.log", "in.gsb", "--limits=-27.3", "28", "153", "152",
+         "out.asc"},
+    };
+    for (const auto& args : spellings) {
+        const Parsed p = parse(args);
+        ASSERT_TRUE(p.ok) << p.error;
+        const CliCommand& a = p.command;
+        const CliCommand& b = reference.command;
+        EXPECT_EQ(std::tie(a.grid, a.newGrid, a.north, a.south, a.east, a.west, a.logFile, a.quiet,
+                           a.limitsMode),
+                  std::tie(b.grid, b.newGrid, b.north, b.south, b.east, b.west, b.logFile, b.quiet,
+                           b.limitsMode))
+            << args[3];
+    }
+    const Parsed location = parse({"extract", "a.asc", "b", "--location=-27.3", "153", "-5"});
+    ASSERT_TRUE(location.ok) << location.error;
+    EXPECT_EQ(location.command.latitude, "-27.3");
+    EXPECT_EQ(location.command.radius, "-5");
 }

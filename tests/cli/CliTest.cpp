@@ -171,7 +171,8 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
 TEST_F(Cli, UnknownOutputTypeIsTheEnginesOutcome) {
     CliRun run = runCli(joined({"extract", m_grid, path("o.txt"), "--quiet"}, kWindow));
     EXPECT_EQ(run.status, 10) << run.err;
-    EXPECT_EQ(run.out, "The output grid filetype is not supported.\nGrid extraction aborted.\n");
+    EXPECT_EQ(run.err, "The output grid filetype is not supported.\nGrid extraction aborted.\n");
+    EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_FALSE(fs::exists(path("o.txt")));
     expectGridIntact();
 }
@@ -257,8 +258,9 @@ TEST_F(Cli, LogHoldsTheEngineSectionAndTheOutcomeWithCrLf) {
     CliRun none = runCli(
         {"extract", m_grid, path("none.gsb"), "--log", log, "--limits", "10", "11", "20", "19"});
     EXPECT_EQ(none.status, 12);
-    EXPECT_EQ(none.out, "No sub grids were found within the specified extraction limits.\n"
+    EXPECT_EQ(none.err, "No sub grids were found within the specified extraction limits.\n"
                         "Grid extraction aborted.\n");
+    EXPECT_TRUE(none.out.empty()) << none.out;
     EXPECT_EQ(fileBytes(log),
               "No sub grids were found within the specified extraction limits.\r\n\r\n\r\n"
               "No sub grids were found within the specified extraction limits.\r\n"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # On a terminal tessel-cli draws its progress bar on stderr, redrawn in place and cleared at
-# the end; --quiet draws none. script(1) gives the run a pseudo-terminal.
+# the end; --quiet (or -q) draws none. script(1) gives the run a pseudo-terminal.
 # Usage: progress_on_terminal.sh TESSEL_CLI WORK_DIR TESSEL_MAKEGRID
 set -euo pipefail
 cli=$1 work=$2 makegrid=$3
@@ -14,6 +14,7 @@ limits="--limits 10 20 130 110"
 script -qec "$cli extract $work/large.gsb $work/out.gsb $limits" /dev/null > "$work/shown" < /dev/null
 script -qec "$cli extract $work/large.gsb $work/quiet.gsb $limits --quiet" /dev/null \
     > "$work/quiet" < /dev/null
+script -qec "$cli extract $work/large.gsb $work/q.gsb $limits -q" /dev/null > "$work/q" < /dev/null
 
 fail=0
 if ! grep -q $'\rExtracting LARGE   \.\.\. \[[# ]*\] *[0-9]*%' "$work/shown"; then
@@ -31,6 +32,10 @@ if grep -q 'Extracting' "$work/quiet"; then
 fi
 if ! grep -q 'The new grid file was successfully extracted\.' "$work/quiet"; then
     echo "FAIL: --quiet lost the outcome"
+    fail=1
+fi
+if grep -q 'Extracting' "$work/q" || ! cmp -s "$work/q.gsb" "$work/quiet.gsb"; then
+    echo "FAIL: -q is not --quiet"
     fail=1
 fi
 if [ $fail -ne 0 ]; then

@@ -44,7 +44,9 @@ struct Scene {
     std::string skip;     // non-empty: why this row cannot run here
 };
 
-enum class Where { Refused, Run }; // message on stderr before the log, or outcome on stdout
+// Message on stderr before the log, or the run's outcome: on stdout for success, on stderr
+// for a failure.
+enum class Where { Refused, Run };
 
 struct FaultCase {
     const char* name;
@@ -246,7 +248,8 @@ TEST_P(CliFaults, ClearOutcomeLoggedAndInputIntact) {
         EXPECT_EQ(logText, kEarlierLog) << "a refused run must leave the log alone";
     } else {
         const std::string outcome = c.status == 0 ? c.message : std::string(c.message) + kAborted;
-        EXPECT_EQ(run.out, outcome);
+        EXPECT_EQ(c.status == 0 ? run.out : run.err, outcome);
+        EXPECT_TRUE((c.status == 0 ? run.err : run.out).empty());
         // The log was emptied for this run and tells the same, lines ending CR LF.
         auto crlf = [](std::string t) {
             std::string r;
