@@ -20,6 +20,9 @@ struct CliCommand {
     bool limitsMode = true;
     std::string north, south, east, west;
     std::string latitude, longitude, radius;
+    std::string boundingBox; // --bbox W,S,E,N as typed (limits mode), empty without
+    bool bigEndian = false;  // --byte-order big
+    bool secondsHeader = false; // --seconds
     std::string logFile; // --log FILE, empty without
     bool quiet = false;
 };

@@ -1,28 +1,50 @@
-// tessel-cli extract GRID NEWGRID (--limits N S E W | --location LAT LONG RADIUS) ...
+// tessel-cli extract GRID NEWGRID (--limits N S E W | --bbox W,S,E,N | --location LAT LONG
+// RADIUS) ...
 #include "CommandLine.h"
 
 namespace {
 constexpr char kLimits[] = "--limits";
 constexpr char kLocation[] = "--location";
 constexpr char kLog[] = "--log";
+constexpr char kBox[] = "--bbox";
+constexpr char kByteOrder[] = "--byte-order";
 
 void define(CLI::App& app, CliCommand& command) {
     addValuesOption(app, kLimits, 4, "N S E W", "the new limits");
     addValuesOption(app, kLocation, 3, "LAT LONG RADIUS", "the new limits around a location");
+    addValuesOption(app, kBox, 1, "W,S,E,N",
+                    "the new limits in signed decimal degrees, north and east positive");
     addValuesOption(app, kLog, 1, "FILE", "write the extraction's log to FILE (emptied first)");
+    addValuesOption(app, kByteOrder, 1, "little|big",
+                    "byte order of a binary NEWGRID (little, the default, or big)");
+    addFlagOption(app, "--seconds", command.secondsHeader,
+                  "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
     addFlagOption(app, "-q,--quiet", command.quiet, "no progress bar on stderr");
 }
 
 bool finish(const CLI::App& app, const std::vector<std::string>& positional, CliCommand& command,
             std::string& error) {
-    const size_t limits = timesGiven(app, kLimits), location = timesGiven(app, kLocation);
-    if (limits + location > 1) {
-        error = "give the new limits once, with --limits or --location";
+    const size_t limits = timesGiven(app, kLimits), location = timesGiven(app, kLocation),
+                 box = timesGiven(app, kBox);
+    if (limits + location + box > 1) {
+        error = "give the new limits once, with --limits, --bbox or --location";
         return false;
     }
     if (timesGiven(app, kLog) > 1) {
         error = "--log given twice";
         return false;
+    }
+    if (timesGiven(app, kByteOrder) > 1) {
+        error = "--byte-order given twice";
+        return false;
+    }
+    if (timesGiven(app, kByteOrder) == 1) {
+        const std::string& order = typedValues(app, kByteOrder)[0];
+        if (order != "little" && order != "big") {
+            error = "--byte-order takes little or big, not '" + order + "'";
+            return false;
+        }
+        command.bigEndian = order == "big";
     }
     if (!takePositionals("extract", positional, {&command.grid, &command.newGrid},
                          "GRID and NEWGRID", error))
@@ -33,12 +55,18 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
                 "output";
         return false;
     }
-    if (limits + location == 0) {
-        error = "extract needs --limits N S E W or --location LAT LONG RADIUS";
+    if (limits + location + box == 0) {
+        error = "extract needs --limits N S E W, --bbox W,S,E,N or --location LAT LONG RADIUS";
         return false;
     }
-    command.limitsMode = limits == 1;
-    if (command.limitsMode) {
+    command.limitsMode = location == 0;
+    if (box == 1) {
+        command.boundingBox = typedValues(app, kBox)[0];
+        if (command.boundingBox.empty()) {
+            error = "the value of --bbox is empty";
+            return false;
+        }
+    } else if (command.limitsMode) {
         const std::vector<std::string>& v = typedValues(app, kLimits);
         command.north = v[0];
         command.south = v[1];
@@ -59,13 +87,19 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
 const SubcommandLine kExtractLine = {
     "extract",
     CliAction::Extract,
-    "extract GRID NEWGRID (--limits N S E W | --location LAT LONG RADIUS)\n"
+    "extract GRID NEWGRID (--limits N S E W | --bbox W,S,E,N |\n"
+    "--location LAT LONG RADIUS) [--byte-order little|big] [--seconds]\n"
     "[--log FILE] [-q]",
     "writes the part of GRID inside the new limits to NEWGRID; its extension\n"
     "chooses the encoding (.gsb binary, .asc ASCII; .gsb is added when it has none).",
     "Angles are packed degrees-minutes-seconds texts [-]D.MMSS (27.3015 is 27 30' 15\").\n"
-    "Every latitude is taken as south and every longitude as east, whatever its sign.\n"
-    "RADIUS is in metres; the new limits form the square around LAT LONG.\n",
+    "An angle with a hemisphere letter after it lies in that hemisphere: 47.3N, 27.3S,\n"
+    "8.3E, 5.3W (a letter and a sign together are refused). Without a letter every\n"
+    "latitude is taken as south and every longitude as east, whatever its sign.\n"
+    "--bbox takes decimal degrees with their signs, north and east positive, in the\n"
+    "order west, south, east, north (-5.5,41,10,52), as projsync --bbox does.\n"
+    "RADIUS is in metres; the new limits form the square around LAT LONG.\n"
+    "A binary NEWGRID is little-endian unless --byte-order big is given.\n",
     define,
     finish,
 };

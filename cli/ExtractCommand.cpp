@@ -91,6 +91,7 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     request.latitude = command.latitude;
     request.longitude = command.longitude;
     request.radius = command.radius;
+    request.boundingBox = command.boundingBox;
     const RequestCheck check = checkExtractRequest(request);
     if (!check.accepted()) {
         const ExtractRefusal& refusal = *check.refusal;
@@ -102,12 +103,21 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         case ExtractRefusal::Kind::Text:
             if (refusal.field == RequestField::Grid)
                 return usage(err, refusal.text + ": " + command.grid);
+            if (!command.boundingBox.empty()) {
+                std::fprintf(err, "tessel-cli: --bbox: %s", refusal.text.c_str());
+                return kUsageError;
+            }
             std::fprintf(err, "tessel-cli: %s", refusal.text.c_str());
             return kUsageError;
         }
     }
     const NewLimits& limits = check.prepared.limits;
     std::string newFile = command.newGrid;
+    // An ASCII grid has no byte order: asking for one is a mistake, not a wish to ignore.
+    if (command.bigEndian &&
+        CGridEngine::GridFileType(extensionOf(check.prepared.newFile).c_str()) == kTypeAscii)
+        return usage(err, "--byte-order big is for a binary NEWGRID, not " +
+                              check.prepared.newFile);
 
     // Emptying the log must never cost a grid either.
     const bool ownLog = !command.logFile.empty();
@@ -132,6 +142,9 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     GridFileInfo newGrid{};
     if (int named = nameNewGrid(newFile, &newGrid); named != kSuccess)
         return refuse(err, messages, named);
+    ExtractOptions options(check.prepared.signs);
+    options.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
+    options.secondsHeader = command.secondsHeader;
 
     // The log is emptied only once nothing stands in the way of the run.
     std::FILE* log = std::fopen(ownLog ? command.logFile.c_str() : kNullDevice, "wb");
@@ -153,7 +166,7 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         try {
             std::thread worker([&] {
                 engine.Extract(limits.east, limits.west, limits.south, limits.north, &parent,
-                               &newGrid, log, &result, ExtractOptions(check.prepared.signs));
+                               &newGrid, log, &result, options);
                 std::lock_guard<std::mutex> lock(doneLock);
                 extracting = false;
                 doneSignal.notify_one();

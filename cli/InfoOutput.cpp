@@ -4,6 +4,7 @@
 #include "ExtractInputs.h"
 #include "Geodesy.h"
 #include "ResultCodes.h"
+#include "SignedDegrees.h"
 
 #include <nlohmann/json.hpp>
 
@@ -99,6 +100,26 @@ std::string angleDisplayText(double seconds, bool withSign) {
     return packedToDmsText(packedText(withSign ? packed : std::fabs(packed)));
 }
 
+std::string positionDisplayText(double seconds, AngleAxis axis) {
+    return hemisphereDmsText(packedHemisphereText(seconds, axis), axis);
+}
+
+std::string byteOrderText(const GridFileInfo& grid, const std::string& typeText) {
+    if (typeText == "ASCII")
+        return {};
+    return grid.byteOrder == ByteOrder::Big ? "big-endian" : "little-endian";
+}
+
+bool projReadsUnit(const GridFileInfo& grid) {
+    return std::memcmp(grid.GS_TYPE, kSecondsType, kNameSize - 1) == 0;
+}
+
+namespace {
+constexpr char kProjUnitNote[] =
+    "PROJ reads only GS_TYPE SECONDS; extract --seconds writes the new grid's header in "
+    "SECONDS.";
+}
+
 std::string utf8Text(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -139,11 +160,18 @@ void writeInfoText(const GridFileInfo& grid, const std::string& path, const std:
         {"MINOR_T:", fixed3(grid.MINOR_T)},
         {"NUM_FILE:", std::to_string(grid.NUM_FILE)},
     };
+    // Only where they say something: a binary grid's byte order, a unit PROJ refuses.
+    const std::string order = byteOrderText(grid, typeText);
     std::string out;
-    for (const Row& r : rows)
+    for (const Row& r : rows) {
         out += padded(r.label, 12) + r.value + "\n";
+        if (r.label == rows[1].label && !order.empty())
+            out += padded("Byte order:", 12) + order + "\n";
+    }
+    if (!projReadsUnit(grid))
+        out += padded("Note:", 12) + kProjUnitNote + "\n";
 
-    // Angles such as -180° 00' 00" take 13 columns.
+    // Angles such as 180° 00' 00" E take 14 columns.
     const size_t kName = 10, kAngle = 15, kInterval = 13;
     out += "\n" + padded("SUB_NAME", kName) + padded("PARENT", kName) + padded("N_LAT", kAngle) +
            padded("S_LAT", kAngle) + padded("E_LONG", kAngle) + padded("W_LONG", kAngle) +
@@ -152,10 +180,10 @@ void writeInfoText(const GridFileInfo& grid, const std::string& path, const std:
     for (int i = 0; i < grid.NUM_FILE && grid.pSubGrids != nullptr; ++i) {
         const SubGridInfo& g = grid.pSubGrids[i];
         write(padded(heldText(g.SUB_NAME), kName) + padded(heldText(g.PARENT), kName) +
-              padded(angleDisplayText(g.N_LAT, true), kAngle) +
-              padded(angleDisplayText(g.S_LAT, true), kAngle) +
-              padded(angleDisplayText(g.E_LONG, false), kAngle) +
-              padded(angleDisplayText(g.W_LONG, false), kAngle) +
+              padded(positionDisplayText(g.N_LAT, AngleAxis::Latitude), kAngle) +
+              padded(positionDisplayText(g.S_LAT, AngleAxis::Latitude), kAngle) +
+              padded(positionDisplayText(g.E_LONG, AngleAxis::Longitude), kAngle) +
+              padded(positionDisplayText(g.W_LONG, AngleAxis::Longitude), kAngle) +
               padded(angleDisplayText(g.LAT_INC, true), kInterval) +
               padded(angleDisplayText(g.LONG_INC, true), kInterval) + std::to_string(g.GS_COUNT) +
               "\n");
@@ -229,6 +257,8 @@ Json headerObject(const GridFileInfo& grid, const std::string& path, const std::
     Json header;
     header["file"] = jsonText(path);
     header["fileType"] = jsonText(typeText);
+    const std::string order = byteOrderText(grid, typeText);
+    header["byteOrder"] = order.empty() ? Json(nullptr) : Json(order);
     header["GS_TYPE"] = jsonText(heldText(grid.GS_TYPE));
     header["VERSION"] = jsonText(heldText(grid.VERSION));
     header["SYSTEM_F"] = jsonText(heldText(grid.SYSTEM_F));
@@ -238,6 +268,7 @@ Json headerObject(const GridFileInfo& grid, const std::string& path, const std::
     header["MAJOR_T"] = jsonNumber(grid.MAJOR_T);
     header["MINOR_T"] = jsonNumber(grid.MINOR_T);
     header["NUM_FILE"] = grid.NUM_FILE;
+    header["projReadsGsType"] = projReadsUnit(grid);
     return header;
 }
 
@@ -245,10 +276,10 @@ Json subGridObject(const SubGridInfo& g) {
     Json sub;
     sub["SUB_NAME"] = jsonText(heldText(g.SUB_NAME));
     sub["PARENT"] = jsonText(heldText(g.PARENT));
-    sub["N_LAT"] = angleDisplayText(g.N_LAT, true);
-    sub["S_LAT"] = angleDisplayText(g.S_LAT, true);
-    sub["E_LONG"] = angleDisplayText(g.E_LONG, false);
-    sub["W_LONG"] = angleDisplayText(g.W_LONG, false);
+    sub["N_LAT"] = positionDisplayText(g.N_LAT, AngleAxis::Latitude);
+    sub["S_LAT"] = positionDisplayText(g.S_LAT, AngleAxis::Latitude);
+    sub["E_LONG"] = positionDisplayText(g.E_LONG, AngleAxis::Longitude);
+    sub["W_LONG"] = positionDisplayText(g.W_LONG, AngleAxis::Longitude);
     sub["LAT_INC"] = angleDisplayText(g.LAT_INC, true);
     sub["LONG_INC"] = angleDisplayText(g.LONG_INC, true);
     sub["GS_COUNT"] = g.GS_COUNT;
@@ -260,6 +291,12 @@ Json subGridObject(const SubGridInfo& g) {
     seconds["W_LONG"] = jsonNumber(g.W_LONG);
     seconds["LAT_INC"] = jsonNumber(g.LAT_INC);
     seconds["LONG_INC"] = jsonNumber(g.LONG_INC);
+    // Decimal degrees as maps and scripts take them: north and east positive.
+    Json& degrees = sub["degrees"];
+    degrees["N_LAT"] = jsonNumber(signedLatitudeDegrees(g.N_LAT));
+    degrees["S_LAT"] = jsonNumber(signedLatitudeDegrees(g.S_LAT));
+    degrees["E_LONG"] = jsonNumber(signedLongitudeDegrees(g.E_LONG));
+    degrees["W_LONG"] = jsonNumber(signedLongitudeDegrees(g.W_LONG));
     return sub;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Arguments.h"
 #include "GridFileInfo.h"
+#include "HemisphereText.h"
 
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,14 @@ std::string gridTypeText(const std::string& path, int readResult);
 
 // A header angle in seconds in the dialog's display form; longitudes show without sign.
 std::string angleDisplayText(double seconds, bool withSign);
+// A header latitude or longitude in seconds (positive north / positive west) in the display
+// form with its hemisphere letter: "5° 30' 00\" W".
+std::string positionDisplayText(double seconds, AngleAxis axis);
+
+// "little-endian" or "big-endian" for a binary grid, "" for an ASCII one.
+std::string byteOrderText(const GridFileInfo& grid, const std::string& typeText);
+// True when PROJ reads the grid's GS_TYPE: SECONDS is the only unit it takes.
+bool projReadsUnit(const GridFileInfo& grid);
 
 // text as UTF-8: valid sequences kept, any other byte taken as Latin-1 (a header's legacy
 // code page), so that the result is always valid JSON text whatever a header holds.

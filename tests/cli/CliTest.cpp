@@ -185,8 +185,8 @@ TEST_F(Cli, InfoShowsTheHeaderAsTheDialogDoes) {
     EXPECT_NE(run.out.find("SYSTEM_T:   NZGD2000\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("MAJOR_F:    6378388.000\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("NUM_FILE:   1\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("NZNAT     NONE      -34\u00B0 00' 00\"   -48\u00B0 00' 00\"   "
-                           "180\u00B0 00' 00\"   166\u00B0 00' 00\"   0\u00B0 06' 00\"   "
+    EXPECT_NE(run.out.find("NZNAT     NONE      34\u00B0 00' 00\" S  48\u00B0 00' 00\" S  "
+                           "180\u00B0 00' 00\" E 166\u00B0 00' 00\" E 0\u00B0 06' 00\"   "
                            "0\u00B0 06' 00\"   19881\n"),
               std::string::npos)
         << run.out;
@@ -195,7 +195,7 @@ TEST_F(Cli, InfoShowsTheHeaderAsTheDialogDoes) {
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"fileType\": \"Binary\""), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"MINOR_T\": 6356752.314"), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"W_LONG\": \"166\u00B0 00' 00\\\"\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"W_LONG\": \"166\u00B0 00' 00\\\" E\""), std::string::npos);
     EXPECT_NE(json.out.find("\"GS_COUNT\": 19881"), std::string::npos) << json.out;
 
     CliRun missing = runCli({"info", path("gone.gsb")});
@@ -223,8 +223,8 @@ TEST_F(Cli, ExtractsInEachPairOfEncodings) {
     for (const std::string& g : {bb, ba, ab, aa}) {
         CliRun info = runCli({"info", g});
         ASSERT_EQ(info.status, 0) << info.err;
-        EXPECT_NE(info.out.find("NZNAT     NONE      -40\u00B0 00' 00\"   -42\u00B0 00' 00\"   "
-                                "176\u00B0 00' 00\"   174\u00B0 00' 00\""),
+        EXPECT_NE(info.out.find("NZNAT     NONE      40\u00B0 00' 00\" S  42\u00B0 00' 00\" S  "
+                                "176\u00B0 00' 00\" E 174\u00B0 00' 00\" E"),
                   std::string::npos)
             << g << "\n"
             << info.out;
@@ -296,8 +296,8 @@ TEST_F(Cli, LocationAndRadiusSnapOutwardOntoTheLattice) {
         runCli({"extract", m_grid, path("loc.gsb"), "--quiet", "--location", "41", "175", "10000"});
     ASSERT_EQ(run.status, 0) << run.err;
     CliRun info = runCli({"info", path("loc.gsb")});
-    EXPECT_NE(info.out.find("NZNAT     NONE      -40\u00B0 54' 00\"   -41\u00B0 06' 00\"   "
-                            "175\u00B0 12' 00\"   174\u00B0 48' 00\""),
+    EXPECT_NE(info.out.find("NZNAT     NONE      40\u00B0 54' 00\" S  41\u00B0 06' 00\" S  "
+                            "175\u00B0 12' 00\" E 174\u00B0 48' 00\" E"),
               std::string::npos)
         << info.out;
 }
@@ -372,10 +372,10 @@ TEST_F(Cli, NestedFixtureGivesOneGridWhateverTheEncodings) {
     ASSERT_EQ(tree.status, 0) << tree.err;
     EXPECT_NE(tree.out.find("File type:  ASCII\n"), std::string::npos) << tree.out;
     EXPECT_NE(tree.out.find("NUM_FILE:   4\n"), std::string::npos) << tree.out;
-    for (const char* row : {"\nTOP01     NONE      -30\u00B0 00' 00\"   -36\u00B0 00' 00\"   ",
-                            "\nMID01     TOP01     -32\u00B0 00' 00\"   -34\u00B0 00' 00\"   ",
-                            "\nFINE01    MID01     -32\u00B0 30' 00\"   -33\u00B0 30' 00\"   ",
-                            "\nTOP02     NONE      -27\u00B0 00' 00\"   -30\u00B0 00' 00\"   "})
+    for (const char* row : {"\nTOP01     NONE      30\u00B0 00' 00\" S  36\u00B0 00' 00\" S  ",
+                            "\nMID01     TOP01     32\u00B0 00' 00\" S  34\u00B0 00' 00\" S  ",
+                            "\nFINE01    MID01     32\u00B0 30' 00\" S  33\u00B0 30' 00\" S  ",
+                            "\nTOP02     NONE      27\u00B0 00' 00\" S  30\u00B0 00' 00\" S  "})
         EXPECT_NE(tree.out.find(row), std::string::npos) << row << "\n" << tree.out;
     EXPECT_LT(tree.out.find("\nTOP01 "), tree.out.find("\nMID01 "));
     EXPECT_LT(tree.out.find("\nFINE01 "), tree.out.find("\nTOP02 "));

@@ -51,8 +51,8 @@ TEST_F(InfoOutputGrid, TextShowsOverviewAndOneRowPerSubGrid) {
     EXPECT_NE(text.find("SYSTEM_F:   AGD66   \n"), std::string::npos) << text;
     EXPECT_NE(text.find("MINOR_F:    6356774.719\n"), std::string::npos) << text;
     EXPECT_NE(text.find("NUM_FILE:   2\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("QLD\"1     AUS       -27\u00B0 00' 00\"   -28\u00B0 00' 00\"   "
-                        "154\u00B0 00' 00\"   152\u00B0 00' 00\"   0\u00B0 01' 00\"   "
+    EXPECT_NE(text.find("QLD\"1     AUS       27\u00B0 00' 00\" S  28\u00B0 00' 00\" S  "
+                        "154\u00B0 00' 00\" E 152\u00B0 00' 00\" E 0\u00B0 01' 00\"   "
                         "0\u00B0 01' 00\"   7381\n"),
               std::string::npos)
         << text;
@@ -64,7 +64,7 @@ TEST_F(InfoOutputGrid, JsonCarriesDisplayTextsAndSeconds) {
     EXPECT_NE(json.find("\"MAJOR_F\": 6378160,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"MINOR_F\": 6356774.719,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"SUB_NAME\": \"QLD\\\"1   \","), std::string::npos) << json;
-    EXPECT_NE(json.find("\"E_LONG\": \"154\u00B0 00' 00\\\"\","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"E_LONG\": \"154\u00B0 00' 00\\\" E\","), std::string::npos) << json;
     EXPECT_NE(json.find("\"seconds\": {\"N_LAT\": -97200, \"S_LAT\": -100800, \"E_LONG\": "
                         "-554400, \"W_LONG\": -547200, \"LAT_INC\": 60, \"LONG_INC\": 60}"),
               std::string::npos)
@@ -87,7 +87,9 @@ TEST_F(InfoOutputGrid, JsonReadsBackWithTheRecordsValues) {
 
     info.NUM_FILE = 0;
     const std::string empty = infoJson(info, "/g/aus.gsb", "Binary");
-    EXPECT_TRUE(empty.ends_with("\"NUM_FILE\": 0,\n  \"subGrids\": []\n}\n")) << empty;
+    EXPECT_TRUE(empty.ends_with("\"NUM_FILE\": 0,\n  \"projReadsGsType\": true,\n"
+                                "  \"subGrids\": []\n}\n"))
+        << empty;
     EXPECT_TRUE(nlohmann::json::parse(empty)["subGrids"].empty());
 }
 
