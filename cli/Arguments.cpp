@@ -7,11 +7,11 @@
 
 namespace {
 // Every subcommand, in the order of the help text.
-const SubcommandLine* const kSubcommands[] = {&kInfoLine, &kExtractLine};
+const SubcommandLine* const kSubcommands[] = {&kInfoLine, &kExtractLine, &kValidateLine};
 
 constexpr char kProgram[] = "tessel-cli";
-// Where the subcommand's own text starts in its summary: after "extract  ".
-constexpr size_t kSummaryIndent = 9;
+// Where the subcommand's own text starts in its summary: after "validate  ".
+constexpr size_t kSummaryIndent = 10;
 
 const char kGeneralOptions[] = "  -h, --help\tthis text\n";
 

@@ -9,13 +9,15 @@
 // Exit status of a command line that cannot be run as typed (sysexits' EX_USAGE).
 inline constexpr int kUsageError = 64;
 
-enum class CliAction { Help, Info, Extract };
+enum class CliAction { Help, Info, Extract, Validate, Convert };
 
 struct CliCommand {
     CliAction action = CliAction::Help;
     std::string grid;    // GRID
     std::string newGrid; // NEWGRID, extract only
-    bool json = false;   // info --json
+    bool json = false;   // info --json, validate --json
+    bool tree = false;   // info --tree
+    bool strict = false; // validate --strict: warnings fail too
     // extract: --limits N S E W or --location LAT LONG RADIUS, texts as typed
     bool limitsMode = true;
     std::string north, south, east, west;
@@ -23,6 +25,7 @@ struct CliCommand {
     std::string boundingBox; // --bbox W,S,E,N as typed (limits mode), empty without
     bool bigEndian = false;  // --byte-order big
     bool secondsHeader = false; // --seconds
+    std::string subGrid; // extract --subgrid NAME: that sub-grid's limits, as adopted
     std::string logFile; // --log FILE, empty without
     bool quiet = false;
 };

@@ -31,6 +31,7 @@ struct SubcommandLine {
 
 extern const SubcommandLine kInfoLine;
 extern const SubcommandLine kExtractLine;
+extern const SubcommandLine kValidateLine;
 
 // An option that takes exactly count values, as typed: values may begin with '-' (a south
 // latitude, a signed radius, a file name). Given more than once, its values follow each other;

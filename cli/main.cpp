@@ -3,6 +3,7 @@
 #include "Arguments.h"
 #include "ExtractCommand.h"
 #include "InfoOutput.h"
+#include "ValidateCommand.h"
 
 #include <cstdio>
 #include <string>
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
         break;
     case CliAction::Extract:
         status = runExtract(command, stdout, stderr);
+        break;
+    case CliAction::Validate:
+        status = runValidate(command, stdout, stderr);
+        break;
+    case CliAction::Convert:
         break;
     }
     // A script must not take a cut-off answer for a whole one.

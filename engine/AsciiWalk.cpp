@@ -75,6 +75,20 @@ public:
             }
         return true;
     }
+    // The next line without taking it, when it is size bytes ending in CR LF (a shift line of
+    // the usual shape); nullptr otherwise. skip takes it.
+    const char* peekFixed(std::size_t size) {
+        if (m_end - m_begin < size && !m_eof)
+            fill();
+        if (m_end - m_begin < size)
+            return nullptr;
+        const char* p = m_buffer.data() + m_begin;
+        return p[size - 2] == '\r' && p[size - 1] == '\n' ? p : nullptr;
+    }
+    void skip(std::size_t size) {
+        m_begin += size;
+        ++m_lines;
+    }
     // Bytes not yet handed out as lines, the current buffer and the rest of the file.
     std::int64_t rest(std::int64_t length) const { return length - m_taken + (m_end - m_begin); }
 
@@ -142,6 +156,46 @@ std::string quoted(std::string_view text) {
     for (char c : text.substr(0, 40))
         out += static_cast<unsigned char>(c) >= ' ' && c != '\x7f' ? c : '?';
     return out + (text.size() > 40 ? "...\"" : "\"");
+}
+
+bool isDigit(char c) {
+    return static_cast<unsigned>(c - '0') <= 9;
+}
+
+// A column of the usual "%10.6f" shape, the shapes the engine's column reader takes: at most
+// three digits before the point, six after it. Its magnitude is below 1000 seconds, so in
+// range for a shift; only its sign needs telling. Checked without reading the number, at a
+// fraction of the cost of the copy loops' exact reading; any other shape is read in full.
+bool plainColumn(const char* c, bool& negative) {
+    bool shape = c[3] == '.' && isDigit(c[2]);
+    for (int k = 4; k < 10; ++k)
+        shape &= isDigit(c[k]);
+    if (!shape)
+        return false;
+    negative = false;
+    if (isDigit(c[1])) {
+        if (c[0] == '-')
+            negative = true;
+        else if (c[0] != ' ' && !isDigit(c[0]))
+            return false;
+    } else if (c[1] == '-' || c[1] == ' ') {
+        negative = c[1] == '-';
+        if (c[0] != ' ')
+            return false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A shift line of the usual shape whose four values lie in range: shifts of that shape always
+// do, accuracies when they are not negative.
+bool plainSoundLine(const char* line) {
+    bool negative[4];
+    for (int k = 0; k < 4; ++k)
+        if (!plainColumn(line + 10 * k, negative[k]))
+            return false;
+    return !negative[2] && !negative[3];
 }
 
 class CAsciiWalk {
@@ -369,6 +423,18 @@ void CAsciiWalk::checkShiftLines(int index, std::int64_t columns) {
                 firstUnread = record;
             const float nothing[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             check.add(nothing);
+        }
+        // Lines of the usual shape straight from the buffer: four numbers parsed from 40
+        // characters hold no line end or control character.
+        const char* fixed = nullptr;
+        while ((fixed = m_lines.peekFixed(kAsciiShiftLine)) != nullptr) {
+            if (plainSoundLine(fixed))
+                check.addSound();
+            else if (parseAsciiShift(std::string_view(fixed, kAsciiShiftText), values))
+                check.add(values);
+            else
+                break;
+            m_lines.skip(kAsciiShiftLine);
         }
         nextLine();
     }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -53,7 +54,8 @@ std::string keywordText(const unsigned char* bytes) {
 class CBinaryWalk {
 public:
     CBinaryWalk(std::FILE* file, std::int64_t length, ValidationReport& report)
-        : m_file(file), m_length(length), m_report(report), m_block(kWalkBlockSize) {}
+        : m_file(file), m_length(length), m_report(report), m_block(kWalkBlockSize),
+          m_values(kWalkBlockSize / sizeof(float)) {}
 
     void run();
 
@@ -77,6 +79,7 @@ private:
     std::int64_t m_length;
     ValidationReport& m_report;
     std::vector<unsigned char> m_block;
+    std::vector<float> m_values; // the block's shift values, decoded
     ByteOrder m_order = ByteOrder::Little;
     int m_integerRecord = kPaddedIntegerRecord;
     std::int64_t m_position = 0; // of the next header record
@@ -244,13 +247,14 @@ void CBinaryWalk::checkRecords(int index, std::int64_t start, std::int64_t recor
             readable = false;
             break;
         }
-        const unsigned char* p = m_block.data();
-        float values[4];
-        for (std::int64_t r = 0; r < n; ++r, p += kShiftRecordSize) {
-            for (int v = 0; v < 4; ++v)
-                values[v] = single(p + 4 * v);
-            check.add(values);
+        const std::size_t count = static_cast<std::size_t>(n) * 4;
+        if (m_order == ByteOrder::Little && std::endian::native == std::endian::little) {
+            std::memcpy(m_values.data(), m_block.data(), count * sizeof(float));
+        } else {
+            for (std::size_t v = 0; v < count; ++v)
+                m_values[v] = single(m_block.data() + 4 * v);
         }
+        check.addBlock(m_values.data(), static_cast<std::size_t>(n));
         done += n;
     }
     if (!readable)

@@ -42,6 +42,11 @@ public:
                 note(v, values[v]);
         ++m_records;
     }
+    // Many records at once, four values each: a pass without branches first, so that a block
+    // of sound values costs no more than reading it.
+    void addBlock(const float* values, std::size_t records);
+    // A record whose four values the caller found in range.
+    void addSound() { ++m_records; }
     std::int64_t records() const { return m_records; }
     // Writes the findings of the records seen; call once, after the last record.
     void finish();

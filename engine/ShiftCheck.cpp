@@ -12,6 +12,23 @@ const char* const kValueNames[4] = {"latitude shift", "longitude shift", "latitu
 CShiftCheck::CShiftCheck(ValidationReport& report, int index, std::int64_t columns)
     : m_report(report), m_index(index), m_columns(columns) {}
 
+void CShiftCheck::addBlock(const float* values, std::size_t records) {
+    bool sound = true;
+    for (std::size_t r = 0; r < records; ++r) {
+        const float* v = values + 4 * r;
+        // & rather than &&: no branch, so the loop vectorises.
+        sound &= (v[0] >= m_lowest[0]) & (v[0] <= kHighest) & (v[1] >= m_lowest[1]) &
+                 (v[1] <= kHighest) & (v[2] >= m_lowest[2]) & (v[2] <= kHighest) &
+                 (v[3] >= m_lowest[3]) & (v[3] <= kHighest);
+    }
+    if (sound) {
+        m_records += static_cast<std::int64_t>(records);
+        return;
+    }
+    for (std::size_t r = 0; r < records; ++r)
+        add(values + 4 * r);
+}
+
 void CShiftCheck::note(int value, float number) {
     Fault& fault = std::isfinite(number) ? m_implausible[value] : m_nonFinite[value];
     if (fault.count++ == 0) {
