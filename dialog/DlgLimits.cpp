@@ -1,8 +1,8 @@
 // New-grid limits entry: the two limit modes, the angle edits' two faces (packed text while
 // focused, display form otherwise) and adopting a sub-grid's limits.
 //
-// The four decimal limits start at 0.0 (see MainDlg.h): east equals west, so the set-focus
-// rule of the longitude edits does not hold them back before the first adoption or Extract.
+// An edit shows its stored packed text only while it has the focus, and only that face is
+// ever stored back: leaving, Extract and Return commit it, nothing else does.
 
 #include "MainDlg.h"
 
@@ -44,7 +44,13 @@ void CMainDlg::OnKillFocusAngle(int editId) {
     QLineEdit* edit = Edit(editId);
     if (stored == nullptr || edit == nullptr)
         return;
-    // Stored as typed: no range, syntax or sign check until Extract.
+    // Only the packed face holds a value: an edit that loses the focus before it showed that
+    // face (a box opened while the focus was on its way in) shows the display form, which
+    // must never become the value.
+    if (!m_packedFaceEdits.remove(editId))
+        return;
+    m_nMouseEntryEdit = kIdNone;
+    // Stored as typed; Extract checks it.
     *stored = edit->text();
     if (stored->isEmpty())
         return;
@@ -56,11 +62,17 @@ void CMainDlg::OnSetFocusAngle(int editId) {
     QLineEdit* edit = Edit(editId);
     if (stored == nullptr || edit == nullptr)
         return;
-    // Limits that Extract refused as east of west: the longitude edits keep what they show.
-    if ((editId == kIdNewEast || editId == kIdNewWest) && m_dEastLimit > m_dWestLimit)
-        return;
+    // Every angle edit, the longitudes after an east-of-west refusal too, shows its value on
+    // entry: a display form kept here would be stored as the value on the way out.
     edit->setText(*stored);
     edit->selectAll(); // also puts the cursor, and so the view, at the end
+    m_packedFaceEdits.insert(editId);
+}
+
+void CMainDlg::CommitFocusedAngle() {
+    for (int id : m_packedFaceEdits)
+        if (Edit(id) != nullptr && Edit(id)->hasFocus())
+            *StoredAngleText(id) = Edit(id)->text();
 }
 
 void CMainDlg::OnAdoptLimits() {
@@ -92,16 +104,6 @@ void CMainDlg::OnAdoptLimits() {
     Edit(kIdNewSouth)->setText(PackedToDmsText(m_strSouthLimit));
     Edit(kIdNewEast)->setText(PackedToDmsText(m_strEastLimit));
     Edit(kIdNewWest)->setText(PackedToDmsText(m_strWestLimit));
-}
-
-void CMainDlg::CommitFocusedAngle() {
-    QWidget* focused = focusWidget();
-    for (int id : {kIdNewNorth, kIdNewSouth, kIdNewEast, kIdNewWest, kIdLocationLat,
-                   kIdLocationLong})
-        if (Edit(id) == focused) {
-            *StoredAngleText(id) = Edit(id)->text();
-            return;
-        }
 }
 
 // The stored packed text that belongs to an angle edit, or nullptr for any other id.

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -231,6 +232,11 @@ void CMainDlg::BuildTemplate() {
     m_baseUnits = QSizeF(units.baseX, units.baseY);
     setFixedSize(units.rect(0, 0, kDialogWidthDu, kDialogHeightDu).size());
 
+    // The form the edits take, shown while they are empty (27.3015 is 27 deg 30' 15").
+    for (int id : kAngleEdits)
+        Edit(id)->setPlaceholderText(QStringLiteral("D.MMSS"));
+    Edit(kIdRadius)->setPlaceholderText(QStringLiteral("metres"));
+
     m_cbAdoptLimits = Combo(kIdAdoptLimits);
     // The data exchange's start: every edit empty, the first radio of the group checked.
     Radio(kIdNsewRadio)->setChecked(true);
@@ -253,6 +259,14 @@ void CMainDlg::ConnectMessageMap() {
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        m_nMouseEntryEdit != kIdNone && watched == Control(m_nMouseEntryEdit)) {
+        // The press that gave the edit its focus: the whole text stays selected, as after
+        // Tab, so that typing replaces the value rather than going into the middle of it.
+        m_nMouseEntryEdit = kIdNone;
+        return true;
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         // A context menu takes the focus only for a moment: no edit notification then.
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
@@ -263,8 +277,14 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
                     OnKillFocusNewFile();
                 else if (event->type() == QEvent::FocusOut && isAngleEdit(id))
                     OnKillFocusAngle(id);
-                else if (event->type() == QEvent::FocusIn && isAngleEdit(id))
+                else if (event->type() == QEvent::FocusIn && isAngleEdit(id)) {
                     OnSetFocusAngle(id);
+                    // Focus by a click arrives before the click's press.
+                    m_nMouseEntryEdit =
+                        static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason
+                            ? id
+                            : int(kIdNone);
+                }
                 break;
             }
         }

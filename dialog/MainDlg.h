@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 
@@ -162,6 +163,12 @@ private:
     void WriteLogText(const QString& text);
     bool m_bExtractRunning = false;
     std::thread m_worker;
+    // The angle edits that show their packed text (they have the focus); only these store
+    // their text when they lose it.
+    QSet<int> m_packedFaceEdits;
+    // The angle edit that a mouse press has just entered: that press selects its whole text
+    // instead of placing the cursor.
+    int m_nMouseEntryEdit = -1;
 
     CDialogServices& m_services;
     QString m_logPath;

@@ -92,8 +92,8 @@ std::string radiusProblem(const std::string& text) {
 
 // Empty when the square lies within the earth's limits; else why not.
 std::string squareProblem(const NewLimits& square, const std::string& radiusText) {
-    const std::string head = std::string(fieldLabel(RequestField::Radius)) + ": a radius of " +
-                             trimmed(radiusText) + " metres around this location ";
+    const std::string head = quoted(RequestField::Radius, radiusText) +
+                             ": the square of that many metres around the location ";
     if (square.north > kMaximumLatitude || square.south < -kMaximumLatitude)
         return head + "reaches past a pole.\nPlease enter a smaller radius.\n";
     // Positive west: the 180th meridian lies at -180 (east) and at +180 (west).

@@ -94,30 +94,23 @@ private slots:
         QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Grid Limit Error"));
     }
 
-    // After Extract refused east west of west, the longitude edits keep their display form
-    // on entry; the latitude edits work as usual.
-    void eastWestRuleAfterRefusal() {
+    // After Extract refused east west of west, the longitude edits show their values on
+    // entry like every other edit, and passing through them leaves those values as they were.
+    void longitudesAfterRefusal() {
         CMainDlg& d = *m_ui->dialog;
         m_ui->typeLimits("31", "33", "152", "153");
         d.Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         m_ui->extract();
         QVERIFY(d.m_dEastLimit > d.m_dWestLimit);
         QCOMPARE(d.focusWidget(), d.Control(kIdNewWest)); // the refusal moved the focus here
-        QCOMPARE(d.Edit(kIdNewWest)->text(), dms("153", "00", "00"));
-        m_ui->enter(kIdNewNorth);
-        QCOMPARE(d.Edit(kIdNewNorth)->text(), QStringLiteral("31"));
-
-        // What the east edit shows is what leaving it stores, edited or not.
-        const QString shown = dms("152", "00", "00");
-        QLineEdit* east = d.Edit(kIdNewEast);
+        QCOMPARE(d.Edit(kIdNewWest)->text(), QStringLiteral("153"));
+        QCOMPARE(d.Edit(kIdNewWest)->selectedText(), QStringLiteral("153"));
         m_ui->enter(kIdNewEast);
-        QCOMPARE(east->text(), shown);
-        QVERIFY(east->selectedText() != QStringLiteral("152"));
-        QTest::keyClick(east, Qt::Key_End);
-        QTest::keyClick(east, Qt::Key_Backspace);
+        QCOMPARE(d.Edit(kIdNewEast)->selectedText(), QStringLiteral("152"));
         m_ui->leave();
-        QCOMPARE(d.m_strEastLimit, shown.chopped(1));
-        QCOMPARE(east->text(), shown.chopped(1) + dms("", "00", "00"));
+        QCOMPARE(d.m_strEastLimit, QStringLiteral("152"));
+        QCOMPARE(d.m_strWestLimit, QStringLiteral("153"));
+        QCOMPARE(d.Edit(kIdNewWest)->text(), dms("153", "00", "00"));
     }
 
     void adoptSubGrid_data() {

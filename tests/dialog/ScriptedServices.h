@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 class CScriptedServices : public CDialogServices {
@@ -29,6 +30,9 @@ public:
     QStringList fileAnswers;
     // Machine settings: key path -> value name -> text. A key path that is absent is missing.
     std::map<QString, std::map<QString, QString>> settings;
+    // Called with each box's caption before it is answered: a test may open a real window
+    // here, to take the focus from the dialog as a real box does.
+    std::function<void(const QString& caption)> onBox;
     bool startSucceeds = true;
     bool openSucceeds = true;
 
@@ -45,6 +49,8 @@ public:
     Answer MessageBox(QWidget*, const QString& caption, const QString& text, Icon icon,
                       Buttons buttons) override {
         boxes.append({caption, text, icon, buttons});
+        if (onBox)
+            onBox(caption);
         if (!boxAnswers.isEmpty())
             return boxAnswers.takeFirst();
         return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
