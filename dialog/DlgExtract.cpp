@@ -167,6 +167,7 @@ void CMainDlg::OnExtract() {
     request.latitude = m_strLocationLat.toStdString();
     request.longitude = m_strLocationLong.toStdString();
     request.radius = m_strRadius.toStdString();
+    request.signRule = AngleRule();
     const RequestCheck check = checkExtractRequest(request);
 
     const PreparedExtract& prepared = check.prepared;
@@ -181,6 +182,7 @@ void CMainDlg::OnExtract() {
         m_dSouthLimit = prepared.limits.south;
         m_dEastLimit = prepared.limits.east;
         m_dWestLimit = prepared.limits.west;
+        m_eLimitSigns = prepared.signs;
     }
     if (!check.accepted()) {
         const ExtractRefusal& refusal = *check.refusal;
@@ -331,7 +333,8 @@ void CMainDlg::ReportOutcome(int code) {
 int CMainDlg::ExtractThreadProc(CMainDlg* dialog) {
     CMainDlg& d = *dialog;
     d.m_engine.Extract(d.m_dEastLimit, d.m_dWestLimit, d.m_dSouthLimit, d.m_dNorthLimit,
-                       d.m_pParentGrid, d.m_pNewGrid, d.m_pLogFile, &g_nExtractResult);
+                       d.m_pParentGrid, d.m_pNewGrid, d.m_pLogFile, &g_nExtractResult,
+                       ExtractOptions(d.m_eLimitSigns));
     g_bExtracting = 0; // last: publishes the result, the log writes and both records
     return 0;
 }

@@ -49,6 +49,11 @@ QString headerText(const char* field) {
 QString angleText(double seconds, bool withoutSign) {
     return PackedToDmsText(PackedTextOfSeconds(seconds, withoutSign));
 }
+
+// A header position in seconds with its hemisphere letter, for grids outside south and east.
+QString positionText(double seconds, AngleAxis axis) {
+    return HemisphereDmsText(PackedHemisphereText(seconds, axis), axis);
+}
 } // namespace
 
 void CMainDlg::OnBrowse() {
@@ -93,6 +98,12 @@ int CMainDlg::OpenGrid(const QString& path, const QString& type) {
     ReadGridFileHeader(pathBytes.constData(), typeBytes.constData(), m_pParentGrid, &result);
     CGridEngine::LoadMessages(m_szMessages);
     m_bCurrentFormat = result == kObsoleteFormat ? 0 : 1;
+    // The hemisphere rule follows the grid that is open; without one, the original rule.
+    const bool southEast = result > 0 || liesSouthAndEast(*m_pParentGrid);
+    if (southEast != m_bSouthEastGrid) {
+        m_bSouthEastGrid = southEast;
+        RefreshAngleDisplays();
+    }
     return result;
 }
 
@@ -149,10 +160,17 @@ void CMainDlg::ShowSubGridLimits() {
         m_nSubGrid >= m_pParentGrid->NUM_FILE)
         return;
     const SubGridInfo& grid = m_pParentGrid->pSubGrids[m_nSubGrid];
-    Edit(kIdNorthLat)->setText(angleText(grid.N_LAT, false));
-    Edit(kIdSouthLat)->setText(angleText(grid.S_LAT, false));
-    Edit(kIdEastLong)->setText(angleText(grid.E_LONG, true));
-    Edit(kIdWestLong)->setText(angleText(grid.W_LONG, true));
+    if (m_bSouthEastGrid) {
+        Edit(kIdNorthLat)->setText(angleText(grid.N_LAT, false));
+        Edit(kIdSouthLat)->setText(angleText(grid.S_LAT, false));
+        Edit(kIdEastLong)->setText(angleText(grid.E_LONG, true));
+        Edit(kIdWestLong)->setText(angleText(grid.W_LONG, true));
+    } else {
+        Edit(kIdNorthLat)->setText(positionText(grid.N_LAT, AngleAxis::Latitude));
+        Edit(kIdSouthLat)->setText(positionText(grid.S_LAT, AngleAxis::Latitude));
+        Edit(kIdEastLong)->setText(positionText(grid.E_LONG, AngleAxis::Longitude));
+        Edit(kIdWestLong)->setText(positionText(grid.W_LONG, AngleAxis::Longitude));
+    }
     Edit(kIdLatInc)->setText(angleText(grid.LAT_INC, false));
     Edit(kIdLongInc)->setText(angleText(grid.LONG_INC, false));
 }

@@ -21,6 +21,14 @@ constexpr int kLimitsSet[] = {
     kIdNewEast,       kIdNewSouth,     kIdNewWest,       kIdAdoptLimitsLabel, kIdAdoptLimits};
 constexpr int kLocationSet[] = {kIdLocationLatLabel, kIdLocationLongLabel, kIdRadiusLabel,
                                 kIdLocationLat,      kIdLocationLong,      kIdRadius};
+constexpr int kAngleEdits[] = {kIdNewNorth, kIdNewSouth,    kIdNewEast,
+                               kIdNewWest,  kIdLocationLat, kIdLocationLong};
+
+AngleAxis axisOf(int editId) {
+    return editId == kIdNewNorth || editId == kIdNewSouth || editId == kIdLocationLat
+               ? AngleAxis::Latitude
+               : AngleAxis::Longitude;
+}
 
 } // namespace
 
@@ -54,7 +62,29 @@ void CMainDlg::OnKillFocusAngle(int editId) {
     *stored = edit->text();
     if (stored->isEmpty())
         return;
-    edit->setText(PackedToDmsText(*stored));
+    edit->setText(AngleDisplay(editId, *stored));
+}
+
+SignRule CMainDlg::AngleRule() const {
+    return m_bSouthEastGrid ? SignRule::SouthEast : SignRule::Signed;
+}
+
+QString CMainDlg::AngleDisplay(int editId, const QString& stored) const {
+    // A southern-eastern grid shows texts as it always did; a letter typed there still shows
+    // as a letter, never as digits of the seconds.
+    if (m_bSouthEastGrid && !hasHemisphereLetter(stored.toStdString()))
+        return PackedToDmsText(stored);
+    return HemisphereDmsText(stored, axisOf(editId));
+}
+
+void CMainDlg::RefreshAngleDisplays() {
+    for (int id : kAngleEdits) {
+        QLineEdit* edit = Edit(id);
+        const QString* stored = StoredAngleText(id);
+        if (edit != nullptr && stored != nullptr && !stored->isEmpty() && !edit->hasFocus() &&
+            !edit->text().isEmpty())
+            edit->setText(AngleDisplay(id, *stored));
+    }
 }
 
 void CMainDlg::OnSetFocusAngle(int editId) {
@@ -95,15 +125,23 @@ void CMainDlg::OnAdoptLimits() {
     m_dEastLimit = g.E_LONG / kSecondsPerDegree;
     m_dWestLimit = g.W_LONG / kSecondsPerDegree;
 
-    // Latitudes keep their sign; longitudes, positive west in the record, are shown bare.
-    m_strNorthLimit = PackedTextOfSeconds(g.N_LAT, false);
-    m_strSouthLimit = PackedTextOfSeconds(g.S_LAT, false);
-    m_strEastLimit = PackedTextOfSeconds(g.E_LONG, true);
-    m_strWestLimit = PackedTextOfSeconds(g.W_LONG, true);
-    Edit(kIdNewNorth)->setText(PackedToDmsText(m_strNorthLimit));
-    Edit(kIdNewSouth)->setText(PackedToDmsText(m_strSouthLimit));
-    Edit(kIdNewEast)->setText(PackedToDmsText(m_strEastLimit));
-    Edit(kIdNewWest)->setText(PackedToDmsText(m_strWestLimit));
+    if (m_bSouthEastGrid) {
+        // Latitudes keep their sign; longitudes, positive west in the record, are shown bare.
+        m_strNorthLimit = PackedTextOfSeconds(g.N_LAT, false);
+        m_strSouthLimit = PackedTextOfSeconds(g.S_LAT, false);
+        m_strEastLimit = PackedTextOfSeconds(g.E_LONG, true);
+        m_strWestLimit = PackedTextOfSeconds(g.W_LONG, true);
+    } else {
+        // Anywhere else each limit keeps its hemisphere, as a letter.
+        m_strNorthLimit = PackedHemisphereText(g.N_LAT, AngleAxis::Latitude);
+        m_strSouthLimit = PackedHemisphereText(g.S_LAT, AngleAxis::Latitude);
+        m_strEastLimit = PackedHemisphereText(g.E_LONG, AngleAxis::Longitude);
+        m_strWestLimit = PackedHemisphereText(g.W_LONG, AngleAxis::Longitude);
+    }
+    Edit(kIdNewNorth)->setText(AngleDisplay(kIdNewNorth, m_strNorthLimit));
+    Edit(kIdNewSouth)->setText(AngleDisplay(kIdNewSouth, m_strSouthLimit));
+    Edit(kIdNewEast)->setText(AngleDisplay(kIdNewEast, m_strEastLimit));
+    Edit(kIdNewWest)->setText(AngleDisplay(kIdNewWest, m_strWestLimit));
 }
 
 // The stored packed text that belongs to an angle edit, or nullptr for any other id.

@@ -8,6 +8,7 @@
 
 #include "GridEngine.h"
 #include "GridFileInfo.h"
+#include "HemisphereText.h"
 #include "ResultCodes.h"
 
 #include <QDialog>
@@ -94,6 +95,12 @@ public:
     int m_bCurrentFormat = 1;
     int m_nSubGrid = -1;
     MessageTable m_szMessages{};
+    // The open grid lies wholly south and east (or none is open): angles show and read
+    // unsigned, as south latitudes and east longitudes. Otherwise they carry their hemisphere
+    // letter and a text without one takes its sign, north and east positive.
+    bool m_bSouthEastGrid = true;
+    // How the worker hands the limits to the engine, from the last accepted Extract.
+    LimitSigns m_eLimitSigns = LimitSigns::SouthEast;
 
     // --- frame (MainDlg.cpp) --------------------------------------------------------------
     void CreateToolTips();
@@ -122,6 +129,12 @@ public:
     void OnAdoptLimits();
     // The stored packed text paired with an angle edit, or nullptr for any other id.
     QString* StoredAngleText(int editId);
+    // How a text without a hemisphere letter is read for the open grid.
+    SignRule AngleRule() const;
+    // The display form of a stored text in an angle edit, by the open grid's rule.
+    QString AngleDisplay(int editId, const QString& stored) const;
+    // Shows every angle edit that has no focus again in the open grid's form.
+    void RefreshAngleDisplays();
     // Stores the text of the angle edit that has the focus as leaving it would, so that
     // Extract (also by Return, which moves no focus) sees what the edit shows.
     void CommitFocusedAngle();

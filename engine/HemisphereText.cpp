@@ -160,6 +160,16 @@ std::string packedHemisphereText(double seconds, AngleAxis axis) {
     return packedText(packed) + letter;
 }
 
+bool liesSouthAndEast(const GridFileInfo& grid) {
+    for (int i = 0; grid.pSubGrids != nullptr && i < grid.NUM_FILE; ++i) {
+        const SubGridInfo& g = grid.pSubGrids[i];
+        // Positive north and positive west: south of the equator and east of Greenwich.
+        if (g.N_LAT > 0.0 || g.W_LONG > 0.0)
+            return false;
+    }
+    return true;
+}
+
 std::optional<NewLimits> limitsFromBoundingBox(const std::string& text, std::string& problem) {
     std::vector<std::string> parts(1);
     for (char c : text) {

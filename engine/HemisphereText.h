@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ExtractInputs.h"
+#include "GridFileInfo.h"
 
 #include <optional>
 #include <string>
@@ -47,6 +48,11 @@ std::string hemisphereDmsText(const std::string& text, AngleAxis axis);
 // A header angle in seconds (positive north / positive west) as stored packed text with its
 // letter: DegreesToPackedDms of the magnitude, "%.4f", then N/S or E/W ("47.3000N").
 std::string packedHemisphereText(double seconds, AngleAxis axis);
+
+// True when every sub-grid of the grid lies south of the equator and east of Greenwich (edges
+// on either line included): the grids the south/east rule was made for. A grid without
+// sub-grids counts as one.
+bool liesSouthAndEast(const GridFileInfo& grid);
 
 // The limits of a bounding box "W,S,E,N" in signed decimal degrees, north and east positive
 // (the form of projsync --bbox), in the header's frame. Nothing, with problem set, when the
