@@ -7,7 +7,8 @@
 
 namespace {
 // Every subcommand, in the order of the help text.
-const SubcommandLine* const kSubcommands[] = {&kInfoLine, &kExtractLine, &kValidateLine};
+const SubcommandLine* const kSubcommands[] = {&kInfoLine, &kExtractLine, &kConvertLine,
+                                                &kValidateLine};
 
 constexpr char kProgram[] = "tessel-cli";
 // Where the subcommand's own text starts in its summary: after "validate  ".

@@ -8,12 +8,15 @@ constexpr char kLocation[] = "--location";
 constexpr char kLog[] = "--log";
 constexpr char kBox[] = "--bbox";
 constexpr char kByteOrder[] = "--byte-order";
+constexpr char kSubGrid[] = "--subgrid";
 
 void define(CLI::App& app, CliCommand& command) {
     addValuesOption(app, kLimits, 4, "N S E W", "the new limits");
     addValuesOption(app, kLocation, 3, "LAT LONG RADIUS", "the new limits around a location");
     addValuesOption(app, kBox, 1, "W,S,E,N",
                     "the new limits in signed decimal degrees, north and east positive");
+    addValuesOption(app, kSubGrid, 1, "NAME",
+                    "the limits of GRID's sub-grid NAME: it and its descendants are kept");
     addValuesOption(app, kLog, 1, "FILE", "write the extraction's log to FILE (emptied first)");
     addValuesOption(app, kByteOrder, 1, "little|big",
                     "byte order of a binary NEWGRID (little, the default, or big)");
@@ -25,9 +28,9 @@ void define(CLI::App& app, CliCommand& command) {
 bool finish(const CLI::App& app, const std::vector<std::string>& positional, CliCommand& command,
             std::string& error) {
     const size_t limits = timesGiven(app, kLimits), location = timesGiven(app, kLocation),
-                 box = timesGiven(app, kBox);
-    if (limits + location + box > 1) {
-        error = "give the new limits once, with --limits, --bbox or --location";
+                 box = timesGiven(app, kBox), subGrid = timesGiven(app, kSubGrid);
+    if (limits + location + box + subGrid > 1) {
+        error = "give the new limits once, with --limits, --bbox, --location or --subgrid";
         return false;
     }
     if (timesGiven(app, kLog) > 1) {
@@ -55,12 +58,20 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
                 "output";
         return false;
     }
-    if (limits + location + box == 0) {
-        error = "extract needs --limits N S E W, --bbox W,S,E,N or --location LAT LONG RADIUS";
+    if (limits + location + box + subGrid == 0) {
+        error = "extract needs --limits N S E W, --bbox W,S,E,N, --location LAT LONG RADIUS "
+                "or --subgrid NAME";
         return false;
     }
     command.limitsMode = location == 0;
-    if (box == 1) {
+    if (subGrid == 1) {
+        // Its limits come from the grid's header, once the command runs.
+        command.subGrid = typedValues(app, kSubGrid)[0];
+        if (command.subGrid.empty()) {
+            error = "the value of --subgrid is empty";
+            return false;
+        }
+    } else if (box == 1) {
         command.boundingBox = typedValues(app, kBox)[0];
         if (command.boundingBox.empty()) {
             error = "the value of --bbox is empty";
@@ -88,7 +99,7 @@ const SubcommandLine kExtractLine = {
     "extract",
     CliAction::Extract,
     "extract GRID NEWGRID (--limits N S E W | --bbox W,S,E,N |\n"
-    "--location LAT LONG RADIUS) [--byte-order little|big] [--seconds]\n"
+    "--location LAT LONG RADIUS | --subgrid NAME) [--byte-order little|big] [--seconds]\n"
     "[--log FILE] [-q]",
     "writes the part of GRID inside the new limits to NEWGRID; its extension\n"
     "chooses the encoding (.gsb binary, .asc ASCII; .gsb is added when it has none).",
@@ -99,6 +110,8 @@ const SubcommandLine kExtractLine = {
     "--bbox takes decimal degrees with their signs, north and east positive, in the\n"
     "order west, south, east, north (-5.5,41,10,52), as projsync --bbox does.\n"
     "RADIUS is in metres; the new limits form the square around LAT LONG.\n"
+    "--subgrid takes the limits of the sub-grid of that name (letter case counts), as the\n"
+    "dialog adopts them.\n"
     "A binary NEWGRID is little-endian unless --byte-order big is given.\n",
     define,
     finish,

@@ -5,6 +5,7 @@
 #include "GridEngine.h"
 #include "ProgressBar.h"
 #include "ResultCodes.h"
+#include "SubGridAdoption.h"
 #include "TextOut.h"
 
 #include <cerrno>
@@ -76,9 +77,20 @@ std::string agenciesAddress() {
     return setting != nullptr && setting[0] != '\0' ? setting : kDefaultAgenciesAddress;
 }
 
-int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
+int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     MessageTable messages{};
     CGridEngine::LoadMessages(messages);
+
+    CliCommand command = typed;
+    // --subgrid NAME: its limits become the typed ones, as the dialog adopts them.
+    if (!command.subGrid.empty()) {
+        std::string reason;
+        if (int adopted = adoptSubGridLimits(command, reason); adopted == kUsageError)
+            return usage(err, reason);
+        else if (adopted != kSuccess)
+            return refuse(err, messages, adopted);
+    }
+    const bool converting = command.action == CliAction::Convert;
 
     ExtractRequest request;
     request.grid = command.grid;
@@ -92,6 +104,7 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     request.longitude = command.longitude;
     request.radius = command.radius;
     request.boundingBox = command.boundingBox;
+    request.wholeGrid = converting;
     const RequestCheck check = checkExtractRequest(request);
     if (!check.accepted()) {
         const ExtractRefusal& refusal = *check.refusal;
@@ -145,6 +158,7 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     ExtractOptions options(check.prepared.signs);
     options.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     options.secondsHeader = command.secondsHeader;
+    options.wholeGrid = converting;
 
     // The log is emptied only once nothing stands in the way of the run.
     std::FILE* log = std::fopen(ownLog ? command.logFile.c_str() : kNullDevice, "wb");

@@ -26,12 +26,11 @@ int main(int argc, char** argv) {
         status = runInfo(command, stdout, stderr);
         break;
     case CliAction::Extract:
+    case CliAction::Convert:
         status = runExtract(command, stdout, stderr);
         break;
     case CliAction::Validate:
         status = runValidate(command, stdout, stderr);
-        break;
-    case CliAction::Convert:
         break;
     }
     // A script must not take a cut-off answer for a whole one.

@@ -228,13 +228,13 @@ RequestCheck checkExtractRequest(const ExtractRequest& request) {
                                          {RequestField::Longitude, &request.longitude}};
     const bool box = request.limitsMode && !request.boundingBox.empty();
     const std::span<const AngleField> angles =
-        box ? std::span<const AngleField>()
+        box || request.wholeGrid ? std::span<const AngleField>()
         : request.limitsMode ? std::span<const AngleField>(limitAngles)
                              : std::span<const AngleField>(locationAngles);
     for (const AngleField& a : angles)
         if (a.text->empty())
             return refuse(empty(a.field));
-    if (!request.limitsMode && request.radius.empty())
+    if (!request.limitsMode && !request.wholeGrid && request.radius.empty())
         return refuse(empty(RequestField::Radius));
     for (const AngleField& a : angles)
         if (std::string problem = angleTextProblem(*a.text, a.field); !problem.empty())
@@ -254,7 +254,9 @@ RequestCheck checkExtractRequest(const ExtractRequest& request) {
         signedAngles = signedAngles || hasHemisphereLetter(*a.text);
     p.signs = signedAngles ? LimitSigns::Signed : LimitSigns::SouthEast;
     // The limits stay with the check after the square's or the order's refusal as well.
-    if (box) {
+    if (request.wholeGrid) {
+        // The engine takes the grid's own extent.
+    } else if (box) {
         std::string problem;
         const std::optional<NewLimits> limits = limitsFromBoundingBox(request.boundingBox, problem);
         if (!limits)
@@ -277,8 +279,8 @@ RequestCheck checkExtractRequest(const ExtractRequest& request) {
         if (std::string problem = squareProblem(p.limits, request.radius); !problem.empty())
             return refuse(byText(std::move(problem), RequestField::Radius));
     }
-    p.limitsComputed = true;
-    if (int order = checkLimitOrder(p.limits); order != kSuccess)
+    p.limitsComputed = !request.wholeGrid;
+    if (int order = checkLimitOrder(p.limits); !request.wholeGrid && order != kSuccess)
         return refuse(byCode(order, order == kNorthSouthOfSouth ? RequestField::North
                                                                  : RequestField::West));
 

@@ -41,6 +41,8 @@ struct ExtractRequest {
     // Limits mode: when not empty, "W,S,E,N" in signed decimal degrees instead of the four
     // packed texts (refusals name the west field).
     std::string boundingBox;
+    // A conversion of the whole grid: no limits are typed, so none are checked.
+    bool wholeGrid = false;
 };
 
 struct ExtractRefusal {

@@ -32,6 +32,9 @@ struct ExtractOptions {
     // Header angles of the new grid in SECONDS whatever the parent's GS_TYPE (the only unit
     // PROJ reads); the shift records are never converted.
     bool secondsHeader = false;
+    // A conversion: every sub-grid whole and the overview as it stands (no release stamp, no
+    // promotion), whatever the limits; the writer then copies the grid into the new encoding.
+    bool wholeGrid = false;
 };
 
 // Where a kept sub-grid's window lies inside its input sub-grid.
@@ -56,6 +59,8 @@ public:
     // seconds = degrees x 3600. PrepareNewHeader is this with -|value| for each limit.
     void PrepareNewHeaderSigned(double east, double west, double south, double north,
                                 const GridFileInfo* parent, GridFileInfo* newGrid);
+    // The new grid's record as the parent's own: its overview and every sub-grid, unchanged.
+    void PrepareWholeGrid(const GridFileInfo* parent, GridFileInfo* newGrid);
     // Limits in seconds, already converted.
     void SelectSubGrids(double e, double w, double s, double n, const GridFileInfo* parent,
                         GridFileInfo* newGrid);

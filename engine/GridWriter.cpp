@@ -140,7 +140,9 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
 void CGridEngine::PrepareNewGrid(double east, double west, double south, double north,
                                  const GridFileInfo* parent, GridFileInfo* newGrid,
                                  const ExtractOptions& options) {
-    if (options.signs == LimitSigns::Signed)
+    if (options.wholeGrid)
+        PrepareWholeGrid(parent, newGrid);
+    else if (options.signs == LimitSigns::Signed)
         PrepareNewHeaderSigned(east, west, south, north, parent, newGrid);
     else
         PrepareNewHeader(east, west, south, north, parent, newGrid);
