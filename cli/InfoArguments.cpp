@@ -1,13 +1,19 @@
-// tessel-cli info GRID [--json]
+// tessel-cli info GRID [--json | --tree]
 #include "CommandLine.h"
 
 namespace {
 void define(CLI::App& app, CliCommand& command) {
     addFlagOption(app, "--json", command.json, "info as JSON");
+    addFlagOption(app, "--tree", command.tree,
+                  "the sub-grid tree, indented under parents, with rows x columns and GS_COUNT");
 }
 
 bool finish(const CLI::App&, const std::vector<std::string>& positional, CliCommand& command,
             std::string& error) {
+    if (command.json && command.tree) {
+        error = "--json and --tree are two forms of info: give one";
+        return false;
+    }
     return takePositionals("info", positional, {&command.grid}, "GRID", error);
 }
 } // namespace
@@ -15,7 +21,7 @@ bool finish(const CLI::App&, const std::vector<std::string>& positional, CliComm
 const SubcommandLine kInfoLine = {
     "info",
     CliAction::Info,
-    "info GRID [--json]",
+    "info GRID [--json | --tree]",
     "shows the header of an NTv2 grid file (.gsb or .asc) and its sub-grids.",
     "",
     define,

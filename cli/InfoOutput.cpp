@@ -3,6 +3,8 @@
 #include "AngleText.h"
 #include "ExtractInputs.h"
 #include "Geodesy.h"
+#include "GridGeometry.h"
+#include "JsonSchema.h"
 #include "ResultCodes.h"
 #include "SignedDegrees.h"
 
@@ -19,6 +21,14 @@ using Json = nlohmann::ordered_json;
 // A held text up to its terminator, at most the eight characters of an NTv2 field.
 std::string heldText(const char* field) {
     return std::string(field, strnlen(field, kNameSize - 1));
+}
+
+// A held text without its padding blanks, as scripts compare names.
+std::string trimmedText(const char* field) {
+    std::string text = heldText(field);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
 }
 
 // Characters as a terminal counts them: UTF-8 continuation bytes take no column.
@@ -255,6 +265,7 @@ Json jsonText(const std::string& text) {
 
 Json headerObject(const GridFileInfo& grid, const std::string& path, const std::string& typeText) {
     Json header;
+    header["schemaVersion"] = kJsonSchemaVersion;
     header["file"] = jsonText(path);
     header["fileType"] = jsonText(typeText);
     const std::string order = byteOrderText(grid, typeText);
@@ -263,6 +274,12 @@ Json headerObject(const GridFileInfo& grid, const std::string& path, const std::
     header["VERSION"] = jsonText(heldText(grid.VERSION));
     header["SYSTEM_F"] = jsonText(heldText(grid.SYSTEM_F));
     header["SYSTEM_T"] = jsonText(heldText(grid.SYSTEM_T));
+    // The four texts above as held, blank-padded to 8 characters; here without the padding.
+    Json& trimmed = header["trimmed"];
+    trimmed["GS_TYPE"] = jsonText(trimmedText(grid.GS_TYPE));
+    trimmed["VERSION"] = jsonText(trimmedText(grid.VERSION));
+    trimmed["SYSTEM_F"] = jsonText(trimmedText(grid.SYSTEM_F));
+    trimmed["SYSTEM_T"] = jsonText(trimmedText(grid.SYSTEM_T));
     header["MAJOR_F"] = jsonNumber(grid.MAJOR_F);
     header["MINOR_F"] = jsonNumber(grid.MINOR_F);
     header["MAJOR_T"] = jsonNumber(grid.MAJOR_T);
@@ -272,10 +289,12 @@ Json headerObject(const GridFileInfo& grid, const std::string& path, const std::
     return header;
 }
 
-Json subGridObject(const SubGridInfo& g) {
+Json subGridObject(const SubGridInfo& g, double unitSeconds) {
     Json sub;
     sub["SUB_NAME"] = jsonText(heldText(g.SUB_NAME));
     sub["PARENT"] = jsonText(heldText(g.PARENT));
+    sub["CREATED"] = jsonText(heldText(g.CREATED));
+    sub["UPDATED"] = jsonText(heldText(g.UPDATED));
     sub["N_LAT"] = positionDisplayText(g.N_LAT, AngleAxis::Latitude);
     sub["S_LAT"] = positionDisplayText(g.S_LAT, AngleAxis::Latitude);
     sub["E_LONG"] = positionDisplayText(g.E_LONG, AngleAxis::Longitude);
@@ -283,6 +302,13 @@ Json subGridObject(const SubGridInfo& g) {
     sub["LAT_INC"] = angleDisplayText(g.LAT_INC, true);
     sub["LONG_INC"] = angleDisplayText(g.LONG_INC, true);
     sub["GS_COUNT"] = g.GS_COUNT;
+    sub["rows"] = rowSteps(g, unitSeconds) + 1;
+    sub["columns"] = columnSteps(g, unitSeconds) + 1;
+    Json& trimmed = sub["trimmed"];
+    trimmed["SUB_NAME"] = jsonText(trimmedText(g.SUB_NAME));
+    trimmed["PARENT"] = jsonText(trimmedText(g.PARENT));
+    trimmed["CREATED"] = jsonText(trimmedText(g.CREATED));
+    trimmed["UPDATED"] = jsonText(trimmedText(g.UPDATED));
     // The record's own values, for scripts: seconds, positive north and positive west.
     Json& seconds = sub["seconds"];
     seconds["N_LAT"] = jsonNumber(g.N_LAT);
@@ -309,9 +335,10 @@ void writeInfoJson(const GridFileInfo& grid, const std::string& path, const std:
     head.erase(head.rfind('\n'));
     write(head + ",\n  \"subGrids\": [");
     const int count = grid.pSubGrids != nullptr ? grid.NUM_FILE : 0;
+    const double unit = secondsPerAngleUnit(grid.GS_TYPE);
     for (int i = 0; i < count; ++i)
         write((i == 0 ? "\n    " : ",\n    ") +
-              objectLines(subGridObject(grid.pSubGrids[i]), "    "));
+              objectLines(subGridObject(grid.pSubGrids[i], unit), "    "));
     write(count > 0 ? "\n  ]\n}\n" : "]\n}\n");
 }
 
@@ -338,6 +365,8 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
     const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
     if (command.json)
         writeInfoJson(grid, command.grid, typeText, print);
+    else if (command.tree)
+        writeInfoTree(grid, print);
     else
         writeInfoText(grid, command.grid, typeText, print);
     FreeGridFileHeader(&grid);

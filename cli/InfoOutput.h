@@ -41,6 +41,12 @@ void writeInfoJson(const GridFileInfo& grid, const std::string& path, const std:
                    const TextSink& write);
 std::string infoText(const GridFileInfo& grid, const std::string& path,
                      const std::string& typeText);
+
+// The sub-grid tree: each sub-grid under its parent, indented two blanks a level, with its
+// rows x columns and GS_COUNT. A PARENT not in the file, or a circle of PARENT names, puts
+// the sub-grid at the top level with a note, so that every sub-grid is shown once.
+void writeInfoTree(const GridFileInfo& grid, const TextSink& write);
+std::string infoTree(const GridFileInfo& grid);
 std::string infoJson(const GridFileInfo& grid, const std::string& path,
                      const std::string& typeText);
 

@@ -98,6 +98,18 @@ TEST_F(ConvertCli, SubGridTakesItsLimitsAsTyped) {
     EXPECT_NE(run.out.find("NUM_FILE:   3\n"), std::string::npos) << run.out;
 }
 
+// The tree of what --subgrid kept, as info --tree shows it.
+TEST_F(ConvertCli, InfoTreeOfAnAdoptedSubGrid) {
+    const std::string grid = fixture("nested.asc");
+    ASSERT_EQ(runCli({"extract", grid, path("mid.asc"), "--subgrid", "MID01"}).status, 0);
+    CliRun run = runCli({"info", path("mid.asc"), "--tree"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "SUB_NAME  ROWS x COLUMNS  GS_COUNT\n"
+                       "MID01     13 x 13         169\n"
+                       "  FINE01  13 x 13         169\n");
+    EXPECT_EQ(runCli({"info", grid, "--tree", "--json"}).status, kUsage);
+}
+
 TEST_F(ConvertCli, UnknownSubGridIsAUsageError) {
     const std::string grid = fixture("nested.gsb");
     CliRun run = runCli({"extract", grid, path("x.gsb"), "--subgrid", "mid01"});
