@@ -1,6 +1,7 @@
 // The frame of the main dialog: its controls from template 102, the message map, start-up,
 // tooltips, the status bar, the log banner and Help.
 #include "MainDlg.h"
+#include "PreviewWindow.h"
 
 #include "DialogTemplate.h"
 #include "HelpFile.h"
@@ -207,6 +208,7 @@ CMainDlg::CMainDlg(CDialogServices& services, std::FILE* logFile, const QString&
     m_hIcon = QIcon(QString::fromUtf8(kIconResource));
     BuildTemplate();
     ConnectMessageMap();
+    m_pPreview = new CPreviewWindow(*this);
 }
 
 CMainDlg::~CMainDlg() = default;

@@ -26,6 +26,7 @@
 #include <thread>
 
 class CDialogServices;
+class CPreviewWindow;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -101,6 +102,8 @@ public:
     bool m_bSouthEastGrid = true;
     // How the worker hands the limits to the engine, from the last accepted Extract.
     LimitSigns m_eLimitSigns = LimitSigns::SouthEast;
+    // The preview window and its button, made with the dialog (PreviewWindow.cpp).
+    CPreviewWindow* m_pPreview = nullptr;
 
     // --- frame (MainDlg.cpp) --------------------------------------------------------------
     void CreateToolTips();

@@ -29,7 +29,7 @@ const Colour kGraticuleColour{200, 200, 200, 255};
 const Colour kLabelColour{90, 90, 90, 255};
 const Colour kOutlineColour{70, 70, 70, 255};
 const Colour kShade{66, 133, 244, 34}; // one layer per nesting level
-const Colour kHighlightColour{216, 27, 96, 255};
+const Colour kHighlightColour{142, 36, 170, 200}; // apart from the limits' red
 const Colour kTypedColour{30, 30, 30, 255};
 const Colour kSnappedColour{198, 40, 40, 255};
 
@@ -103,13 +103,17 @@ Frame makeFrame(Box world, double width, double height) {
     return f;
 }
 
-double graticuleStep(double span) {
+// The finest step that leaves room for every label: about 56 pixels across for a longitude,
+// 28 down for a latitude, and never more than kMaxGraticuleLines lines.
+double graticuleStep(double span, double pixels, double labelRoom) {
+    const double lines = std::clamp(std::floor(pixels / labelRoom), 1.0,
+                                    static_cast<double>(kMaxGraticuleLines));
     static const double steps[] = {1.0 / 3600, 5.0 / 3600, 15.0 / 3600, 1.0 / 60, 5.0 / 60,
                                    10.0 / 60,  0.25,       0.5,         1,        2,
                                    5,          10,         15,          30,       45,
                                    90};
     for (double step : steps)
-        if (span / step <= kMaxGraticuleLines)
+        if (span / step <= lines)
             return step;
     return 90;
 }
@@ -161,7 +165,7 @@ char fateLetter(SubGridFate fate) {
 void drawGraticule(DrawingCanvas& canvas, const Frame& f) {
     const Stroke light{kGraticuleColour, 0.6, false};
     TextStyle label{kLabelColour, kLabelSize, TextAnchor::Middle, false};
-    const double lonStep = graticuleStep(f.world.east - f.world.west);
+    const double lonStep = graticuleStep(f.world.east - f.world.west, f.width, 56.0);
     // Lines counted by whole steps, so a long run of additions never drifts off them.
     for (double k = std::ceil(f.world.west / lonStep); k * lonStep <= f.world.east; ++k) {
         const double lon = k * lonStep;
@@ -170,7 +174,7 @@ void drawGraticule(DrawingCanvas& canvas, const Frame& f) {
         canvas.text(x, f.top + f.height + 13.0, degreeLabel(lon, true), label);
     }
     label.anchor = TextAnchor::End;
-    const double latStep = graticuleStep(f.world.north - f.world.south);
+    const double latStep = graticuleStep(f.world.north - f.world.south, f.height, 28.0);
     for (double k = std::ceil(f.world.south / latStep); k * latStep <= f.world.north; ++k) {
         const double lat = k * latStep;
         const double y = f.y(lat);

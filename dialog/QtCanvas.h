@@ -1,0 +1,25 @@
+// The picture's canvas in the dialog: each drawing operation through a QPainter, so the
+// preview shows the very picture tessel-cli writes as SVG.
+#pragma once
+
+#include "DrawingCanvas.h"
+
+class QPainter;
+
+class CQtCanvas : public DrawingCanvas {
+public:
+    explicit CQtCanvas(QPainter& painter) : m_painter(painter) {}
+
+    void begin(double width, double height, Colour background) override;
+    void rectangle(double x, double y, double width, double height, const Stroke& stroke,
+                   const Colour* fill) override;
+    void line(double x1, double y1, double x2, double y2, const Stroke& stroke) override;
+    void circle(double cx, double cy, double radius, const Stroke& stroke,
+                const Colour* fill) override;
+    void text(double x, double y, const std::string& utf8, const TextStyle& style) override;
+    void end() override;
+
+private:
+    void Use(const Stroke& stroke, const Colour* fill);
+    QPainter& m_painter;
+};

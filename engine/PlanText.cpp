@@ -1,0 +1,72 @@
+#include "PlanText.h"
+
+#include "AngleText.h"
+#include "Geodesy.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::size_t kNameColumn = 9;   // eight characters and a blank
+constexpr std::size_t kAngleColumn = 14;  // "-123° 45' 00"" and a blank
+constexpr std::size_t kSizeColumn = 13;
+constexpr std::size_t kCountColumn = 10;
+
+// Characters, not bytes: the degree sign takes two bytes of UTF-8 and one column.
+std::size_t columns(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+std::string padded(std::string text, std::size_t width) {
+    for (std::size_t n = columns(text); n < width; ++n)
+        text += ' ';
+    return text;
+}
+
+} // namespace
+
+std::string planAngleText(double seconds, bool longitude) {
+    const double packed = DegreesToPackedDms(seconds / kSecondsPerDegree);
+    return packedToDmsText(packedText(longitude ? std::fabs(packed) : packed));
+}
+
+std::string encodingName(bool ascii) {
+    return ascii ? "ASCII" : "binary";
+}
+
+std::string nothingToExtractLine(const std::string& reason) {
+    return "nothing to extract: " + reason;
+}
+
+std::vector<std::string> planLines(const ExtractPlan& plan) {
+    std::vector<std::string> lines;
+    if (plan.result != 0) {
+        lines.push_back(nothingToExtractLine(plan.reason));
+        return lines;
+    }
+    lines.push_back(padded("SUB_NAME", kNameColumn) + padded("PARENT", kNameColumn) +
+                    padded("N_LAT", kAngleColumn) + padded("S_LAT", kAngleColumn) +
+                    padded("E_LONG", kAngleColumn) + padded("W_LONG", kAngleColumn) +
+                    padded("ROWS x COLS", kSizeColumn) + padded("GS_COUNT", kCountColumn));
+    for (const PlanEntry& e : plan.entries) {
+        const SubGridInfo& g = e.subGrid;
+        lines.push_back(padded(e.name(), kNameColumn) + padded(e.parent(), kNameColumn) +
+                        padded(planAngleText(g.N_LAT, false), kAngleColumn) +
+                        padded(planAngleText(g.S_LAT, false), kAngleColumn) +
+                        padded(planAngleText(g.E_LONG, true), kAngleColumn) +
+                        padded(planAngleText(g.W_LONG, true), kAngleColumn) +
+                        padded(std::to_string(e.rows) + " x " + std::to_string(e.columns),
+                               kSizeColumn) +
+                        padded(std::to_string(g.GS_COUNT), kCountColumn) +
+                        fateText(e.fate, e.clipped));
+    }
+    const std::size_t count = plan.entries.size();
+    lines.push_back(std::to_string(count) + (count == 1 ? " sub-grid, " : " sub-grids, ") +
+                    std::to_string(plan.fileBytes) +
+                    (plan.asciiOut ? " bytes as an " : " bytes as a ") +
+                    encodingName(plan.asciiOut) + " file");
+    return lines;
+}
