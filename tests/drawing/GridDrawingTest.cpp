@@ -79,8 +79,17 @@ TEST_F(NestedGrid, EverySubGridIsARectangleNestedInsideItsParentWithLabelledGrat
         EXPECT_LE(r.y + r.h, 480);
     }
     const auto all = texts(canvas);
-    for (const char* label : {"150°E", "153°E", "156°E", "30°S", "36°S", "TOP01", "TOP02"})
+    for (const char* label : {"150°E", "30°S", "36°S", "TOP01", "TOP02"})
         EXPECT_TRUE(contains(all, label)) << label;
+    // Labels never closer than their room: at least two across, none overlapping.
+    std::vector<double> across;
+    for (const DrawnItem& item : canvas.items)
+        if (item.kind == DrawnItem::Text && item.text.size() > 3 &&
+            item.text.compare(item.text.size() - 3, 3, "°E") == 0)
+            across.push_back(item.x);
+    ASSERT_GE(across.size(), 2u);
+    for (std::size_t i = 1; i < across.size(); ++i)
+        EXPECT_GE(across[i] - across[i - 1], 40.0);
     // No plan: no legend, no marks.
     EXPECT_FALSE(contains(all, "kept"));
 }
