@@ -175,6 +175,7 @@ void CPreviewWindow::Refresh() {
     request.latitude = angle(kIdLocationLat, m_dialog.m_strLocationLat);
     request.longitude = angle(kIdLocationLong, m_dialog.m_strLocationLong);
     request.radius = m_dialog.Edit(kIdRadius)->text().toStdString();
+    request.signRule = m_dialog.AngleRule();
     // The new file's name decides only the encoding here; a stand-in with its extension
     // keeps the name's own checks (Extract's, with their boxes) out of the preview.
     const std::string typedName = m_dialog.Edit(kIdNewFile)->text().toStdString();
@@ -213,7 +214,7 @@ void CPreviewWindow::Refresh() {
         scene.locationLongitude = prepared.longitude * kSecondsPerDegree;
     }
     QStringList lines;
-    for (const std::string& line : planLines(m_plan))
+    for (const std::string& line : planLines(m_plan, m_dialog.m_bSouthEastGrid))
         lines << lineOf(line);
     ShowLines(lines);
     m_wndPicture->update();

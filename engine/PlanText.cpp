@@ -2,6 +2,7 @@
 
 #include "AngleText.h"
 #include "Geodesy.h"
+#include "HemisphereText.h"
 
 #include <cmath>
 
@@ -28,7 +29,11 @@ std::string padded(std::string text, std::size_t width) {
 
 } // namespace
 
-std::string planAngleText(double seconds, bool longitude) {
+std::string planAngleText(double seconds, bool longitude, bool southEast) {
+    if (!southEast) {
+        const AngleAxis axis = longitude ? AngleAxis::Longitude : AngleAxis::Latitude;
+        return hemisphereDmsText(packedHemisphereText(seconds, axis), axis);
+    }
     const double packed = DegreesToPackedDms(seconds / kSecondsPerDegree);
     return packedToDmsText(packedText(longitude ? std::fabs(packed) : packed));
 }
@@ -41,7 +46,7 @@ std::string nothingToExtractLine(const std::string& reason) {
     return "nothing to extract: " + reason;
 }
 
-std::vector<std::string> planLines(const ExtractPlan& plan) {
+std::vector<std::string> planLines(const ExtractPlan& plan, bool southEast) {
     std::vector<std::string> lines;
     if (plan.result != 0) {
         lines.push_back(nothingToExtractLine(plan.reason));
@@ -54,10 +59,10 @@ std::vector<std::string> planLines(const ExtractPlan& plan) {
     for (const PlanEntry& e : plan.entries) {
         const SubGridInfo& g = e.subGrid;
         lines.push_back(padded(e.name(), kNameColumn) + padded(e.parent(), kNameColumn) +
-                        padded(planAngleText(g.N_LAT, false), kAngleColumn) +
-                        padded(planAngleText(g.S_LAT, false), kAngleColumn) +
-                        padded(planAngleText(g.E_LONG, true), kAngleColumn) +
-                        padded(planAngleText(g.W_LONG, true), kAngleColumn) +
+                        padded(planAngleText(g.N_LAT, false, southEast), kAngleColumn) +
+                        padded(planAngleText(g.S_LAT, false, southEast), kAngleColumn) +
+                        padded(planAngleText(g.E_LONG, true, southEast), kAngleColumn) +
+                        padded(planAngleText(g.W_LONG, true, southEast), kAngleColumn) +
                         padded(std::to_string(e.rows) + " x " + std::to_string(e.columns),
                                kSizeColumn) +
                         padded(std::to_string(g.GS_COUNT), kCountColumn) +

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-// A header angle in seconds as the dialog shows a sub-grid's limits: the display form of its
-// packed text, latitudes with their sign, longitudes (positive west) without.
-std::string planAngleText(double seconds, bool longitude);
+// A header angle in seconds as the dialog shows a sub-grid's limits: for a grid that lies
+// south and east, the display form of its packed text, latitudes with their sign, longitudes
+// (positive west) without; for any other grid, the display form with its hemisphere letter.
+std::string planAngleText(double seconds, bool longitude, bool southEast = true);
 
 // "binary" or "ASCII".
 std::string encodingName(bool ascii);
 
-std::vector<std::string> planLines(const ExtractPlan& plan);
+// southEast: the open grid lies south and east (liesSouthAndEast), as the dialog decides it.
+std::vector<std::string> planLines(const ExtractPlan& plan, bool southEast = true);
 
 // The line that says why nothing is written: "nothing to extract: " and the reason.
 std::string nothingToExtractLine(const std::string& reason);
