@@ -166,10 +166,10 @@ void CMainDlg::ShowSubGridLimits() {
         Edit(kIdEastLong)->setText(angleText(grid.E_LONG, true));
         Edit(kIdWestLong)->setText(angleText(grid.W_LONG, true));
     } else {
-        Edit(kIdNorthLat)->setText(positionText(grid.N_LAT, AngleAxis::Latitude));
-        Edit(kIdSouthLat)->setText(positionText(grid.S_LAT, AngleAxis::Latitude));
-        Edit(kIdEastLong)->setText(positionText(grid.E_LONG, AngleAxis::Longitude));
-        Edit(kIdWestLong)->setText(positionText(grid.W_LONG, AngleAxis::Longitude));
+        SetAngleEditText(Edit(kIdNorthLat), positionText(grid.N_LAT, AngleAxis::Latitude));
+        SetAngleEditText(Edit(kIdSouthLat), positionText(grid.S_LAT, AngleAxis::Latitude));
+        SetAngleEditText(Edit(kIdEastLong), positionText(grid.E_LONG, AngleAxis::Longitude));
+        SetAngleEditText(Edit(kIdWestLong), positionText(grid.W_LONG, AngleAxis::Longitude));
     }
     Edit(kIdLatInc)->setText(angleText(grid.LAT_INC, false));
     Edit(kIdLongInc)->setText(angleText(grid.LONG_INC, false));

@@ -10,8 +10,11 @@
 #include "DmsText.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +26,11 @@ constexpr int kLocationSet[] = {kIdLocationLatLabel, kIdLocationLongLabel, kIdRa
                                 kIdLocationLat,      kIdLocationLong,      kIdRadius};
 constexpr int kAngleEdits[] = {kIdNewNorth, kIdNewSouth,    kIdNewEast,
                                kIdNewWest,  kIdLocationLat, kIdLocationLong};
+
+// Shrinking a hemisphere display that does not fit its edit: steps of 10%, three at most.
+constexpr int kFitSteps = 3;
+constexpr double kFitFactor = 0.9;
+constexpr int kEditTextMargin = 4; // pixels between an edit's frame and its text, each side
 
 AngleAxis axisOf(int editId) {
     return editId == kIdNewNorth || editId == kIdNewSouth || editId == kIdLocationLat
@@ -62,7 +70,7 @@ void CMainDlg::OnKillFocusAngle(int editId) {
     *stored = edit->text();
     if (stored->isEmpty())
         return;
-    edit->setText(AngleDisplay(editId, *stored));
+    SetAngleEditText(edit, AngleDisplay(editId, *stored));
 }
 
 SignRule CMainDlg::AngleRule() const {
@@ -77,13 +85,35 @@ QString CMainDlg::AngleDisplay(int editId, const QString& stored) const {
     return HemisphereDmsText(stored, axisOf(editId));
 }
 
+void CMainDlg::SetAngleEditText(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    // The template's edits were made for the unsigned form; a hemisphere letter makes the text
+    // longer, and a letter cut off at the edge would hide the one thing that tells the side.
+    // Where it does not fit, the edit's font shrinks a little (to 70% at most).
+    edit->setFont(QFont()); // the dialog's own font again
+    if (!m_bSouthEastGrid) {
+        QFont shown = edit->font();
+        const int room = edit->contentsRect().width() - 2 * kEditTextMargin;
+        for (int step = 0; step < kFitSteps && QFontMetrics(shown).horizontalAdvance(text) > room;
+             ++step) {
+            if (shown.pointSizeF() > 0)
+                shown.setPointSizeF(shown.pointSizeF() * kFitFactor);
+            else
+                shown.setPixelSize(std::max(1, static_cast<int>(shown.pixelSize() * kFitFactor)));
+        }
+        if (shown != edit->font())
+            edit->setFont(shown);
+    }
+    edit->setCursorPosition(0);
+}
+
 void CMainDlg::RefreshAngleDisplays() {
     for (int id : kAngleEdits) {
         QLineEdit* edit = Edit(id);
         const QString* stored = StoredAngleText(id);
         if (edit != nullptr && stored != nullptr && !stored->isEmpty() && !edit->hasFocus() &&
             !edit->text().isEmpty())
-            edit->setText(AngleDisplay(id, *stored));
+            SetAngleEditText(edit, AngleDisplay(id, *stored));
     }
 }
 
@@ -94,7 +124,7 @@ void CMainDlg::OnSetFocusAngle(int editId) {
         return;
     // Every angle edit, the longitudes after an east-of-west refusal too, shows its value on
     // entry: a display form kept here would be stored as the value on the way out.
-    edit->setText(*stored);
+    SetAngleEditText(edit, *stored);
     edit->selectAll(); // also puts the cursor, and so the view, at the end
     m_packedFaceEdits.insert(editId);
 }
@@ -138,10 +168,10 @@ void CMainDlg::OnAdoptLimits() {
         m_strEastLimit = PackedHemisphereText(g.E_LONG, AngleAxis::Longitude);
         m_strWestLimit = PackedHemisphereText(g.W_LONG, AngleAxis::Longitude);
     }
-    Edit(kIdNewNorth)->setText(AngleDisplay(kIdNewNorth, m_strNorthLimit));
-    Edit(kIdNewSouth)->setText(AngleDisplay(kIdNewSouth, m_strSouthLimit));
-    Edit(kIdNewEast)->setText(AngleDisplay(kIdNewEast, m_strEastLimit));
-    Edit(kIdNewWest)->setText(AngleDisplay(kIdNewWest, m_strWestLimit));
+    SetAngleEditText(Edit(kIdNewNorth), AngleDisplay(kIdNewNorth, m_strNorthLimit));
+    SetAngleEditText(Edit(kIdNewSouth), AngleDisplay(kIdNewSouth, m_strSouthLimit));
+    SetAngleEditText(Edit(kIdNewEast), AngleDisplay(kIdNewEast, m_strEastLimit));
+    SetAngleEditText(Edit(kIdNewWest), AngleDisplay(kIdNewWest, m_strWestLimit));
 }
 
 // The stored packed text that belongs to an angle edit, or nullptr for any other id.

@@ -138,6 +138,8 @@ public:
     QString AngleDisplay(int editId, const QString& stored) const;
     // Shows every angle edit that has no focus again in the open grid's form.
     void RefreshAngleDisplays();
+    // Sets an angle edit's text; a hemisphere display that would not fit gets a smaller font.
+    void SetAngleEditText(QLineEdit* edit, const QString& text);
     // Stores the text of the angle edit that has the focus as leaving it would, so that
     // Extract (also by Return, which moves no focus) sees what the edit shows.
     void CommitFocusedAngle();
