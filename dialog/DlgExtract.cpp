@@ -183,6 +183,7 @@ void CMainDlg::OnExtract() {
         m_dEastLimit = prepared.limits.east;
         m_dWestLimit = prepared.limits.west;
         m_eLimitSigns = prepared.signs;
+        ShowLocationSquare();
     }
     if (!check.accepted()) {
         const ExtractRefusal& refusal = *check.refusal;

@@ -9,8 +9,12 @@
 #include "DialogTemplate.h"
 #include "DmsText.h"
 
+#include "ExtractRequest.h"
+#include "HemisphereText.h"
+
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -53,6 +57,34 @@ void CMainDlg::ShowLimitsControls() {
     for (int id : kLocationSet)
         if (QWidget* w = Control(id))
             w->setVisible(m_bNSEWLimits == 0);
+    if (m_stLocationSquare != nullptr)
+        m_stLocationSquare->setVisible(m_bNSEWLimits == 0);
+}
+
+void CMainDlg::ShowLocationSquare() {
+    if (m_stLocationSquare == nullptr)
+        return;
+    // What Extract would take: the focused edit's text, the others' stored texts.
+    auto current = [this](int id) {
+        return m_packedFaceEdits.contains(id) ? Edit(id)->text() : *StoredAngleText(id);
+    };
+    const std::optional<NewLimits> square =
+        locationSquare(current(kIdLocationLat).toStdString(),
+                       current(kIdLocationLong).toStdString(),
+                       Edit(kIdRadius)->text().toStdString(), AngleRule());
+    if (!square) {
+        m_stLocationSquare->clear();
+        return;
+    }
+    auto shown = [](double degrees, AngleAxis axis) {
+        const std::string packed = packedHemisphereText(degrees * kSecondsPerDegree, axis);
+        return QString::fromStdString(hemisphereDmsText(packed, axis));
+    };
+    m_stLocationSquare->setText(QStringLiteral("New limits:\nN  %1\nS  %2\nE  %3\nW  %4")
+                                    .arg(shown(square->north, AngleAxis::Latitude),
+                                         shown(square->south, AngleAxis::Latitude),
+                                         shown(square->east, AngleAxis::Longitude),
+                                         shown(square->west, AngleAxis::Longitude)));
 }
 
 void CMainDlg::OnKillFocusAngle(int editId) {

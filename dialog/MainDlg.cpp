@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -42,6 +44,12 @@ namespace {
 constexpr const char* kNoGridSpecified = "no_grid_specified";
 constexpr int kStatusPane1Width = 130; // pixels
 constexpr int kTimeTextSize = 100;
+// The square of the location mode, in dialog units: where the limits set's longitude edits
+// are, which that mode hides.
+constexpr int kSquareX = 159;
+constexpr int kSquareY = 200;
+constexpr int kSquareWidth = 52;
+constexpr int kSquareHeight = 45;
 
 // Dialog units over the dialog's font. Windows' rule gives the base units: the average width
 // of the 52 letters and the font's height; a dialog unit is a quarter of the first across and
@@ -220,10 +228,22 @@ void CMainDlg::BuildTemplate() {
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 
+    // The controls sit on a page of the template's size; the page scrolls only when the
+    // screen is too small for it (a large scale factor, a small screen).
+    m_pScroll = new QScrollArea(this);
+    m_pScroll->setObjectName(QStringLiteral("templateScroll"));
+    m_pScroll->setFrameShape(QFrame::NoFrame);
+    m_pScroll->setWidgetResizable(false);
+    m_pPage = new QWidget;
+    m_pPage->setObjectName(QStringLiteral("templatePage"));
+    // In place before any control is made: the default button finds its dialog through its
+    // parents when it is made.
+    m_pScroll->setWidget(m_pPage);
+
     std::vector<std::pair<const ControlTemplate*, QWidget*>> made;
     DialogUnits units(font());
     for (const ControlTemplate& row : dialogTemplate()) {
-        QWidget* widget = createControl(row, this);
+        QWidget* widget = createControl(row, m_pPage);
         units.fit(row, widget);
         made.emplace_back(&row, widget);
         if (row.id != kIdNone)
@@ -232,7 +252,17 @@ void CMainDlg::BuildTemplate() {
     for (const auto& [row, widget] : made)
         placeControl(*row, widget, units);
     m_baseUnits = QSizeF(units.baseX, units.baseY);
-    setFixedSize(units.rect(0, 0, kDialogWidthDu, kDialogHeightDu).size());
+
+    // The limits a location and radius give, where the limits set's longitudes lie.
+    m_stLocationSquare = new QLabel(m_pPage);
+    m_stLocationSquare->setObjectName(QStringLiteral("locationSquare"));
+    m_stLocationSquare->setTextFormat(Qt::PlainText);
+    m_stLocationSquare->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_stLocationSquare->setGeometry(units.rect(kSquareX, kSquareY, kSquareWidth, kSquareHeight));
+
+    m_sizeTemplate = units.rect(0, 0, kDialogWidthDu, kDialogHeightDu).size();
+    m_pPage->setFixedSize(m_sizeTemplate);
+    FitToScreen();
 
     // The form the edits take, shown while they are empty (27.3015 is 27 deg 30' 15").
     for (int id : kAngleEdits)
@@ -258,6 +288,9 @@ void CMainDlg::ConnectMessageMap() {
     for (int id : kAngleEdits)
         Edit(id)->installEventFilter(this);
     Edit(kIdNewFile)->installEventFilter(this);
+    // The square of the location mode follows every change of its three edits.
+    for (int id : {kIdLocationLat, kIdLocationLong, kIdRadius})
+        connect(Edit(id), &QLineEdit::textChanged, this, [this] { ShowLocationSquare(); });
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -363,12 +396,31 @@ bool CMainDlg::CreateStatusBar() {
     m_wndStatusBar->addPermanentWidget(m_statusPanes[1]);
 
     // The dialog grows by the bar's height; the controls keep their places above it.
-    QSize client = size();
-    int barHeight = m_wndStatusBar->sizeHint().height();
-    setFixedSize(client.width(), client.height() + barHeight);
-    m_wndStatusBar->setGeometry(0, client.height(), client.width(), barHeight);
+    FitToScreen();
     m_wndStatusBar->show();
     return true;
+}
+
+void CMainDlg::FitToScreen() {
+    const int barHeight = m_wndStatusBar != nullptr ? m_wndStatusBar->sizeHint().height() : 0;
+    const QSize wanted(m_sizeTemplate.width(), m_sizeTemplate.height() + barHeight);
+    QSize client = wanted;
+    if (QScreen* where = screen()) {
+        // Room for the window manager's frame, which is not known before the first show.
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const int border = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+        const QSize room = where->availableGeometry().size() - QSize(border, titleBar + border);
+        if (wanted.width() > room.width() || wanted.height() > room.height()) {
+            // Too large: as large as the screen allows, the page scrolling in it.
+            const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            client = QSize(qMin(wanted.width() + bar, room.width()),
+                           qMin(wanted.height() + bar, room.height()));
+        }
+    }
+    setFixedSize(client);
+    m_pScroll->setGeometry(0, 0, client.width(), client.height() - barHeight);
+    if (m_wndStatusBar != nullptr)
+        m_wndStatusBar->setGeometry(0, client.height() - barHeight, client.width(), barHeight);
 }
 
 QLabel* CMainDlg::StatusPane(int pane) const {

@@ -32,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QStatusBar;
 class QProgressBar;
 
@@ -112,6 +113,9 @@ public:
     void OnHelpButton();
     // The label of status pane 0 or 1, or nullptr while there is no status bar.
     QLabel* StatusPane(int pane) const;
+    // The window at the template's size when the screen holds it, else as large as the screen
+    // allows with the controls scrolling; the status bar stays below them.
+    void FitToScreen();
     void SetPaneText(int pane, const QString& text);
 
     // --- grid properties (DlgGridProps.cpp) -----------------------------------------------
@@ -130,6 +134,9 @@ public:
     void OnKillFocusAngle(int editId);
     void OnSetFocusAngle(int editId);
     void OnAdoptLimits();
+    // Shows, in the location set, the limits that the location and radius give (what Extract
+    // would use), or nothing while a text is missing or not well formed.
+    void ShowLocationSquare();
     // The stored packed text paired with an angle edit, or nullptr for any other id.
     QString* StoredAngleText(int editId);
     // How a text without a hemisphere letter is read for the open grid.
@@ -191,6 +198,10 @@ private:
     CDialogServices& m_services;
     QString m_logPath;
     std::map<int, QWidget*> m_controls; // template id -> control
+    QScrollArea* m_pScroll = nullptr;
+    QWidget* m_pPage = nullptr; // holds the template's controls
+    QSize m_sizeTemplate;
+    QLabel* m_stLocationSquare = nullptr;
     std::array<QLabel*, 2> m_statusPanes{};
     QSizeF m_baseUnits;
 };

@@ -1,0 +1,72 @@
+// On a 1280 x 1024 screen at twice the scale (640 x 512 logical pixels) the window fits the
+// screen, the status bar shows, and every control of the template can be scrolled into view,
+// by Tab as well; on a screen that holds it, the window keeps its template size (the other
+// suites run on one).
+#include "DialogDriver.h"
+
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+
+class DialogFitTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CDialogDriver> m_ui;
+
+    QScrollArea* scroll() {
+        return m_ui->dialog->findChild<QScrollArea*>(QStringLiteral("templateScroll"));
+    }
+    // The part of widget that the scroll area's viewport shows.
+    QRect shownPart(QWidget* widget) {
+        QWidget* viewport = scroll()->viewport();
+        const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return place.intersected(viewport->rect());
+    }
+
+private slots:
+    void init() {
+        m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, "nested.gsb");
+        QVERIFY(m_ui->active());
+    }
+    void cleanup() { m_ui.reset(); }
+
+    void windowFitsTheScreen() {
+        CMainDlg& d = *m_ui->dialog;
+        const QRect available = d.screen()->availableGeometry();
+        QCOMPARE(available.size(), QSize(640, 512)); // the screen this test is run on
+        QVERIFY(d.width() <= available.width());
+        QVERIFY(d.height() <= available.height());
+        QStatusBar* bar = d.findChild<QStatusBar*>(QStringLiteral("statusBar"));
+        QVERIFY(bar != nullptr && bar->isVisible());
+        QVERIFY(d.rect().contains(bar->geometry()));
+        QVERIFY(scroll()->verticalScrollBar()->isVisible());
+    }
+
+    void everyControlCanBeShown() {
+        CMainDlg& d = *m_ui->dialog;
+        for (int mode : {kIdNsewRadio, kIdLocationRadio}) {
+            QTest::mouseClick(d.Radio(mode), Qt::LeftButton);
+            for (const ControlTemplate& row : dialogTemplate()) {
+                QWidget* widget = d.Control(row.id);
+                if (widget == nullptr || !widget->isVisibleTo(&d))
+                    continue;
+                scroll()->ensureWidgetVisible(widget, 0, 0);
+                QCOMPARE(shownPart(widget).size(), widget->size());
+            }
+        }
+    }
+
+    void tabScrollsTheFocusedControlIntoView() {
+        CMainDlg& d = *m_ui->dialog;
+        scroll()->verticalScrollBar()->setValue(0);
+        d.Edit(kIdNewWest)->setFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 10 && d.focusWidget() != d.Button(kIdHelp); ++presses)
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Button(kIdHelp)));
+        QCOMPARE(shownPart(d.Button(kIdHelp)).size(), d.Button(kIdHelp)->size());
+    }
+};
+
+QTEST_MAIN(DialogFitTest)
+#include "DialogFitTest.moc"
