@@ -17,9 +17,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -51,6 +54,9 @@ const char* const kViewLogQuestion = "Do you wish to view the log file?\n";
 const char* const kWorkerNotStartedText =
     "The extraction could not be started: no worker thread is available.\n";
 
+// After a program could not be started on the log: where the log is, to open it by hand.
+const char* const kLogIsAtText = "No program could be started to show the log file.\n"
+                                 "The log file is:\n";
 #if defined(Q_OS_WIN)
 const char* const kEditorName = "notepad.exe";
 #else
@@ -71,30 +77,46 @@ public:
                 c->setEnabled(false);
                 m_disabled.push_back(c);
             }
-        // Edits stay enabled, so the focus stays where it is; they stop taking typing, and
-        // the focus cannot move to another edit, whose focus handlers (and the extension
-        // warning's box) must not run in the middle of a run.
-        for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
-            if (!e->isReadOnly()) {
+        // The focused edit keeps the focus (so no focus handler, nor the extension warning's
+        // box, runs in the middle of a run): it is made read-only and only painted as
+        // disabled. Every other typed edit is disabled.
+        for (QLineEdit* e : dialog->findChildren<QLineEdit*>()) {
+            if (e->isReadOnly() || !e->isEnabled())
+                continue;
+            if (e->hasFocus()) {
+                m_readOnly.push_back({e, e->palette()});
+                QPalette looks = e->palette();
+                for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text})
+                    looks.setColor(QPalette::Active, role,
+                                   looks.color(QPalette::Disabled, role == QPalette::Base
+                                                                       ? QPalette::Window
+                                                                       : QPalette::Text));
+                looks.setColor(QPalette::Inactive, QPalette::Base,
+                               looks.color(QPalette::Active, QPalette::Base));
+                looks.setColor(QPalette::Inactive, QPalette::Text,
+                               looks.color(QPalette::Active, QPalette::Text));
+                e->setPalette(looks);
                 e->setReadOnly(true);
-                m_readOnly.push_back({e, e->focusPolicy()});
-                e->setFocusPolicy(Qt::NoFocus);
+            } else {
+                e->setEnabled(false);
+                m_disabled.push_back(e);
             }
+        }
     }
     ~CCommandLock() {
         for (auto& w : m_disabled)
             if (w)
                 w->setEnabled(true);
-        for (auto& [e, policy] : m_readOnly)
+        for (auto& [e, palette] : m_readOnly)
             if (e) {
                 e->setReadOnly(false);
-                e->setFocusPolicy(policy);
+                e->setPalette(palette);
             }
     }
 
 private:
     std::vector<QPointer<QWidget>> m_disabled;
-    std::vector<std::pair<QPointer<QLineEdit>, Qt::FocusPolicy>> m_readOnly;
+    std::vector<std::pair<QPointer<QLineEdit>, QPalette>> m_readOnly;
 };
 } // namespace
 
@@ -282,8 +304,10 @@ bool CMainDlg::RunWorker() {
             if (progress != nullptr)
                 progress->setValue(m_engine.GetProgress());
             if (m_wndStatusBar != nullptr)
+                // The name without the blanks that pad it to eight characters.
                 SetPaneText(0, QString("Extracting %1...")
-                                   .arg(QString::fromStdString(m_engine.GetSubGridName())));
+                                   .arg(QString::fromStdString(m_engine.GetSubGridName())
+                                            .trimmed()));
             update();
             if (done)
                 loop.quit();
@@ -325,7 +349,15 @@ void CMainDlg::WriteLogText(const QString& text) {
 void CMainDlg::ReportOutcome(int code) {
     const OutcomeLines lines = outcomeLines(m_szMessages, code);
     WriteLogText(QString::fromStdString(lines.log));
-    const QString msg = QString::fromStdString(lines.shown) + kViewLogQuestion;
+    QString msg = QString::fromStdString(lines.shown);
+    if (code == kSuccess) {
+        // Which file was written, and how large it is, before the offer to see the log.
+        const QFileInfo written(m_strNewFile);
+        msg += QString("%1 (%2 bytes)\n")
+                   .arg(QDir::toNativeSeparators(written.absoluteFilePath()))
+                   .arg(written.size());
+    }
+    msg += kViewLogQuestion;
     if (Services().MessageBox(this, kOutcomeCaption, msg, CDialogServices::Icon::Information,
                               CDialogServices::Buttons::YesNo) == CDialogServices::Answer::Yes)
         ViewLogFile();
@@ -348,9 +380,9 @@ void CMainDlg::ViewLogFile() {
                         : Services().OpenWithDefaultProgram(LogPath()) ? 1
                                                                        : 0;
 #endif
-    // A missing log (-1) shows nothing.
+    // A missing log (-1) shows nothing. Otherwise the user can still open the log by hand.
     if (started == 0)
-        ShowError(kLaunchCaption, QString("Could not load:  \"") + kEditorName +
-                                      "\"\n\nPlease check that the file has not been\nmoved "
-                                      "or deleted.\n");
+        ShowError(kLaunchCaption,
+                  QString("Could not load:  \"") + kEditorName + "\"\n\n" + kLogIsAtText +
+                      QDir::toNativeSeparators(LogPath()) + "\n");
 }

@@ -9,6 +9,11 @@
 #include <QSettings>
 #include <QUrl>
 
+namespace {
+// How long the desktop's opener may take to hand the file to a program.
+constexpr int kOpenerWaitMilliseconds = 5000;
+} // namespace
+
 #if defined(_WIN32)
 #include <string>
 #define NOMINMAX
@@ -136,5 +141,28 @@ bool CQtServices::StartDetached(const QString& program, const QStringList& argum
 }
 
 bool CQtServices::OpenWithDefaultProgram(const QString& path) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // QDesktopServices only knows that xdg-open started, and xdg-open fails quietly when no
+    // program takes the file: its exit status says whether one did. Where xdg-open waits for
+    // the program it started, it is still running after the wait: that program runs, so the
+    // file is open, and the opener is left to run on.
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({path});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->start();
+    if (!opener->waitForStarted()) {
+        delete opener;
+        return false;
+    }
+    if (!opener->waitForFinished(kOpenerWaitMilliseconds)) {
+        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    delete opener;
+    return opened;
+#else
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#endif
 }

@@ -25,6 +25,12 @@ QString message(int code) {
     return QString::fromUtf8(resultMessage(code));
 }
 
+// The line of a successful outcome box that names the new file and its size.
+QString writtenLine(const QString& newFile) {
+    const QFileInfo written(newFile);
+    return QStringLiteral("%1 (%2 bytes)\n").arg(written.absoluteFilePath()).arg(written.size());
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -108,7 +114,11 @@ class DlgExtractTest : public QObject {
         QCOMPARE(m_ui->services.boxes.size(), 1);
         const CScriptedServices::Box& box = m_ui->services.boxes.last();
         QCOMPARE(box.caption, QStringLiteral("Tessel"));
-        QCOMPARE(box.text, message(code) + (code != 0 ? kAborted : QString()) + kQuestion);
+        QCOMPARE(box.text, message(code) +
+                               (code != 0 ? kAborted : writtenLine(dlg().m_strNewFile)) +
+                               kQuestion);
+        if (code == 0)
+            QVERIFY(QFileInfo(dlg().m_strNewFile).size() > 0);
         QCOMPARE(box.icon, CDialogServices::Icon::Information);
         QCOMPARE(box.buttons, CDialogServices::Buttons::YesNo);
     }
@@ -410,9 +420,11 @@ private slots:
         QCOMPARE(m_ui->services.boxes.size(), box.isEmpty() ? 1 : 2);
         if (!box.isEmpty()) {
             QCOMPARE(m_ui->services.boxes[1].caption, box);
+            // Where the log is, rather than a hint that it might be gone.
             QCOMPARE(m_ui->services.boxes[1].text,
-                     QStringLiteral("Could not load:  \"xdg-open\"\n\nPlease check that the file "
-                                    "has not been\nmoved or deleted.\n"));
+                     QStringLiteral("Could not load:  \"xdg-open\"\n\nNo program could be "
+                                    "started to show the log file.\nThe log file is:\n") +
+                         QFileInfo(m_ui->logPath()).absoluteFilePath() + "\n");
         }
     }
 
@@ -454,7 +466,8 @@ private slots:
                  "website:\n\n\t\t " +
                      address + " \n\nSee the Online help for details on NTv2 Binary Files.");
         QCOMPARE(m_ui->services.boxes[1].caption, QStringLiteral("Tessel"));
-        QCOMPARE(m_ui->services.boxes[1].text, message(0) + kQuestion);
+        QCOMPARE(m_ui->services.boxes[1].text,
+                 message(0) + writtenLine(dlg().m_strNewFile) + kQuestion);
         QCOMPARE(fileBytes(m_ui->path("new.asc")),
                  cliOutput(grid, m_ui->path("cli-new.asc"), kCuttingLimits));
     }
@@ -516,7 +529,7 @@ private slots:
         };
         struct Seen {
             bool running = false, extractEnabled = true, exitEnabled = true, closed = true;
-            bool stillShown = false, nameEditable = true;
+            bool stillShown = false, nameEditable = true, editsLookDisabled = true;
             QString pane0;
             int progressMaximum = -1;
         } seen;
@@ -536,7 +549,16 @@ private slots:
             seen.running = d->ExtractionRunning() && g_bExtracting.load() == 1;
             seen.extractEnabled = d->Button(kIdExtract)->isEnabled();
             seen.exitEnabled = d->Button(kIdExit)->isEnabled();
-            seen.nameEditable = !d->Edit(kIdNewFile)->isReadOnly();
+            seen.nameEditable = d->Edit(kIdNewFile)->isEnabled();
+            // Every typed edit is disabled, or looks so where it keeps the focus.
+            for (int id : {kIdNewNorth, kIdNewSouth, kIdNewEast, kIdNewWest, kIdNewFile}) {
+                QLineEdit* e = d->Edit(id);
+                const bool looksDisabled =
+                    !e->isEnabled() ||
+                    (e->isReadOnly() && e->palette().color(QPalette::Base) ==
+                                            e->palette().color(QPalette::Disabled, QPalette::Window));
+                seen.editsLookDisabled = seen.editsLookDisabled && looksDisabled;
+            }
             seen.closed = d->close();
             QTest::keyClick(d, Qt::Key_Escape);
             seen.stillShown = d->isVisible();
@@ -556,9 +578,10 @@ private slots:
         QVERIFY(!seen.extractEnabled);
         QVERIFY(!seen.exitEnabled);
         QVERIFY(!seen.nameEditable);
+        QVERIFY(seen.editsLookDisabled);
         QVERIFY(!seen.closed);
         QVERIFY(seen.stillShown);
-        QCOMPARE(seen.pane0, QStringLiteral("Extracting  ...")); // no sub-grid named yet
+        QCOMPARE(seen.pane0, QStringLiteral("Extracting ...")); // no sub-grid named yet
         QCOMPARE(seen.progressMaximum, 100);
         expectOutcome(0); // one outcome: the second Extract did not run
         expectIdle();

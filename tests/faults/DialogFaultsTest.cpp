@@ -203,7 +203,11 @@ private slots:
         if (caption.isEmpty()) {
         } else if (caption == "Tessel") {
             const CScriptedServices::Box& box = m_ui->services.boxes.last();
-            QCOMPARE(box.text, message(code) + (code != 0 ? kAborted : QString()) + kQuestion);
+            const QFileInfo written(m_ui->dialog->m_strNewFile);
+            const QString writtenLine =
+                QStringLiteral("%1 (%2 bytes)\n").arg(written.absoluteFilePath()).arg(written.size());
+            QCOMPARE(box.text,
+                     message(code) + (code != 0 ? kAborted : writtenLine) + kQuestion);
             // The outcome follows the engine's section: the message, and after a failure the
             // message again with the aborted line.
             const QByteArray log = m_ui->logText();
