@@ -1,4 +1,5 @@
 #include "ExtractCommand.h"
+#include "Utf8Path.h"
 
 #include "ExtractRequest.h"
 #include "Geodesy.h"
@@ -161,7 +162,7 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     options.wholeGrid = converting;
 
     // The log is emptied only once nothing stands in the way of the run.
-    std::FILE* log = std::fopen(ownLog ? command.logFile.c_str() : kNullDevice, "wb");
+    std::FILE* log = openUtf8File(ownLog ? command.logFile : kNullDevice, "wb");
     if (log == nullptr) {
         std::fprintf(err, "tessel-cli: the log file %s could not be opened for writing: %s\n",
                      command.logFile.c_str(), std::strerror(errno));

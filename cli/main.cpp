@@ -3,6 +3,7 @@
 #include "Arguments.h"
 #include "ExtractCommand.h"
 #include "InfoOutput.h"
+#include "Utf8Arguments.h"
 #include "ValidateCommand.h"
 
 #include <cstdio>
@@ -10,7 +11,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> args = utf8Arguments(argc, argv);
     CliCommand command;
     std::string error;
     if (!parseArguments(args, command, error)) {

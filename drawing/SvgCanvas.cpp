@@ -1,4 +1,5 @@
 #include "SvgCanvas.h"
+#include "Utf8Path.h"
 
 #include "ResultCodes.h"
 
@@ -153,7 +154,7 @@ void SvgCanvas::end() {
 }
 
 int writeSvgFile(const std::string& path, const std::string& document) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = openUtf8File(path, "wb");
     if (out == nullptr)
         return kOutputNotOpened;
     const bool written = std::fwrite(document.data(), 1, document.size(), out) == document.size();

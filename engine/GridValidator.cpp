@@ -2,6 +2,7 @@
 // a grid found sound is also one the header reader takes, so the two can never disagree
 // without a finding saying so.
 #include "GridValidator.h"
+#include "Utf8Path.h"
 
 #include "Geodesy.h"
 #include "GridWalk.h"
@@ -49,9 +50,9 @@ void crossCheck(const std::string& path, const std::string& type, ValidationRepo
 int validateGrid(const std::string& path, ValidationReport& report) {
     report = ValidationReport{};
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!std::filesystem::is_regular_file(utf8Path(path), error))
         return kInputNotOpened;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(openUtf8File(path, "rb"));
     if (!file)
         return kInputNotOpened;
     // The walks read in blocks of their own.

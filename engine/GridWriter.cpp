@@ -1,6 +1,7 @@
 // The extraction run: selection, then the new grid file and the log section, copying each
 // kept sub-grid's window of shift records out of the parent's file.
 #include "ExtractPlan.h"
+#include "Utf8Path.h"
 #include "FilePosition.h"
 #include "GridEngine.h"
 #include "GridGeometry.h"
@@ -69,13 +70,13 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     const bool asciiOut = outType == kTypeAscii;
 
     // Both encodings are opened as bytes: line ends are CR LF on every host.
-    std::FILE* in = std::fopen(parent->szFileName, "rb");
+    std::FILE* in = openUtf8File(parent->szFileName, "rb");
     if (in == nullptr)
         return kInputNotOpened;
     // The copy loops read whole rows into their own blocks: a stream buffer would only split
     // each row's read in several and read ahead past the window.
     std::setvbuf(in, nullptr, _IONBF, 0);
-    std::FILE* out = std::fopen(newGrid->szFileName, "wb");
+    std::FILE* out = openUtf8File(newGrid->szFileName, "wb");
     if (out == nullptr) {
         std::fclose(in);
         return kOutputNotOpened;

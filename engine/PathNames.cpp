@@ -1,4 +1,5 @@
 #include "PathNames.h"
+#include "Utf8Path.h"
 
 #include <filesystem>
 #include <system_error>
@@ -30,5 +31,5 @@ std::string extensionOf(const std::string& path) {
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
+    return std::filesystem::equivalent(utf8Path(a), utf8Path(b), error) && !error;
 }

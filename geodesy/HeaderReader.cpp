@@ -2,6 +2,7 @@
 // record. The tables live here, one per record address, so a caller never frees one and a
 // re-read into the same record replaces (and frees) the table it had.
 #include "Geodesy.h"
+#include "Utf8Path.h"
 
 #include "AsciiHeader.h"
 #include "BinaryHeader.h"
@@ -38,9 +39,9 @@ struct FileCloser {
 
 int readLayout(const std::string& path, bool binary, ParsedHeader& parsed) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!std::filesystem::is_regular_file(utf8Path(path), error))
         return kInputNotOpened; // missing, a folder, a device
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(openUtf8File(path, "rb"));
     if (!file)
         return kInputNotOpened;
     if (binary)

@@ -5,6 +5,7 @@
 #include "Geodesy.h"
 #include "GridEngine.h"
 #include "TestFiles.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ struct OpenGrid {
     GridFileInfo info{};
     int code = -1;
     explicit OpenGrid(const fs::path& path) {
-        ReadGridFileHeader(path.c_str(), path.extension().string().substr(1).c_str(), &info,
+        ReadGridFileHeader(utf8Text(path).c_str(), path.extension().string().substr(1).c_str(), &info,
                            &code);
     }
     ~OpenGrid() { FreeGridFileHeader(&info); }
@@ -78,7 +79,7 @@ void expectSameHeader(const GridFileInfo& a, const GridFileInfo& b) {
 std::string cut(GridFileInfo* parent, const fs::path& path, const Window& w,
                 const ExtractOptions& options, int* code) {
     GridFileInfo newGrid{};
-    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", path.c_str());
+    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", utf8Text(path).c_str());
     std::snprintf(newGrid.szFileType, kFileTypeSize, "%s",
                   path.extension().string().substr(1).c_str());
     CGridEngine engine;

@@ -76,11 +76,15 @@ TEST(ExtractInputs, SameFileSeesThroughOtherSpellingsAndLinks) {
     fs::create_directories(dir / "sub");
     std::ofstream(dir / "a.gsb") << "x";
     std::ofstream(dir / "b.gsb") << "x";
-    fs::create_symlink(dir / "a.gsb", dir / "link.gsb");
+    // Wine's file system has no symbolic links: that case is left to the others.
+    std::error_code noSymlink;
+    fs::create_symlink(dir / "a.gsb", dir / "link.gsb", noSymlink);
     fs::create_hard_link(dir / "a.gsb", dir / "hard.gsb");
     const std::string a = (dir / "a.gsb").string();
     EXPECT_TRUE(sameFile(a, (dir / "sub" / ".." / "a.gsb").string()));
-    EXPECT_TRUE(sameFile(a, (dir / "link.gsb").string()));
+    if (!noSymlink) {
+        EXPECT_TRUE(sameFile(a, (dir / "link.gsb").string()));
+    }
     EXPECT_TRUE(sameFile(a, (dir / "hard.gsb").string()));
     EXPECT_FALSE(sameFile(a, (dir / "b.gsb").string()));
     EXPECT_FALSE(sameFile(a, (dir / "missing.gsb").string()));

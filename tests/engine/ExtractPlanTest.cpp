@@ -6,6 +6,7 @@
 #include "GridRecords.h"
 #include "ResultCodes.h"
 #include "TestFiles.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_P(PlanAgreesWithExtract, HeadersCountsAndSize) {
     EXPECT_EQ(plan.header.NUM_FILE, static_cast<int>(plan.entries.size()));
 
     GridFileInfo newGrid{};
-    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", output.c_str());
+    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", utf8Text(output).c_str());
     std::snprintf(newGrid.szFileType, kFileTypeSize, "%s", c.outType);
     CGridEngine engine;
     int result = -1;
@@ -199,7 +200,7 @@ TEST_P(NothingToExtract, NamesTheReasonAndExtractAgrees) {
     EXPECT_EQ(plan.fileBytes, 0);
 
     GridFileInfo newGrid{};
-    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", (folder / "out.gsb").c_str());
+    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", utf8Text(folder / "out.gsb").c_str());
     std::snprintf(newGrid.szFileType, kFileTypeSize, "gsb");
     CGridEngine engine;
     int result = -1;

@@ -5,6 +5,7 @@
 #include "OutsideReaders.h"
 #include "ReadBack.h"
 #include "TestFiles.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +47,10 @@ public:
     int run(const Limits& limits, const fs::path& output, const char* outType = nullptr) {
         m_output = output;
         std::memset(&m_newGrid, 0, sizeof m_newGrid);
-        std::snprintf(m_newGrid.szFileName, kFileNameSize, "%s", output.c_str());
+        std::snprintf(m_newGrid.szFileName, kFileNameSize, "%s", utf8Text(output).c_str());
         std::string type = outType != nullptr ? outType : output.extension().string().substr(1);
         std::snprintf(m_newGrid.szFileType, kFileTypeSize, "%s", type.c_str());
-        std::FILE* log = std::fopen(m_logPath.c_str(), "wb");
+        std::FILE* log = std::fopen(utf8Text(m_logPath).c_str(), "wb");
         int result = -1;
         bool failed = m_engine.Extract(limits.east, limits.west, limits.south, limits.north,
                                        parent(), &m_newGrid, log, &result);
@@ -156,7 +157,7 @@ TEST_P(ExtractTransfer, MiddleWindow) {
     EXPECT_EQ(x.engine().GetProgress(), 100);
     EXPECT_EQ(x.engine().GetSubGridName(), "TOP02   ");
     if (std::string(GetParam().out) == "gsb")
-        expectGdalReadsGrid(x.folder() / "output.gsb", out);
+        expectGdalReadsGrid((x.folder() / "output.gsb").string(), out);
 }
 
 TEST_P(ExtractTransfer, WholeGridKeepsEverySubGrid) {
@@ -181,7 +182,7 @@ TEST_P(ExtractTransfer, WholeGridKeepsEverySubGrid) {
     EXPECT_TRUE(out.endRecord);
     EXPECT_EQ(x.engine().GetProgress(), 100);
     if (std::string(GetParam().out) == "gsb")
-        expectGdalReadsGrid(x.folder() / "output.gsb", out);
+        expectGdalReadsGrid((x.folder() / "output.gsb").string(), out);
     // Same encoding: the very bytes of the input but for the stamped VERSION.
     if (std::string(GetParam().in) == GetParam().out) {
         std::string in = fileBytes(x.input()), copy = x.outputBytes();
@@ -328,7 +329,8 @@ TEST(Extract, FullDiskIsAFailure) {
 
 struct SameFileCase {
     const char* name;
-    void (*make)(const fs::path& input, const fs::path& alias);
+    // False when this file system has no such links (Wine has no symbolic links).
+    bool (*make)(const fs::path& input, const fs::path& alias);
 };
 
 class ExtractSameFile : public testing::TestWithParam<SameFileCase> {};
@@ -340,7 +342,8 @@ TEST_P(ExtractSameFile, InputSurvives) {
     const std::string before = fileBytes(x.input());
     fs::create_directories(x.folder() / "sub");
     fs::path alias = x.folder() / "sub" / "alias.gsb";
-    GetParam().make(x.input(), alias);
+    if (!GetParam().make(x.input(), alias))
+        GTEST_SKIP() << "no " << GetParam().name << " on this file system";
     EXPECT_EQ(x.run(kWholeGrid, alias), kSameInputAndOutput);
     EXPECT_TRUE(fileBytes(x.input()) == before);
     EXPECT_EQ(x.logText(), "");
@@ -349,10 +352,18 @@ TEST_P(ExtractSameFile, InputSurvives) {
 INSTANTIATE_TEST_SUITE_P(
     Aliases, ExtractSameFile,
     testing::Values(
-        SameFileCase{"symlink", [](const fs::path& in,
-                                   const fs::path& alias) { fs::create_symlink(in, alias); }},
-        SameFileCase{"hardLink", [](const fs::path& in,
-                                    const fs::path& alias) { fs::create_hard_link(in, alias); }}),
+        SameFileCase{"symlink",
+                     [](const fs::path& in, const fs::path& alias) {
+                         std::error_code error;
+                         fs::create_symlink(in, alias, error);
+                         return !error;
+                     }},
+        SameFileCase{"hardLink",
+                     [](const fs::path& in, const fs::path& alias) {
+                         std::error_code error;
+                         fs::create_hard_link(in, alias, error);
+                         return !error;
+                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Extract, SameFileBySpelling) {

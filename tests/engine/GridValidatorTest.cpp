@@ -6,6 +6,7 @@
 #include "GridValidator.h"
 #include "LittleEndian.h"
 #include "TestFiles.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -429,7 +430,7 @@ TEST(GridValidator, GridsThisToolWritesHaveNoFinding) {
                     const fs::path output = folder / (input.stem().string() + "-" + in + "-" +
                                                       std::to_string(w) + "." + out);
                     GridFileInfo newGrid{};
-                    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", output.c_str());
+                    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", utf8Text(output).c_str());
                     const bool big = std::string(out) == "big.gsb";
                     std::snprintf(newGrid.szFileType, kFileTypeSize, "%s", big ? "gsb" : out);
                     ExtractOptions options;

@@ -7,11 +7,14 @@
 #include "GridEngine.h"
 #include "ReadBack.h"
 #include "TestFiles.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -20,7 +23,7 @@ namespace {
 
 // A binary grid of the builder's table; record k of sub-grid i holds (i, k, 0, 0).
 void writeTable(const fs::path& path, GridBuilder& grid) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(utf8Text(path).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(CGridEngine::WriteBinaryOverview(f, &grid.info()));
     for (int i = 0; i < grid.info().NUM_FILE; ++i) {
@@ -40,13 +43,13 @@ struct Limits {
 int extract(const fs::path& path, const char* type, const fs::path& output, Limits l) {
     GridFileInfo parent{};
     int read = -1;
-    ReadGridFileHeader(path.c_str(), type, &parent, &read);
+    ReadGridFileHeader(utf8Text(path).c_str(), type, &parent, &read);
     EXPECT_LE(read, 0) << path;
     if (read > 0)
         return read;
     GridFileInfo newGrid{};
-    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", output.c_str());
-    std::snprintf(newGrid.szFileType, kFileTypeSize, "%s", output.extension().c_str() + 1);
+    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", utf8Text(output).c_str());
+    std::snprintf(newGrid.szFileType, kFileTypeSize, "%s", utf8Text(output.extension()).c_str() + 1);
     CGridEngine engine;
     int result = -1;
     engine.Extract(l.east, l.west, l.south, l.north, &parent, &newGrid, nullptr, &result);
@@ -66,7 +69,7 @@ TEST(Lattice, ChildOffItsTopLevelLatticeKeepsItsOwnNodes) {
 
     GridFileInfo reread{};
     int code = -1;
-    ReadGridFileHeader((folder / "out.gsb").c_str(), "gsb", &reread, &code);
+    ReadGridFileHeader(utf8Text(folder / "out.gsb").c_str(), "gsb", &reread, &code);
     EXPECT_EQ(code, 0) << "the new grid's headers must match its records";
     FreeGridFileHeader(&reread);
 
@@ -110,6 +113,9 @@ TEST(Lattice, AsciiHeaderLinesPaddedWithBlanks) {
 }
 
 TEST(Lattice, OutputThatCannotBePositioned) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "named pipes in the file system are POSIX's";
+#else
     const fs::path folder = scratchFolder("LatticePipe");
     ASSERT_EQ(writeFixtureGrid((folder / "in.gsb").string(), FixtureKind::Nested), 0);
     ASSERT_EQ(mkfifo((folder / "pipe.asc").c_str(), 0600), 0);
@@ -120,6 +126,7 @@ TEST(Lattice, OutputThatCannotBePositioned) {
     reader.join();
     ASSERT_EQ(extract(folder / "in.gsb", "gsb", folder / "file.asc", whole), 0);
     EXPECT_EQ(piped, fileBytes(folder / "file.asc"));
+#endif
 }
 
 } // namespace

@@ -29,6 +29,12 @@ inline bool haveGdalInfo() {
 // gdalinfo opens the binary grid at path and lists every sub-grid with the corners the file
 // says (GDAL gives pixel edges: half an interval outside the outer nodes).
 inline void expectGdalReadsGrid(const std::string& path, const ReadBackGrid& written) {
+#if defined(_WIN32)
+    // GDAL is Linux's here: the same cases run it in the Linux build.
+    (void)path;
+    (void)written;
+    return;
+#endif
     ASSERT_TRUE(haveGdalInfo()) << "gdalinfo (gdal-bin) is needed by the tests";
     std::string overview = commandOutput("gdalinfo '" + path + "' 2>&1");
     ASSERT_NE(overview.find("Driver: NTv2"), std::string::npos) << overview;

@@ -5,6 +5,7 @@
 #include "Geodesy.h"
 #include "GridEngine.h"
 #include "TestFiles.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,11 @@ struct Window {
 std::string cut(GridFileInfo* parent, const fs::path& path, const Window& w, LimitSigns signs,
                 int* code) {
     GridFileInfo newGrid{};
-    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", path.c_str());
+    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", utf8Text(path).c_str());
     std::snprintf(newGrid.szFileType, kFileTypeSize, "%s",
                   path.extension().string().substr(1).c_str());
     const fs::path logPath = path.string() + ".log";
-    std::FILE* log = std::fopen(logPath.c_str(), "wb");
+    std::FILE* log = std::fopen(utf8Text(logPath).c_str(), "wb");
     CGridEngine engine;
     ExtractOptions options;
     options.signs = signs;
@@ -81,9 +82,10 @@ TEST_P(SignedLimitsOnFixtures, SouthEastPathIsTheSignedPathOfMinusAbs) {
         ASSERT_EQ(unsignedCode, signedCode) << "window " << k;
         // The log names the output file: a and b differ there only.
         std::string expected = before;
-        for (std::size_t at = expected.find("/a" + out); at != std::string::npos;
-             at = expected.find("/a" + out, at + 1))
-            expected[at + 1] = 'b';
+        for (std::size_t at = expected.find("a" + out); at != std::string::npos;
+             at = expected.find("a" + out, at + 1))
+            if (at > 0 && (expected[at - 1] == '/' || expected[at - 1] == '\\'))
+                expected[at] = 'b';
         ASSERT_TRUE(expected == after) << "window " << k << ": " << typed.east << " "
                                        << typed.west << " " << typed.south << " " << typed.north;
         kept += unsignedCode == kSuccess ? 1 : 0;
@@ -179,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Quadrants, PlacedGrids, testing::ValuesIn(kPlaced),
 
 // The placed grid written as a binary file, every shift zero.
 bool writePlaced(PlacedGrid& grid, const fs::path& path) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = std::fopen(utf8Text(path).c_str(), "wb");
     if (out == nullptr)
         return false;
     SubGridInfo& g = grid.table[0];
@@ -201,7 +203,7 @@ TEST(SignedLimits, LogLinesCarryTheHemisphere) {
         PlacedGrid parent(c.south, c.north, c.eastLong, c.westLong, c.interval);
         const fs::path input = folder / (std::string(c.name) + ".gsb");
         ASSERT_TRUE(writePlaced(parent, input));
-        std::snprintf(parent.info.szFileName, kFileNameSize, "%s", input.c_str());
+        std::snprintf(parent.info.szFileName, kFileNameSize, "%s", utf8Text(input).c_str());
         std::snprintf(parent.info.szFileType, kFileTypeSize, "gsb");
         parent.table[0].lBinaryOffset = 2 * 176;
         int code = -1;

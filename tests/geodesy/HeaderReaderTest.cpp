@@ -535,7 +535,7 @@ TEST(HeaderReader, RereadReplacesTheEarlierGrid) {
 TEST(HeaderReader, HoldsNulPaddedTextsBlankPadded) {
     std::string bytes = replaced(gsbBytes(nestedGrid()), "PARENT  NONE    ",
                                  std::string("PARENT  NONE\0\0\0\0", 16));
-    std::string path = writeFixture(fixtureFolder(currentTest()) / "nul.gsb", bytes);
+    std::string path = writeFixture(fixtureFolder(currentTest()) / "nul-padded.gsb", bytes);
     Record r;
     ASSERT_EQ(readHeader(path, "gsb", r.info), 0);
     EXPECT_TRUE(sameName(r.info.pSubGrids[0].PARENT, kTopLevelParent));
