@@ -54,6 +54,8 @@ std::string subcommandNames() {
 void prepare(CLI::App& app, const SubcommandLine& line, CliCommand& command,
              std::vector<std::string>& positional) {
     app.set_help_flag();
+    // On Windows CLI11 would take "/grids/a.gsb" for an option "/grids": a path is a path.
+    app.allow_windows_style_options(false);
     app.allow_extras();
     app.add_option("arguments", positional);
     line.define(app, command);

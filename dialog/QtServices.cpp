@@ -15,11 +15,7 @@ constexpr int kOpenerWaitMilliseconds = 5000;
 } // namespace
 
 #if defined(_WIN32)
-#include <string>
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#undef MessageBox // windows.h would rename our own MessageBox to MessageBoxW
+#include "MachineRegistry.h"
 #endif
 
 CDialogServices::Answer CQtServices::MessageBox(QWidget* parent, const QString& caption,
@@ -95,29 +91,13 @@ CDialogServices::Setting CQtServices::ReadMachineSetting(const QString& keyPath,
                                                         QString& value) {
     value.clear();
 #if defined(_WIN32)
-    HKEY key = nullptr;
-    // Reading is all this program does with the key: ask for nothing more. The companion
-    // product is a 32-bit program, so its key lies in the registry's 32-bit view, which a
-    // 64-bit build must name.
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, reinterpret_cast<LPCWSTR>(keyPath.utf16()), 0,
-                      KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
-        return Setting::KeyMissing;
-    DWORD type = 0;
-    DWORD size = 0;
-    LPCWSTR name = reinterpret_cast<LPCWSTR>(valueName.utf16());
-    Setting result = Setting::ValueMissing;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-        (type == REG_SZ || type == REG_EXPAND_SZ)) {
-        std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
-        DWORD got = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()),
-                             &got) == ERROR_SUCCESS) {
-            value = QString::fromWCharArray(buffer.c_str()); // up to the first NUL
-            result = Setting::Found;
-        }
-    }
-    RegCloseKey(key);
-    return result;
+    std::wstring text;
+    const MachineValue found =
+        readMachineText(keyPath.toStdWString(), valueName.toStdWString(), text);
+    value = QString::fromStdWString(text);
+    return found == MachineValue::Found          ? Setting::Found
+           : found == MachineValue::ValueMissing ? Setting::ValueMissing
+                                                 : Setting::KeyMissing;
 #else
     QStringList parts = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     if (parts.size() < 3 || parts[0].compare(QLatin1String("SOFTWARE"), Qt::CaseInsensitive) != 0)

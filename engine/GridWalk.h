@@ -20,7 +20,9 @@ void addFinding(ValidationReport& report, FindingSeverity severity, int index,
 
 // Printf-style text for findings.
 std::string formatText(const char* pattern, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+    __attribute__((format(gnu_printf, 1, 2))) // MinGW's C99 printf, as on Linux
+#elif defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;

@@ -14,7 +14,9 @@
 bool writeText(std::FILE* out, std::string_view text);
 
 // printf-style: formats, then writes the result as writeText does.
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+__attribute__((format(gnu_printf, 2, 3))) // MinGW's C99 printf, as on Linux
+#elif defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
 bool printText(std::FILE* out, const char* format, ...);

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdg-utils x11-utils xdotool imagemagick
   clang libclang-rt-14-dev
   time bsdutils
+  g++-mingw-w64-x86-64-posix wine64
   help2man desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot lintian file
 )
 

@@ -3,7 +3,8 @@
 # in a Debug build (build-debug/), under AddressSanitizer + UndefinedBehaviorSanitizer
 # (build-asan/), under ThreadSanitizer (build-tsan/), and a short run of each fuzz target
 # (build-fuzz/, clang). Between them it installs and packages the release tree and checks
-# what a user gets (also of a CLI-only tree, build-cli/).
+# what a user gets (also of a CLI-only tree, build-cli/), and cross-builds for Windows with
+# MinGW-w64 (build-mingw/), whose tests and extractions run under Wine.
 # TESSEL_FUZZ_SECONDS sets the time per fuzz target (default 30; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +32,9 @@ cmake -S . -B build-cli -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_BUIL
     -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCH=OFF > /dev/null
 cmake --build build-cli --parallel "$jobs"
 bash scripts/check-install.sh build-cli
+
+stage "Windows cross-build, tests and extractions under Wine"
+bash scripts/check-windows.sh build
 
 # Any sanitizer report fails the run: UBSan and ASan abort at the first one (the build uses
 # -fno-sanitize-recover=all), TSan exits non-zero at the end of a test that had one.
