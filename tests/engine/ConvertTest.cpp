@@ -5,6 +5,7 @@
 #include "GridEngine.h"
 #include "GridValidator.h"
 #include "TestFiles.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,11 @@ int convert(const fs::path& from, const fs::path& to, ByteOrder order = ByteOrde
     GridFileInfo parent{};
     const std::string inType = from.extension().string().substr(1);
     int code = -1;
-    ReadGridFileHeader(from.c_str(), inType.c_str(), &parent, &code);
+    ReadGridFileHeader(utf8Text(from).c_str(), inType.c_str(), &parent, &code);
     if (code > 0)
         return code;
     GridFileInfo newGrid{};
-    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", to.c_str());
+    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", utf8Text(to).c_str());
     std::snprintf(newGrid.szFileType, kFileTypeSize, "%s", to.extension().string().substr(1).c_str());
     ExtractOptions options;
     options.wholeGrid = true;
