@@ -27,6 +27,8 @@ struct CliCommand {
     bool secondsHeader = false; // --seconds
     std::string subGrid; // extract --subgrid NAME: that sub-grid's limits, as adopted
     std::string logFile; // --log FILE, empty without
+    bool dryRun = false; // extract --dry-run: print the plan, write nothing
+    std::string svgFile; // info --svg FILE, extract --dry-run --svg FILE: the picture
     bool quiet = false;
 };
 

@@ -9,6 +9,7 @@ constexpr char kLog[] = "--log";
 constexpr char kBox[] = "--bbox";
 constexpr char kByteOrder[] = "--byte-order";
 constexpr char kSubGrid[] = "--subgrid";
+constexpr char kSvg[] = "--svg";
 
 void define(CLI::App& app, CliCommand& command) {
     addValuesOption(app, kLimits, 4, "N S E W", "the new limits");
@@ -23,6 +24,10 @@ void define(CLI::App& app, CliCommand& command) {
     addFlagOption(app, "--seconds", command.secondsHeader,
                   "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
     addFlagOption(app, "-q,--quiet", command.quiet, "no progress bar on stderr");
+    addFlagOption(app, "--dry-run", command.dryRun,
+                  "print what would be written (the plan) and write nothing");
+    addFlagOption(app, "--json", command.json, "with --dry-run: the plan as JSON");
+    addValuesOption(app, kSvg, 1, "FILE", "with --dry-run: the picture of GRID and the plan");
 }
 
 bool finish(const CLI::App& app, const std::vector<std::string>& positional, CliCommand& command,
@@ -91,6 +96,25 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
     }
     if (timesGiven(app, kLog) == 1)
         command.logFile = typedValues(app, kLog)[0];
+    if (timesGiven(app, kSvg) > 1) {
+        error = "--svg given twice";
+        return false;
+    }
+    if (timesGiven(app, kSvg) == 1)
+        command.svgFile = typedValues(app, kSvg)[0];
+    // A dry run writes nothing but what it is asked to print or draw.
+    if (!command.dryRun && (command.json || !command.svgFile.empty())) {
+        error = std::string(command.json ? "--json" : "--svg") + " goes with --dry-run";
+        return false;
+    }
+    if (command.dryRun && !command.logFile.empty()) {
+        error = "--dry-run writes nothing: give no --log";
+        return false;
+    }
+    if (timesGiven(app, kSvg) == 1 && command.svgFile.empty()) {
+        error = "the value of --svg is empty";
+        return false;
+    }
     return true;
 }
 } // namespace
@@ -100,7 +124,7 @@ const SubcommandLine kExtractLine = {
     CliAction::Extract,
     "extract GRID NEWGRID (--limits N S E W | --bbox W,S,E,N |\n"
     "--location LAT LONG RADIUS | --subgrid NAME) [--byte-order little|big] [--seconds]\n"
-    "[--log FILE] [-q]",
+    "[--log FILE] [-q] [--dry-run [--json] [--svg FILE]]",
     "writes the part of GRID inside the new limits to NEWGRID; its extension\n"
     "chooses the encoding (.gsb binary, .asc ASCII; .gsb is added when it has none).",
     "Angles are packed degrees-minutes-seconds texts [-]D.MMSS (27.3015 is 27 30' 15\").\n"
@@ -112,7 +136,10 @@ const SubcommandLine kExtractLine = {
     "RADIUS is in metres; the new limits form the square around LAT LONG.\n"
     "--subgrid takes the limits of the sub-grid of that name (letter case counts), as the\n"
     "dialog adopts them.\n"
-    "A binary NEWGRID is little-endian unless --byte-order big is given.\n",
+    "A binary NEWGRID is little-endian unless --byte-order big is given.\n"
+    "--dry-run prints the plan, one line per sub-grid that would be written and the new\n"
+    "file's size, and writes nothing (exit 12 when nothing would be written); --svg FILE\n"
+    "draws GRID, the limits and the plan as the dialog's preview does.\n",
     define,
     finish,
 };

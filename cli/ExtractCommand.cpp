@@ -1,6 +1,9 @@
 #include "ExtractCommand.h"
 #include "Utf8Path.h"
 
+#include "DryRun.h"
+#include "HemisphereText.h"
+
 #include "ExtractRequest.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
@@ -71,6 +74,38 @@ std::string emptyReason(RequestField field) {
         return "a value of --location is empty";
     }
 }
+// The plan of the run these inputs make, printed (and drawn) instead of the run.
+int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
+                const GridFileInfo& parent, const ExtractOptions& options, std::FILE* out,
+                std::FILE* err, const MessageTable messages) {
+    const int outType = CGridEngine::GridFileType(extensionOf(prepared.newFile).c_str());
+    if (outType == kTypeUnknown)
+        return refuse(err, messages, kOutputTypeUnsupported);
+    const NewLimits& l = prepared.limits;
+    ExtractPlan plan;
+    planExtraction(&parent, l.east, l.west, l.south, l.north, outType, plan, options);
+    const bool southEast = liesSouthAndEast(parent);
+    const std::string text =
+        command.json ? dryRunJson(plan, {command.grid, prepared.newFile})
+                     : dryRunText(plan, southEast);
+    std::fputs(text.c_str(), out);
+    if (!command.svgFile.empty()) {
+        DrawingScene scene;
+        scene.grid = &parent;
+        scene.plan = &plan;
+        if (!command.limitsMode) {
+            scene.location = true;
+            scene.locationLatitude = prepared.latitude * kSecondsPerDegree;
+            scene.locationLongitude = prepared.longitude * kSecondsPerDegree;
+        }
+        if (int drawn = writeScenePicture(scene, command.svgFile); drawn != kSuccess) {
+            std::fprintf(err, "tessel-cli: the picture %s could not be written: %s",
+                         command.svgFile.c_str(), messages[drawn]);
+            return drawn;
+        }
+    }
+    return plan.result;
+}
 } // namespace
 
 std::string agenciesAddress() {
@@ -133,6 +168,10 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         return usage(err, "--byte-order big is for a binary NEWGRID, not " +
                               check.prepared.newFile);
 
+    // Nor may a picture.
+    if (!command.svgFile.empty() && sameAsGrid(command.grid, command.svgFile))
+        return usage(err, "the picture's file must not be the grid");
+
     // Emptying the log must never cost a grid either.
     const bool ownLog = !command.logFile.empty();
     if (ownLog && (sameAsGrid(command.grid, command.logFile) ||
@@ -160,6 +199,9 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     options.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     options.secondsHeader = command.secondsHeader;
     options.wholeGrid = converting;
+
+    if (command.dryRun)
+        return printDryRun(command, check.prepared, parent, options, out, err, messages);
 
     // The log is emptied only once nothing stands in the way of the run.
     std::FILE* log = openUtf8File(ownLog ? command.logFile : kNullDevice, "wb");

@@ -1,5 +1,7 @@
 #include "InfoOutput.h"
 
+#include "DryRun.h"
+
 #include "AngleText.h"
 #include "ExtractInputs.h"
 #include "Geodesy.h"
@@ -360,6 +362,24 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
                      message != nullptr ? message : "the grid file could not be read.\n");
         FreeGridFileHeader(&grid);
         return result;
+    }
+    if (!command.svgFile.empty()) {
+        // Never over the grid itself.
+        if (sameTextIgnoringCase(command.grid, command.svgFile) ||
+            sameFile(command.grid, command.svgFile)) {
+            std::fprintf(err, "tessel-cli: the picture's file must not be the grid (see "
+                              "tessel-cli --help)\n");
+            FreeGridFileHeader(&grid);
+            return kUsageError;
+        }
+        DrawingScene scene;
+        scene.grid = &grid;
+        if (int drawn = writeScenePicture(scene, command.svgFile); drawn != kSuccess) {
+            std::fprintf(err, "tessel-cli: the picture %s could not be written: %s",
+                         command.svgFile.c_str(), resultMessage(drawn));
+            FreeGridFileHeader(&grid);
+            return drawn;
+        }
     }
     const std::string typeText = gridTypeText(command.grid, result);
     const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };

@@ -55,7 +55,8 @@ std::vector<std::string> planLines(const ExtractPlan& plan, bool southEast) {
     lines.push_back(padded("SUB_NAME", kNameColumn) + padded("PARENT", kNameColumn) +
                     padded("N_LAT", kAngleColumn) + padded("S_LAT", kAngleColumn) +
                     padded("E_LONG", kAngleColumn) + padded("W_LONG", kAngleColumn) +
-                    padded("ROWS x COLS", kSizeColumn) + padded("GS_COUNT", kCountColumn));
+                    padded("ROWS x COLS", kSizeColumn) + padded("GS_COUNT", kCountColumn) +
+                    "OUTCOME");
     for (const PlanEntry& e : plan.entries) {
         const SubGridInfo& g = e.subGrid;
         lines.push_back(padded(e.name(), kNameColumn) + padded(e.parent(), kNameColumn) +
