@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Pictures of the preview for the README: the dialog on the left with new limits typed, the
+# preview window beside it, on the sample grid (docs/preview-sample.png) and, when PROJ's
+# grids are installed, on nzgd2kgrid0005.gsb (docs/preview-nzgd2k.png).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh tessel tessel-makegrid
+[ -f samples/sample.gsb ] || ./build/tessel-makegrid nested samples/sample.gsb
+
+# shot GRID OUT N S W E: the texts typed into the new limits, in the dialog's tab order.
+shot() {
+    local grid=$1 out=$2
+    local settings=$PWD/build/preview-settings
+    mkdir -p "$settings/Trevanic" docs
+    printf '[3.0/Application/FileLocations]\nDistortionGrid=%s\n' "$grid" \
+        > "$settings/Trevanic/Zelt 3.0.conf"
+    XDG_CONFIG_DIRS=$settings XDG_DATA_HOME=$PWD/build/preview-data \
+    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+        openbox >/dev/null 2>&1 &
+        sleep 1
+        ./build/tessel &
+        pid=$!
+        for _ in $(seq 100); do
+            id=$(xwininfo -name "NTv2 Tessel" 2>/dev/null | awk "/Window id:/ {print \$4}") || true
+            [ -n "$id" ] && break
+            sleep 0.1
+        done
+        [ -n "$id" ] || { echo "preview-screenshots.sh: no dialog" >&2; kill $pid; exit 1; }
+        xdotool windowmove "$id" 8 8
+        sleep 1
+        # From the sub-grid combo: Tab to the new name, three more to the north limit.
+        xdotool key Tab
+        xdotool type --delay 5 "$PWD/build/preview-data/new.gsb"
+        xdotool key Tab Tab Tab
+        for text in "$2" "$3" "$4" "$5"; do
+            xdotool type --delay 5 "$text"
+            xdotool key Tab
+        done
+        xdotool key alt+v
+        sleep 2
+        import -window root -crop 1600x760+0+0 +repage "$1"
+        kill $pid
+    ' shot "$out" "$3" "$4" "$5" "$6"
+    echo "preview-screenshots.sh: wrote $out"
+}
+
+shot "$PWD/samples/sample.gsb" docs/preview-sample.png 28.3 33.2 151.3 155.2
+nz=/usr/share/proj/nzgd2kgrid0005.gsb
+if [ -f "$nz" ]; then
+    shot "$nz" docs/preview-nzgd2k.png 40.3 42.1 173 175.45
+fi
