@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-stage() { printf '\n=== %s\n' "$*"; }
+stage() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
 
 stage "release build and tests"
 bash scripts/build.sh
