@@ -50,6 +50,11 @@ constexpr int kSquareX = 159;
 constexpr int kSquareY = 200;
 constexpr int kSquareWidth = 52;
 constexpr int kSquareHeight = 45;
+// Fitting the template to a small screen: the font shrinks in steps, to 60 % at most.
+constexpr int kScaleSteps = 8;
+constexpr double kScaleStep = 0.97;
+constexpr double kSmallestScale = 0.6;
+constexpr int kStatusBarPadding = 8; // pixels around the status bar's text
 
 // Dialog units over the dialog's font. Windows' rule gives the base units: the average width
 // of the 52 letters and the font's height; a dialog unit is a quarter of the first across and
@@ -240,28 +245,20 @@ void CMainDlg::BuildTemplate() {
     // parents when it is made.
     m_pScroll->setWidget(m_pPage);
 
-    std::vector<std::pair<const ControlTemplate*, QWidget*>> made;
-    DialogUnits units(font());
     for (const ControlTemplate& row : dialogTemplate()) {
         QWidget* widget = createControl(row, m_pPage);
-        units.fit(row, widget);
-        made.emplace_back(&row, widget);
+        m_placed.emplace_back(&row, widget);
         if (row.id != kIdNone)
             m_controls[row.id] = widget;
     }
-    for (const auto& [row, widget] : made)
-        placeControl(*row, widget, units);
-    m_baseUnits = QSizeF(units.baseX, units.baseY);
-
     // The limits a location and radius give, where the limits set's longitudes lie.
     m_stLocationSquare = new QLabel(m_pPage);
     m_stLocationSquare->setObjectName(QStringLiteral("locationSquare"));
     m_stLocationSquare->setTextFormat(Qt::PlainText);
     m_stLocationSquare->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_stLocationSquare->setGeometry(units.rect(kSquareX, kSquareY, kSquareWidth, kSquareHeight));
 
-    m_sizeTemplate = units.rect(0, 0, kDialogWidthDu, kDialogHeightDu).size();
-    m_pPage->setFixedSize(m_sizeTemplate);
+    PlaceTemplate();
+    ScaleToScreen();
     FitToScreen();
 
     // The form the edits take, shown while they are empty (27.3015 is 27 deg 30' 15").
@@ -401,21 +398,66 @@ bool CMainDlg::CreateStatusBar() {
     return true;
 }
 
+void CMainDlg::PlaceTemplate() {
+    DialogUnits units(font());
+    for (const auto& [row, widget] : m_placed)
+        units.fit(*row, widget);
+    for (const auto& [row, widget] : m_placed)
+        placeControl(*row, widget, units);
+    m_baseUnits = QSizeF(units.baseX, units.baseY);
+    m_stLocationSquare->setGeometry(units.rect(kSquareX, kSquareY, kSquareWidth, kSquareHeight));
+    m_sizeTemplate = units.rect(0, 0, kDialogWidthDu, kDialogHeightDu).size();
+    m_pPage->setFixedSize(m_sizeTemplate);
+}
+
+QSize CMainDlg::ScreenRoom() const {
+    QScreen* where = screen();
+    if (where == nullptr)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Room for the window manager's frame, which is not known before the first show.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int border = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+    return where->availableGeometry().size() - QSize(border, titleBar + border);
+}
+
+void CMainDlg::ScaleToScreen() {
+    // The status bar comes later (with the first grid); its height counts already.
+    const int barHeight = QFontMetrics(font()).height() + kStatusBarPadding;
+    const QSize room = ScreenRoom();
+    auto fits = [&] {
+        return m_sizeTemplate.width() <= room.width() &&
+               m_sizeTemplate.height() + barHeight <= room.height();
+    };
+    if (fits())
+        return; // the template's own layout, untouched
+    // A smaller font, and the template laid out over it again: the layout keeps its
+    // proportions, every control stays in sight. Below a legible size the page scrolls.
+    const QFont start = font();
+    const qreal startSize = start.pointSizeF() > 0 ? start.pointSizeF() : start.pixelSize();
+    qreal factor = qMin(qreal(room.width()) / m_sizeTemplate.width(),
+                        qreal(room.height() - barHeight) / m_sizeTemplate.height());
+    for (int step = 0; step < kScaleSteps && factor >= kSmallestScale && !fits(); ++step) {
+        QFont smaller = start;
+        if (start.pointSizeF() > 0)
+            smaller.setPointSizeF(startSize * factor);
+        else
+            smaller.setPixelSize(qMax(1, qRound(startSize * factor)));
+        setFont(smaller);
+        PlaceTemplate();
+        factor *= kScaleStep;
+    }
+}
+
 void CMainDlg::FitToScreen() {
     const int barHeight = m_wndStatusBar != nullptr ? m_wndStatusBar->sizeHint().height() : 0;
     const QSize wanted(m_sizeTemplate.width(), m_sizeTemplate.height() + barHeight);
     QSize client = wanted;
-    if (QScreen* where = screen()) {
-        // Room for the window manager's frame, which is not known before the first show.
-        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        const int border = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
-        const QSize room = where->availableGeometry().size() - QSize(border, titleBar + border);
-        if (wanted.width() > room.width() || wanted.height() > room.height()) {
-            // Too large: as large as the screen allows, the page scrolling in it.
-            const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            client = QSize(qMin(wanted.width() + bar, room.width()),
-                           qMin(wanted.height() + bar, room.height()));
-        }
+    const QSize room = ScreenRoom();
+    if (wanted.width() > room.width() || wanted.height() > room.height()) {
+        // Still too large: as large as the screen allows, the page scrolling in it.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        client = QSize(qMin(wanted.width() + bar, room.width()),
+                       qMin(wanted.height() + bar, room.height()));
     }
     setFixedSize(client);
     m_pScroll->setGeometry(0, 0, client.width(), client.height() - barHeight);

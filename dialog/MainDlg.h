@@ -24,6 +24,8 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class CDialogServices;
 class CPreviewWindow;
@@ -116,6 +118,9 @@ public:
     // The window at the template's size when the screen holds it, else as large as the screen
     // allows with the controls scrolling; the status bar stays below them.
     void FitToScreen();
+    // The page that holds the template's controls (a control placed by dialog units goes
+    // here, so that it scrolls with the others).
+    QWidget* TemplatePage() const { return m_pPage; }
     void SetPaneText(int pane, const QString& text);
 
     // --- grid properties (DlgGridProps.cpp) -----------------------------------------------
@@ -201,6 +206,11 @@ private:
     QScrollArea* m_pScroll = nullptr;
     QWidget* m_pPage = nullptr; // holds the template's controls
     QSize m_sizeTemplate;
+    std::vector<std::pair<const struct ControlTemplate*, QWidget*>> m_placed; // in tab order
+    void PlaceTemplate();
+    // Lays the template out over a smaller font when the screen cannot hold it as it is.
+    void ScaleToScreen();
+    QSize ScreenRoom() const;
     QLabel* m_stLocationSquare = nullptr;
     std::array<QLabel*, 2> m_statusPanes{};
     QSizeF m_baseUnits;

@@ -81,7 +81,7 @@ CPreviewWindow::CPreviewWindow(CMainDlg& dialog)
 
     // The button lives in the dialog, outside its template: the template's controls keep
     // their places and tab order.
-    m_btnPreview = new QPushButton(QString::fromUtf8(kButtonText), &dialog);
+    m_btnPreview = new QPushButton(QString::fromUtf8(kButtonText), dialog.TemplatePage());
     m_btnPreview->setObjectName(QStringLiteral("previewButton"));
     m_btnPreview->setToolTip(QString::fromUtf8(kButtonTip));
     m_btnPreview->setAutoDefault(false);

@@ -1,7 +1,7 @@
 // On a 1280 x 1024 screen at twice the scale (640 x 512 logical pixels) the window fits the
-// screen, the status bar shows, and every control of the template can be scrolled into view,
-// by Tab as well; on a screen that holds it, the window keeps its template size (the other
-// suites run on one).
+// screen, laid out over a smaller font: the status bar and every control of the template are
+// in sight at once, nothing to scroll; on a screen that holds it, the window keeps its
+// template size and font (the other suites run on one).
 #include "DialogDriver.h"
 
 #include <QScreen>
@@ -40,10 +40,13 @@ private slots:
         QStatusBar* bar = d.findChild<QStatusBar*>(QStringLiteral("statusBar"));
         QVERIFY(bar != nullptr && bar->isVisible());
         QVERIFY(d.rect().contains(bar->geometry()));
-        QVERIFY(scroll()->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll()->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll()->horizontalScrollBar()->isVisible());
+        QVERIFY(d.font().pointSizeF() < QApplication::font().pointSizeF());
+        QVERIFY(d.font().pointSizeF() >= 0.6 * QApplication::font().pointSizeF());
     }
 
-    void everyControlCanBeShown() {
+    void everyControlIsShown() {
         CMainDlg& d = *m_ui->dialog;
         for (int mode : {kIdNsewRadio, kIdLocationRadio}) {
             QTest::mouseClick(d.Radio(mode), Qt::LeftButton);
@@ -51,15 +54,17 @@ private slots:
                 QWidget* widget = d.Control(row.id);
                 if (widget == nullptr || !widget->isVisibleTo(&d))
                     continue;
-                scroll()->ensureWidgetVisible(widget, 0, 0);
                 QCOMPARE(shownPart(widget).size(), widget->size());
+                // Its text fits it at the smaller font as at the template's own.
+                if (auto* button = qobject_cast<QPushButton*>(widget))
+                    QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) <
+                            button->width());
             }
         }
     }
 
-    void tabScrollsTheFocusedControlIntoView() {
+    void tabReachesTheLastButton() {
         CMainDlg& d = *m_ui->dialog;
-        scroll()->verticalScrollBar()->setValue(0);
         d.Edit(kIdNewWest)->setFocus(Qt::TabFocusReason);
         for (int presses = 0; presses < 10 && d.focusWidget() != d.Button(kIdHelp); ++presses)
             QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
