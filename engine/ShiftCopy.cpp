@@ -66,8 +66,10 @@ constexpr std::size_t kKeywordLength = 8;
 // The header reader takes header lines of up to 256 characters, trailing blanks included.
 constexpr std::int64_t kCountLineMax = 256 + 2;
 
+// text is a record's first bytes, not a terminated string: look at no more than the keyword.
 bool isCountKeyword(const char* text) {
-    return startsWithIgnoringCase(std::string_view(text, std::strlen(text)), kCountKeyword);
+    return startsWithIgnoringCase(std::string_view(text, std::find(text, text + kKeywordLength, '\0') - text),
+                                  kCountKeyword);
 }
 
 // True when the input still holds, right before a sub-grid's first shift record, the GS_COUNT
