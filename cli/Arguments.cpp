@@ -1,6 +1,7 @@
 #include "Arguments.h"
 
 #include "CommandLine.h"
+#include "Version.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,10 +12,9 @@ const SubcommandLine* const kSubcommands[] = {&kInfoLine, &kExtractLine, &kConve
                                                 &kValidateLine};
 
 constexpr char kProgram[] = "tessel-cli";
-// Where the subcommand's own text starts in its summary: after "validate  ".
-constexpr size_t kSummaryIndent = 10;
 
-const char kGeneralOptions[] = "  -h, --help\tthis text\n";
+const char kGeneralOptions[] = "  -h, --help\tthis text\n"
+                               "  --version\tthe program's name and version\n";
 
 // Every failure prints its message on stderr; stdout carries only what a command shows.
 const char kExitStatus[] =
@@ -28,6 +28,10 @@ const char kExitStatus[] =
 
 bool isHelp(const std::string& a) {
     return a == "--help" || a == "-h";
+}
+
+bool isVersion(const std::string& a) {
+    return a == "--version";
 }
 
 const SubcommandLine* subcommandNamed(const std::string& name) {
@@ -59,6 +63,14 @@ void prepare(CLI::App& app, const SubcommandLine& line, CliCommand& command,
     app.allow_extras();
     app.add_option("arguments", positional);
     line.define(app, command);
+}
+
+// Where the subcommands' own texts start in their summaries: after "  validate  ".
+size_t summaryIndent() {
+    size_t longest = 0;
+    for (const SubcommandLine* line : kSubcommands)
+        longest = std::max(longest, std::strlen(line->name));
+    return longest + 4;
 }
 
 // Each line of text after prefix, the later ones indented to the prefix's width.
@@ -156,17 +168,11 @@ bool takePositionals(const char* command, const std::vector<std::string>& positi
 std::string usageText() {
     std::string usage, summaries, notes, options;
     for (const SubcommandLine* line : kSubcommands) {
-        // "usage: tessel-cli extract GRID ...", continuation lines under GRID.
-        const std::string prefix =
-            std::string(usage.empty() ? "usage: " : "       ") + kProgram + " ";
-        const std::string synopsis = line->synopsis;
-        const size_t firstEnd = synopsis.find('\n');
-        usage += prefix + synopsis.substr(0, firstEnd) + "\n";
-        if (firstEnd != std::string::npos)
-            usage += hanging(std::string(prefix.size() + std::strlen(line->name) + 1, ' '),
-                             synopsis.substr(firstEnd + 1).c_str());
-        std::string name = line->name;
-        name.resize(std::max(name.size() + 2, kSummaryIndent), ' ');
+        // "Usage:" and "  or:" lines, as help2man reads them for the synopsis.
+        usage += std::string(usage.empty() ? "Usage: " : "  or:  ") + kProgram + " " +
+                 line->synopsis + "\n";
+        std::string name = "  " + std::string(line->name);
+        name.resize(summaryIndent(), ' ');
         summaries += hanging(name, line->summary);
         if (line->notes[0] != '\0')
             notes += std::string(line->notes) + "\n";
@@ -177,9 +183,13 @@ std::string usageText() {
         prepare(app, *line, unused, positional);
         options += std::string(line->name) + " options:\n" + optionLines(app) + "\n";
     }
-    usage += std::string("       ") + kProgram + " --help\n";
-    return usage + "\n" + summaries + "\n" + notes +
+    usage += std::string("  or:  ") + kProgram + " --help | --version\n";
+    return usage + "\nCommands:\n" + summaries + "\n" + notes +
            aligned(options + "Options:\n" + kGeneralOptions) + "\n" + aligned(kExitStatus);
+}
+
+std::string versionText() {
+    return std::string(kProgram) + " (" + kTesselProduct + ") " + kTesselVersion + "\n";
 }
 
 bool parseArguments(const std::vector<std::string>& args, CliCommand& command, std::string& error) {
@@ -187,8 +197,9 @@ bool parseArguments(const std::vector<std::string>& args, CliCommand& command, s
     for (const std::string& a : args) {
         if (a == "--")
             break;
-        if (isHelp(a)) {
-            command.action = CliAction::Help;
+        // Whichever comes first answers, whatever else the line holds.
+        if (isHelp(a) || isVersion(a)) {
+            command.action = isHelp(a) ? CliAction::Help : CliAction::Version;
             return true;
         }
     }

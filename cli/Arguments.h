@@ -9,7 +9,7 @@
 // Exit status of a command line that cannot be run as typed (sysexits' EX_USAGE).
 inline constexpr int kUsageError = 64;
 
-enum class CliAction { Help, Info, Extract, Validate, Convert };
+enum class CliAction { Help, Version, Info, Extract, Validate, Convert };
 
 struct CliCommand {
     CliAction action = CliAction::Help;
@@ -38,3 +38,5 @@ bool parseArguments(const std::vector<std::string>& args, CliCommand& command, s
 
 // The --help text, ending with a newline.
 std::string usageText();
+// The --version text, "tessel-cli (NTv2 Tessel) 1.0" and a newline.
+std::string versionText();

@@ -14,10 +14,10 @@
 struct SubcommandLine {
     const char* name;
     CliAction action;
-    // The usage lines after "tessel-cli ", the first starting with the name; '\n' between
-    // lines, continuation lines are aligned by the help text.
+    // The usage line after "tessel-cli ", starting with the name; one line, so that help2man
+    // takes it for the manual page's synopsis.
     const char* synopsis;
-    // What the subcommand does, one or more lines; '\n' between lines.
+    // What the subcommand does, one or more lines; '\n' between lines, aligned by the help.
     const char* summary;
     // A paragraph of notes on the values, or "".
     const char* notes;

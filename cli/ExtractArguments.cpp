@@ -122,11 +122,11 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
 const SubcommandLine kExtractLine = {
     "extract",
     CliAction::Extract,
-    "extract GRID NEWGRID (--limits N S E W | --bbox W,S,E,N |\n"
-    "--location LAT LONG RADIUS | --subgrid NAME) [--byte-order little|big] [--seconds]\n"
-    "[--log FILE] [-q] [--dry-run [--json] [--svg FILE]]",
+    "extract GRID NEWGRID LIMITS [OPTION]...",
     "writes the part of GRID inside the new limits to NEWGRID; its extension\n"
-    "chooses the encoding (.gsb binary, .asc ASCII; .gsb is added when it has none).",
+    "chooses the encoding (.gsb binary, .asc ASCII; .gsb is added when it has none).\n"
+    "LIMITS is --limits N S E W, --bbox W,S,E,N, --location LAT LONG RADIUS or\n"
+    "--subgrid NAME.",
     "Angles are packed degrees-minutes-seconds texts [-]D.MMSS (27.3015 is 27 30' 15\").\n"
     "An angle with a hemisphere letter after it lies in that hemisphere: 47.3N, 27.3S,\n"
     "8.3E, 5.3W (a letter and a sign together are refused). Without a letter every\n"

@@ -16,7 +16,8 @@ inline constexpr int kLogNotWritten = 74;
 inline constexpr int kNoWorker = 71;
 
 // Runs the extraction; the outcome of a successful run goes to out, every failure's message
-// (refusals, a failed run's outcome lines), warnings and the progress to err. Returns the exit status: the result code, kUsageError, or a log status above.
+// (refusals, a failed run's outcome lines), warnings and the progress to err. Returns the exit
+// status: the result code, kUsageError, or a log status above.
 int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err);
 
 // The address shown in the obsolete-layout warning: $TESSEL_OBSOLETE_URL when set and not

@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     case CliAction::Help:
         std::fputs(usageText().c_str(), stdout);
         break;
+    case CliAction::Version:
+        std::fputs(versionText().c_str(), stdout);
+        break;
     case CliAction::Info:
         status = runInfo(command, stdout, stderr);
         break;

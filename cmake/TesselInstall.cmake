@@ -39,7 +39,8 @@ endfunction()
 
 function(tessel_install_desktop_files)
   set(component dialog)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/dialog/help/ DESTINATION ${TESSEL_INSTALL_HELPDIR}
+  # The help page as the build made it, its version filled in.
+  install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help/ DESTINATION ${TESSEL_INSTALL_HELPDIR}
           COMPONENT ${component})
   install(FILES ${PROJECT_SOURCE_DIR}/dialog/icons/tessel.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT ${component})

@@ -89,6 +89,21 @@ void CMainDlg::LoadStartupGrid() {
         ShowGridProperties();
 }
 
+void CMainDlg::LoadNamedGrid() {
+    const int result = OpenGrid(m_strParentFile, CFileSelector::ExtensionOf(m_strParentFile));
+    if (result <= 0) {
+        ShowGridProperties();
+        return;
+    }
+    const bool known = result < kMessageCount && m_szMessages[result][0] != '\0';
+    m_services.MessageBox(this, QStringLiteral("Grid File Error"),
+                          (known ? QString::fromLatin1(m_szMessages[result])
+                                 : QStringLiteral("Result code %1.\n").arg(result)) +
+                              QStringLiteral("\nPlease select a new grid file."),
+                          CDialogServices::Icon::Exclamation, CDialogServices::Buttons::Ok);
+    DisableGridControls();
+}
+
 int CMainDlg::OpenGrid(const QString& path, const QString& type) {
     if (m_pParentGrid == nullptr)
         m_pParentGrid = new GridFileInfo{};
@@ -127,10 +142,11 @@ void CMainDlg::ShowGridProperties() {
     }
     ShowSubGridLimits();
 
-    if (CFileSelector::ExtensionOf(m_strParentFile).compare(QLatin1String("gsb"),
-                                                           Qt::CaseInsensitive) == 0)
-        Edit(kIdFileType)->setText(m_bCurrentFormat == 0 ? QStringLiteral("Binary (Australian)")
-                                                         : QStringLiteral("Binary"));
+    if (CFileSelector::ExtensionOf(m_strParentFile)
+            .compare(QLatin1String("gsb"), Qt::CaseInsensitive) == 0)
+        Edit(kIdFileType)
+            ->setText(m_bCurrentFormat == 0 ? QStringLiteral("Binary (Australian)")
+                                            : QStringLiteral("Binary"));
     else
         Edit(kIdFileType)->setText(QStringLiteral("ASCII"));
     Edit(kIdVersion)->setText(headerText(m_pParentGrid->VERSION));

@@ -66,6 +66,7 @@ bool CMainApp::InitInstance() {
         CMainDlg dialog(services, nullptr, LogFilePath());
         OpenLogFile();
         dialog.m_pLogFile = m_pLogFile;
+        dialog.m_strStartupGrid = m_strStartupGrid;
         dialog.DoModal();
 
         if (dialog.m_pParentGrid != nullptr) {

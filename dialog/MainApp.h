@@ -25,6 +25,8 @@ public:
 
     std::FILE* m_pLogFile = nullptr;
     QString m_strLogPath;
+    // The grid named on the command line, opened in place of the machine's default grid.
+    QString m_strStartupGrid;
 };
 
 extern CMainApp theApp;

@@ -6,6 +6,7 @@
 #include "DialogTemplate.h"
 #include "HelpFile.h"
 #include "RegistryReader.h"
+#include "Version.h"
 #include "Services.h"
 #include "TextOut.h"
 
@@ -354,16 +355,21 @@ bool CMainDlg::OnInitDialog() {
     m_bCurrentFormat = 1;
     OnLimitsMode();
 
-    QString text = CRegistryReader(m_services, this)
-                       .ReadString(QString::fromUtf8(kFileLocationsKey),
-                                   QString::fromUtf8(kDefaultGridValueName));
-    if (text.isEmpty() || text == QLatin1String(kNoGridSpecified)) {
+    const bool named = !m_strStartupGrid.isEmpty();
+    QString text = named ? m_strStartupGrid
+                         : CRegistryReader(m_services, this)
+                               .ReadString(QString::fromUtf8(kFileLocationsKey),
+                                           QString::fromUtf8(kDefaultGridValueName));
+    if (text.isEmpty() || (!named && text == QLatin1String(kNoGridSpecified))) {
         DisableGridControls();
         return false;
     }
     Edit(kIdParentFile)->setText(text);
     m_strParentFile = text;
-    LoadStartupGrid();
+    if (named)
+        LoadNamedGrid();
+    else
+        LoadStartupGrid();
     CreateToolTips();
     WriteLogHeader();
     CreateStatusBar();
@@ -482,7 +488,7 @@ void CMainDlg::WriteLogHeader() {
     std::string text = "//////////////////     NTv2 Tessel Log File      ////////////////////////"
                        "\n\nCreated:  ";
     text += created;
-    text += "\n\nVersion 1.0\n";
+    text += std::string("\n\nVersion ") + kTesselVersion + "\n";
     text += std::string(81, '/');
     text += "\n\n";
     writeText(m_pLogFile, text);

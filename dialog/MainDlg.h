@@ -94,6 +94,9 @@ public:
     QString m_strSouthLimit;
     QString m_strWestLimit;
     QString m_strParentFile;
+    // Set before DoModal: the grid named on the command line, opened in place of the
+    // machine's default grid (and then the settings are not read at all).
+    QString m_strStartupGrid;
     QString m_strNewFile;
     QString m_strAdoptLimits;
     int m_bCurrentFormat = 1;
@@ -126,6 +129,9 @@ public:
     // --- grid properties (DlgGridProps.cpp) -----------------------------------------------
     void OnBrowse();
     void LoadStartupGrid();
+    // The command line's grid: as LoadStartupGrid, but a grid that cannot be read is named in
+    // the "Grid File Error" box, since the user asked for it by name.
+    void LoadNamedGrid();
     int OpenGrid(const QString& path, const QString& type);
     void ShowGridProperties();
     void OnSelectSubGrid();

@@ -4,6 +4,7 @@
 #include "CliRunner.h"
 
 #include "../engine/TestFiles.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,23 @@ TEST_F(CliConventions, UsageListsEveryExitStatus) {
     ASSERT_EQ(run.status, 0);
     for (const char* line : {"\n  0 ", "\n  1-16 ", "\n  64 ", "\n  71 ", "\n  73 ", "\n  74 "})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
-    for (const char* option : {"  -q, --quiet ", "  --log FILE ", "  -h, --help "})
+    for (const char* option : {"  -q, --quiet ", "  --log FILE ", "  -h, --help ", "  --version "})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+// --version answers wherever it stands, before anything else of the line is judged.
+TEST_F(CliConventions, VersionComesFromTheProject) {
+    const std::string expected = std::string("tessel-cli (NTv2 Tessel) ") + kTesselVersion + "\n";
+    const std::vector<std::vector<std::string>> lines = {
+        {"--version"},
+        {"info", "--version"},
+        {"extract", "a.gsb", "--bogus", "--version"},
+        {"--version", "--help"}};
+    for (const auto& args : lines) {
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.status, 0) << args.back();
+        EXPECT_EQ(run.out, expected) << args.back();
+        EXPECT_TRUE(run.err.empty()) << run.err;
+    }
+    EXPECT_NE(runCli({"--help", "--version"}).out.find("Usage: tessel-cli"), std::string::npos);
 }
