@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <tuple>
+#include <vector>
 
 namespace {
 constexpr double kSmallestAxis = 6.0e6; // metres: every earth ellipsoid lies in between
@@ -328,23 +331,33 @@ void checkSubGridTree(ValidationReport& report) {
                    "no sub-grid is top-level (PARENT NONE): no reader can place the others");
 
     // Siblings share the area of their parent (or of the grid): none may cover another's.
-    // Edges that touch are fine.
-    for (int i = 0; i < count; ++i) {
-        if (!usableGeometry(t[i]))
-            continue;
-        for (int j = i + 1; j < count; ++j) {
-            if (!usableGeometry(t[j]) || !sameName(t[i].PARENT, t[j].PARENT))
-                continue;
-            const bool latOverlap = t[i].S_LAT < t[j].N_LAT - tolerance &&
-                                    t[j].S_LAT < t[i].N_LAT - tolerance;
-            const bool longOverlap = t[i].E_LONG < t[j].W_LONG - tolerance &&
-                                     t[j].E_LONG < t[i].W_LONG - tolerance;
-            if (latOverlap && longOverlap)
-                addFinding(report, error, j, "S_LAT/N_LAT/E_LONG/W_LONG",
-                           formatText("the area overlaps its sibling sub-grid %d, ",
-                                      i + 1) +
-                               trimmedText(t[i].SUB_NAME) +
-                               ": a point in both has two shifts");
+    // Edges that touch are fine. Each family is swept from east to west, so that a grid of
+    // many thousands of tiles is checked without comparing every pair.
+    std::map<std::string, std::vector<int>> families;
+    for (int i = 0; i < count; ++i)
+        if (usableGeometry(t[i]))
+            families[std::string(t[i].PARENT, kNameSize)].push_back(i);
+    std::vector<std::pair<int, int>> overlaps;
+    for (auto& [parent, members] : families) {
+        std::sort(members.begin(), members.end(),
+                  [&](int a, int b) { return t[a].E_LONG < t[b].E_LONG; });
+        for (std::size_t a = 0; a < members.size(); ++a) {
+            const SubGridInfo& x = t[members[a]];
+            for (std::size_t b = a + 1; b < members.size(); ++b) {
+                const SubGridInfo& y = t[members[b]];
+                if (y.E_LONG >= x.W_LONG - tolerance)
+                    break; // this one and all after it lie west of x
+                if (x.S_LAT < y.N_LAT - tolerance && y.S_LAT < x.N_LAT - tolerance)
+                    overlaps.emplace_back(std::min(members[a], members[b]),
+                                          std::max(members[a], members[b]));
+            }
         }
     }
+    // Reported in file order, on the later of the two.
+    std::sort(overlaps.begin(), overlaps.end(),
+              [](const auto& a, const auto& b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
+    for (const auto& [first, later] : overlaps)
+        addFinding(report, error, later, "S_LAT/N_LAT/E_LONG/W_LONG",
+                   formatText("the area overlaps its sibling sub-grid %d, ", first + 1) +
+                       trimmedText(t[first].SUB_NAME) + ": a point in both has two shifts");
 }

@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     const fs::path scratch = root / "fixtures";
     for (const char* target :
-         {"fuzz_header_binary", "fuzz_header_obsolete", "fuzz_header_ascii", "fuzz_extraction"})
+         {"fuzz_header_binary", "fuzz_header_obsolete", "fuzz_header_ascii", "fuzz_extraction",
+          "fuzz_validate_binary", "fuzz_validate_ascii"})
         fs::create_directories(root / target);
     fs::create_directories(scratch);
 
@@ -113,6 +114,11 @@ int main(int argc, char** argv) {
             bool ok = put(root / (binary ? "fuzz_header_binary" : "fuzz_header_ascii") /
                               (seed.name + "-seed"),
                           bytes);
+            // The release check starts from the same sound grids.
+            ok = put(root / (binary ? "fuzz_validate_binary" : "fuzz_validate_ascii") /
+                         (seed.name + "-seed"),
+                     bytes) &&
+                 ok;
             if (binary) {
                 const fs::path old = root / "fuzz_header_obsolete" / (seed.name + "-seed");
                 ok = put(old, obsoleteLayoutOf(bytes)) && ok;
@@ -136,7 +142,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "fuzz-seeds: cannot write into %s\n", root.c_str());
                 return 1;
             }
-            written += 1 + (binary ? 1 : 0) + n;
+            written += 2 + (binary ? 1 : 0) + n;
         }
     }
     fs::remove_all(scratch);

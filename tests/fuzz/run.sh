@@ -11,7 +11,8 @@ seconds=${2:?seconds per target}
 # machine, a slower one only fewer of them, so a landing is never refused by chance.
 # TESSEL_FUZZ_SEED=0 lets libFuzzer pick one.
 seed=${TESSEL_FUZZ_SEED:-1}
-targets=(fuzz_header_binary fuzz_header_obsolete fuzz_header_ascii fuzz_extraction)
+targets=(fuzz_header_binary fuzz_header_obsolete fuzz_header_ascii fuzz_extraction
+    fuzz_validate_binary fuzz_validate_ascii)
 
 corpus=$build/fuzz-corpus
 artifacts=$build/fuzz-artifacts
