@@ -36,7 +36,8 @@ struct Line {
 // Lines of a file read in big blocks.
 class CLineReader {
 public:
-    explicit CLineReader(std::FILE* file) : m_file(file), m_buffer(kWalkBlockSize) {}
+    CLineReader(std::FILE* file, std::int64_t length)
+        : m_file(file), m_buffer(std::max(blockFor(length), kMaxLine + 1)) {}
 
     bool next(Line& line) {
         const char* newline = nullptr;
@@ -201,7 +202,7 @@ bool plainSoundLine(const char* line) {
 class CAsciiWalk {
 public:
     CAsciiWalk(std::FILE* file, std::int64_t length, ValidationReport& report)
-        : m_lines(file), m_length(length), m_report(report) {}
+        : m_lines(file, length), m_length(length), m_report(report) {}
 
     void run();
 

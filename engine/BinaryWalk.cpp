@@ -51,11 +51,52 @@ std::string keywordText(const unsigned char* bytes) {
     return text;
 }
 
+// The file read through one big block: headers, keywords and small sub-grids' records come
+// from memory, and the file is read once from start to end in block-sized pieces (a grid of
+// 100,000 sub-grids made a million small reads otherwise).
+class CReadWindow {
+public:
+    CReadWindow(std::FILE* file, std::int64_t length)
+        : m_file(file), m_length(length), m_bytes(blockFor(length)) {}
+
+    // The count bytes at offset, or nullptr when the file does not hold them all (or count is
+    // more than a block). Valid until the next call.
+    const unsigned char* view(std::int64_t offset, std::size_t count) {
+        if (offset < 0 || count > m_bytes.size() || m_length - offset < std::int64_t(count))
+            return nullptr;
+        if (offset < m_start || offset + std::int64_t(count) > m_start + m_size) {
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<std::int64_t>(std::int64_t(m_bytes.size()), m_length - offset));
+            m_start = offset;
+            m_size = 0;
+            if (!seekTo(m_file, offset))
+                return nullptr;
+            m_size = static_cast<std::int64_t>(std::fread(m_bytes.data(), 1, want, m_file));
+            if (m_size < std::int64_t(count))
+                return nullptr;
+        }
+        return m_bytes.data() + (offset - m_start);
+    }
+    bool read(std::int64_t offset, void* into, std::size_t count) {
+        const unsigned char* bytes = view(offset, count);
+        if (bytes != nullptr)
+            std::memcpy(into, bytes, count);
+        return bytes != nullptr;
+    }
+
+private:
+    std::FILE* m_file;
+    std::int64_t m_length;
+    std::vector<unsigned char> m_bytes;
+    std::int64_t m_start = 0;
+    std::int64_t m_size = 0;
+};
+
 class CBinaryWalk {
 public:
     CBinaryWalk(std::FILE* file, std::int64_t length, ValidationReport& report)
-        : m_file(file), m_length(length), m_report(report), m_block(kWalkBlockSize),
-          m_values(kWalkBlockSize / sizeof(float)) {}
+        : m_length(length), m_report(report), m_window(file, length),
+          m_values(blockFor(length) / sizeof(float)) {}
 
     void run();
 
@@ -75,10 +116,9 @@ private:
     const unsigned char* take(const unsigned char* block, int& at, int size, const Keyword& keyword,
                               int index, const char* name);
 
-    std::FILE* m_file;
     std::int64_t m_length;
     ValidationReport& m_report;
-    std::vector<unsigned char> m_block;
+    CReadWindow m_window;
     std::vector<float> m_values; // the block's shift values, decoded
     ByteOrder m_order = ByteOrder::Little;
     int m_integerRecord = kPaddedIntegerRecord;
@@ -88,7 +128,7 @@ private:
 
 bool CBinaryWalk::keywordAt(std::int64_t offset, const Keyword& keyword) {
     unsigned char bytes[kKeywordSize];
-    return m_length - offset >= kKeywordSize && readAt(m_file, offset, bytes, sizeof bytes) &&
+    return m_length - offset >= kKeywordSize && m_window.read(offset, bytes, sizeof bytes) &&
            isBinaryKeyword(bytes, keyword);
 }
 
@@ -119,7 +159,7 @@ const unsigned char* CBinaryWalk::take(const unsigned char* block, int& at, int 
 bool CBinaryWalk::readOverview() {
     std::array<unsigned char, kMaxHeaderBlock> block{};
     const int size = overviewSize(m_integerRecord);
-    if (m_length < size || !readAt(m_file, 0, block.data(), static_cast<std::size_t>(size))) {
+    if (m_length < size || !m_window.read(0, block.data(), static_cast<std::size_t>(size))) {
         addFinding(m_report, FindingSeverity::Error, -1, "NUM_OREC",
                    formatText("the file ends inside the overview header (%lld of %d bytes)",
                               static_cast<long long>(m_length), size));
@@ -155,8 +195,8 @@ bool CBinaryWalk::readSubGrid(int index) {
     const int size = subGridHeaderSize(m_integerRecord);
     const std::int64_t left = m_length - m_position;
     SubGridInfo g{};
-    if (left < size || !readAt(m_file, m_position, block.data(), static_cast<std::size_t>(size))) {
-        if (left >= kRecordSize && readAt(m_file, m_position, block.data(), kRecordSize))
+    if (left < size || !m_window.read(m_position, block.data(), static_cast<std::size_t>(size))) {
+        if (left >= kRecordSize && m_window.read(m_position, block.data(), kRecordSize))
             holdText(g.SUB_NAME, reinterpret_cast<const char*>(block.data() + kValueOffset), kTextSize);
         addFinding(m_report, FindingSeverity::Error, index, "GS_COUNT",
                    formatText("the file ends inside the sub-grid's header (%lld of %d bytes)",
@@ -238,21 +278,23 @@ void CBinaryWalk::checkRecords(int index, std::int64_t start, std::int64_t recor
                                std::int64_t columns) {
     CShiftCheck check(m_report, index, columns);
     std::int64_t done = 0;
-    bool readable = seekTo(m_file, start);
-    const std::int64_t perBlock = static_cast<std::int64_t>(m_block.size()) / kShiftRecordSize;
+    bool readable = true;
+    const std::int64_t perBlock = static_cast<std::int64_t>(m_values.size()) * sizeof(float) /
+                                  kShiftRecordSize;
     while (readable && done < records) {
         const std::int64_t n = std::min(perBlock, records - done);
         const std::size_t bytes = static_cast<std::size_t>(n * kShiftRecordSize);
-        if (std::fread(m_block.data(), 1, bytes, m_file) != bytes) {
+        const unsigned char* block = m_window.view(start + done * kShiftRecordSize, bytes);
+        if (block == nullptr) {
             readable = false;
             break;
         }
         const std::size_t count = static_cast<std::size_t>(n) * 4;
         if (m_order == ByteOrder::Little && std::endian::native == std::endian::little) {
-            std::memcpy(m_values.data(), m_block.data(), count * sizeof(float));
+            std::memcpy(m_values.data(), block, count * sizeof(float));
         } else {
             for (std::size_t v = 0; v < count; ++v)
-                m_values[v] = single(m_block.data() + 4 * v);
+                m_values[v] = single(block + 4 * v);
         }
         check.addBlock(m_values.data(), static_cast<std::size_t>(n));
         done += n;
@@ -278,7 +320,7 @@ void CBinaryWalk::checkEnd(int subGridsRead) {
     }
     if (!keywordAt(m_position, kw::end)) {
         unsigned char bytes[kKeywordSize] = {};
-        const bool keyword = left >= kKeywordSize && readAt(m_file, m_position, bytes, sizeof bytes);
+        const bool keyword = left >= kKeywordSize && m_window.read(m_position, bytes, sizeof bytes);
         addFinding(m_report, FindingSeverity::Error, -1, "END",
                    formatText("%lld bytes follow the last sub-grid, ", static_cast<long long>(left)) +
                        (keyword ? "beginning \"" + keywordText(bytes) + "\"," : std::string()) +
@@ -287,7 +329,7 @@ void CBinaryWalk::checkEnd(int subGridsRead) {
     }
     unsigned char value[kKeywordSize];
     if (left < kRecordSize ||
-        !readAt(m_file, m_position + kValueOffset, value, sizeof value)) {
+        !m_window.read(m_position + kValueOffset, value, sizeof value)) {
         addFinding(m_report, FindingSeverity::Error, -1, "END",
                    formatText("the END record is cut short: %lld of 16 bytes", static_cast<long long>(left)));
         return;
@@ -304,7 +346,7 @@ void CBinaryWalk::checkEnd(int subGridsRead) {
 void CBinaryWalk::run() {
     unsigned char probe[kPaddedIntegerRecord + kKeywordSize] = {};
     const bool probed = m_length >= kKeywordSize + 4 &&
-                        readAt(m_file, 0, probe, static_cast<std::size_t>(std::min<std::int64_t>(m_length, sizeof probe)));
+                        m_window.read(0, probe, static_cast<std::size_t>(std::min<std::int64_t>(m_length, sizeof probe)));
     if (!probed || !isBinaryKeyword(probe, kw::numOrec)) {
         addFinding(m_report, FindingSeverity::Error, -1, "NUM_OREC",
                    "the file does not begin with a NUM_OREC record: it is no NTv2 binary grid");

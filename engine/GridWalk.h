@@ -88,3 +88,9 @@ void walkAsciiGrid(std::FILE* file, std::int64_t length, ValidationReport& repor
 
 // The read size of both walks: records are taken in big blocks, never one by one.
 inline constexpr std::size_t kWalkBlockSize = std::size_t(4) << 20;
+// The block for a file of that length: no bigger than the file (rounded up to a record).
+inline std::size_t blockFor(std::int64_t length) {
+    constexpr std::size_t kRecord = 16;
+    const std::size_t wanted = length > 0 ? static_cast<std::size_t>(length) : 0;
+    return wanted >= kWalkBlockSize ? kWalkBlockSize : (wanted / kRecord + 1) * kRecord;
+}
