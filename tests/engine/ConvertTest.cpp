@@ -78,9 +78,11 @@ TEST_P(ConvertRoundTrip, BackToTheOriginalBytes) {
     if (std::string(c.gsType) == "SECONDS") {
         EXPECT_TRUE(fileBytes(middle) == fileBytes(direct)) << middle;
     }
+    // And it passes the release check: no finding but the unit PROJ does not read.
     ValidationReport report;
     ASSERT_EQ(validateGrid(middle.string(), report), 0);
     EXPECT_EQ(report.errors(), 0);
+    EXPECT_EQ(report.warnings(), std::string(c.gsType) == "SECONDS" ? 0 : 1);
 }
 
 const RoundTrip kRoundTrips[] = {
