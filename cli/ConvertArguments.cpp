@@ -1,4 +1,4 @@
-// tessel-cli convert GRID NEWGRID [--byte-order little|big] [--log FILE] [-q]
+// tessel-cli convert GRID NEWGRID [--byte-order little|big] [--seconds] [--log FILE] [-q]
 #include "CommandLine.h"
 
 namespace {
@@ -9,6 +9,8 @@ void define(CLI::App& app, CliCommand& command) {
     addValuesOption(app, kLog, 1, "FILE", "write the conversion's log to FILE (emptied first)");
     addValuesOption(app, kByteOrder, 1, "little|big",
                     "byte order of a binary NEWGRID (little, the default, or big)");
+    addFlagOption(app, "--seconds", command.secondsHeader,
+                  "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
     addFlagOption(app, "-q,--quiet", command.quiet, "no progress bar on stderr");
 }
 
@@ -44,9 +46,10 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
 const SubcommandLine kConvertLine = {
     "convert",
     CliAction::Convert,
-    "convert GRID NEWGRID [--byte-order little|big] [--log FILE] [-q]",
+    "convert GRID NEWGRID [--byte-order little|big] [--seconds] [--log FILE] [-q]",
     "writes the whole of GRID to NEWGRID in the encoding its extension chooses,\n"
-    "every sub-grid and header value as it is (VERSION too): no limits to type.",
+    "every sub-grid and header value as it is (VERSION too): no limits to type.\n"
+    "--seconds turns a grid's header angles into SECONDS, as PROJ needs.",
     "",
     define,
     finish,

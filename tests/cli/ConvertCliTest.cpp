@@ -60,6 +60,22 @@ TEST_F(ConvertCli, ByteOrderAndLog) {
     EXPECT_TRUE(fileBytes(path("little.gsb")) == fileBytes(original));
 }
 
+// A grid PROJ will not read (GS_TYPE RADIANS) made into one it reads: its header angles in
+// SECONDS (to the last bit of a radian's conversion), which the release check passes without
+// a warning.
+TEST_F(ConvertCli, SecondsHeaderForProj) {
+    FixtureOptions radians;
+    radians.gsType = "RADIANS";
+    ASSERT_EQ(writeFixtureGrid(path("radians.gsb"), FixtureKind::Nested, radians), 0);
+    EXPECT_EQ(runCli({"validate", path("radians.gsb"), "--strict"}).status, 1);
+    CliRun run = runCli({"convert", path("radians.gsb"), path("seconds.gsb"), "--seconds"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = runCli({"validate", path("seconds.gsb"), "--strict"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(runCli({"info", path("seconds.gsb")}).out.find("GS_TYPE:    SECONDS \n"),
+              std::string::npos);
+}
+
 TEST_F(ConvertCli, RefusalsWriteNothing) {
     const std::string grid = fixture("grid.gsb");
     const std::string before = fileBytes(grid);
