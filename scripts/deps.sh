@@ -8,7 +8,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev libqt6svg6
   gdal-bin proj-bin proj-data
-  xvfb xauth xdg-utils x11-utils xdotool imagemagick openbox
+  xvfb xauth xdg-utils x11-utils xdotool imagemagick openbox openbox
   clang libclang-rt-14-dev
   time bsdutils
   g++-mingw-w64-x86-64-posix wine64

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the dialog on a virtual X server with the sample grid open, runs one extraction as a
 # user would (a new file name, limits adopted from MID01, Extract) and saves a picture of the
-# dialog with the outcome box as docs/screenshot.png (or the path given).
+# dialog with the outcome box as docs/screenshot.png (or the path given). A small window
+# manager (openbox) runs on the server, so the dialog and the box are framed windows as on a
+# desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
@@ -12,7 +14,13 @@ mkdir -p "$(dirname "$out")"
 
 # The log of this run goes to the build tree, not to the user's own log.
 export XDG_DATA_HOME=$PWD/build/screenshot-data
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24" bash ${TESSEL_SCREENSHOT_TRACE:+-x} -c '
+    openbox > /dev/null 2>&1 &
+    wm=$!
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
     ./build/tessel &
     pid=$!
     for _ in $(seq 100); do
@@ -34,9 +42,21 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     done
     [ -n "$box" ] || { echo "screenshot.sh: no outcome box" >&2; kill $pid; exit 1; }
     sleep 1
-    # The rectangle of the dialog, with the box that lies over it.
-    geometry=$(xwininfo -id "$id" | awk "/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4} /Width/ {w=\$2} /Height/ {h=\$2} END {print w \"x\" h \"+\" x \"+\" y}")
-    import -window root -crop "$geometry" +repage "$1"
-    kill $pid
+    # The framed dialog, with the framed box over it: the rectangle that holds both.
+    root=$(xwininfo -root | awk "/Window id:/ {print \$4}")
+    frame() { # the frame the window manager put around a window: its ancestor below the root
+        local w=$1 parent
+        while parent=$(xwininfo -tree -id "$w" | awk "/Parent window id:/ {print \$4}") &&
+              [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+            w=$parent
+        done
+        xwininfo -id "$w" | awk "/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4} /Width/ {w=\$2} /Height/ {h=\$2} END {print x, y, x + w, y + h}"
+    }
+    read -r x0 y0 x1 y1 <<< "$(frame "$id")"
+    read -r bx0 by0 bx1 by1 <<< "$(frame "$box")"
+    x0=$(( bx0 < x0 ? bx0 : x0 )); y0=$(( by0 < y0 ? by0 : y0 ))
+    x1=$(( bx1 > x1 ? bx1 : x1 )); y1=$(( by1 > y1 ? by1 : y1 ))
+    import -window root -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$1"
+    kill $pid $wm
 ' screenshot "$out"
 echo "screenshot.sh: wrote $out"
