@@ -73,6 +73,15 @@ inline void copyName(char* dst, const char* src) {
     std::memcpy(dst, src, kNameSize);
 }
 
+// A grid without a top-level sub-grid has nothing a cut could start from: both front ends
+// refuse it (the dialog's "Grid File Error").
+inline bool hasTopLevelSubGrid(const GridFileInfo& grid) {
+    for (int i = 0; grid.pSubGrids != nullptr && i < grid.NUM_FILE; ++i)
+        if (sameName(grid.pSubGrids[i].PARENT, kTopLevelParent))
+            return true;
+    return false;
+}
+
 inline constexpr double kSecondsPerDegree = 3600.0;
 inline constexpr double kSecondsPerRadian = 206264.80624708277;
 

@@ -120,6 +120,9 @@ public:
     // --- progress, read from another thread -----------------------------------------------
     int GetProgress() const;
     std::string GetSubGridName() const;
+    // After a run: a line naming the sub-grid and the value that failed it, or "" (read by
+    // the thread that ran it, once the run has ended).
+    std::string GetFailureDetail() const;
 
 private:
     void SetProgress(double percent);
@@ -135,4 +138,5 @@ private:
     double m_dProgress = 0.0;          // percent; guarded by m_lockProgress
     std::string m_strSubGridName;      // guarded by m_lockProgress
     mutable std::mutex m_lockProgress;
+    std::string m_strFailureDetail; // the worker's own until the run has ended
 };

@@ -1,15 +1,17 @@
 // The extraction run: selection, then the new grid file and the log section, copying each
 // kept sub-grid's window of shift records out of the parent's file.
 #include "ExtractPlan.h"
-#include "Utf8Path.h"
+#include "FileIdentity.h"
 #include "FilePosition.h"
 #include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
 #include "NumberText.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 #include "SignedDegrees.h"
 #include "TextOut.h"
+#include "Utf8Path.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -69,6 +71,11 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     const bool asciiIn = inType == kTypeAscii;
     const bool asciiOut = outType == kTypeAscii;
 
+    // A device, a pipe or a folder is refused before anything is opened: opening a pipe blocks
+    // until somebody reads it.
+    if (int code = checkOutputPath(newGrid->szFileName); code != kSuccess)
+        return code;
+
     // Both encodings are opened as bytes: line ends are CR LF on every host.
     std::FILE* in = openUtf8File(parent->szFileName, "rb");
     if (in == nullptr)
@@ -76,11 +83,17 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     // The copy loops read whole rows into their own blocks: a stream buffer would only split
     // each row's read in several and read ahead past the window.
     std::setvbuf(in, nullptr, _IONBF, 0);
-    std::FILE* out = openUtf8File(newGrid->szFileName, "wb");
-    if (out == nullptr) {
+    FileIdentity inputBefore;
+    const bool identified = identityOf(in, inputBefore);
+    // Written beside the new name and renamed over it only once whole: an earlier file of
+    // that name survives every failure.
+    CReplacingFile file;
+    if (int code = file.Open(newGrid->szFileName); code != kSuccess) {
         std::fclose(in);
-        return kOutputNotOpened;
+        return code;
     }
+    std::FILE* out = file.Stream();
+    m_strFailureDetail.clear();
     SetProgress(0.0);
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
@@ -131,11 +144,26 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     if (result == kSuccess &&
         !(asciiOut ? WriteAsciiEnd(out) : WriteBinaryEnd(out, newGrid->byteOrder)))
         result = kOutputWriteFailed;
+    // The same bytes all along, or the copy mixed two versions of the input: rewritten in
+    // place (same size, other content) or replaced under its name during the run.
+    if (result == kSuccess && identified) {
+        FileIdentity atEnd, byName;
+        if (!identityOf(in, atEnd) || !identityOf(std::string(parent->szFileName), byName) ||
+            atEnd != inputBefore || byName != inputBefore)
+            result = asciiIn ? kAsciiShiftReadFailed : kBinaryShiftReadFailed;
+    }
     std::fclose(in);
-    // Buffered bytes reach the disk only here: a full disk often shows first at the close.
-    if (std::fclose(out) != 0 && result == kSuccess)
-        result = kOutputWriteFailed;
+    if (result == kSuccess)
+        result = file.Commit();
+    else
+        file.Discard();
+    if (!m_strFailureDetail.empty())
+        printText(log, "%s", m_strFailureDetail.c_str());
     return result;
+}
+
+std::string CGridEngine::GetFailureDetail() const {
+    return m_strFailureDetail;
 }
 
 void CGridEngine::PrepareNewGrid(double east, double west, double south, double north,

@@ -14,6 +14,7 @@
 #include "TextCompare.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -121,11 +122,63 @@ bool isStableLine(const char* line) {
            isStableColumn(line + 3 * kAsciiShiftColumn);
 }
 
+// A value the new grid cannot hold: not finite (either encoding), or wider than its ten
+// columns (ASCII: the line would grow and no reader finds the records by position).
+struct UnfitValue {
+    bool found = false;
+    std::size_t column = 0; // 0..3 in record order
+    float value = 0.0f;
+};
+
+const char* const kValueNames[kShiftValueCount] = {"latitude shift", "longitude shift",
+                                                   "latitude accuracy", "longitude accuracy"};
+
+bool findNonFinite(const float values[kShiftValueCount], UnfitValue& unfit) {
+    for (std::size_t k = 0; k < kShiftValueCount; ++k) {
+        if (!std::isfinite(values[k])) {
+            unfit = {true, k, values[k]};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool findTooWide(const float values[kShiftValueCount], UnfitValue& unfit) {
+    char text[kShiftValueTextMax];
+    for (std::size_t k = 0; k < kShiftValueCount; ++k) {
+        if (formatShiftValue(values[k], text) > kAsciiShiftColumn) {
+            unfit = {true, k, values[k]};
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string unfitText(const SubGridInfo& g, const UnfitValue& unfit) {
+    std::string name(g.SUB_NAME, strnlen(g.SUB_NAME, kNameSize - 1));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    std::string value;
+    if (std::isnan(unfit.value)) {
+        value = "nan";
+    } else if (std::isinf(unfit.value)) {
+        value = unfit.value < 0 ? "-inf" : "inf";
+    } else {
+        char text[kShiftValueTextMax];
+        value.assign(text, formatShiftValue(unfit.value, text));
+    }
+    const std::string what = std::isfinite(unfit.value)
+                                 ? "does not fit the ten columns of an ASCII grid"
+                                 : "is not a finite number";
+    return "Sub-grid " + name + ": its " + kValueNames[unfit.column] + " " + value + " " + what +
+           ".\n";
+}
+
 // Converts count records of the input block into the output; returns how many it took
-// (fewer when a record cannot be read).
+// (fewer when a record cannot be read, or holds a value the output cannot, told in unfit).
 std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bool asciiOut,
                            ByteOrder inOrder, ByteOrder outOrder, char* to,
-                           std::size_t& produced) {
+                           std::size_t& produced, UnfitValue& unfit) {
     produced = 0;
     float values[kShiftValueCount];
     for (std::size_t k = 0; k < count; ++k) {
@@ -144,12 +197,31 @@ std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bo
             decodeBinaryShift(reinterpret_cast<const unsigned char*>(from) + k * kBinaryRecordSize,
                               values, inOrder);
         }
+        if (findNonFinite(values, unfit))
+            return k;
         if (asciiOut) {
-            produced += formatAsciiShift(values, to + produced);
+            const std::size_t length = formatAsciiShift(values, to + produced);
+            if (length != kAsciiShiftLine && findTooWide(values, unfit))
+                return k;
+            produced += length;
         } else {
             encodeBinaryShift(values, reinterpret_cast<unsigned char*>(to) + produced, outOrder);
             produced += kBinaryRecordSize;
         }
+    }
+    return count;
+}
+
+// Binary records copied as they stand: how many lead the block before one holding a value
+// that is not finite.
+std::size_t finiteRecords(const char* from, std::size_t count, ByteOrder order,
+                          UnfitValue& unfit) {
+    float values[kShiftValueCount];
+    for (std::size_t k = 0; k < count; ++k) {
+        decodeBinaryShift(reinterpret_cast<const unsigned char*>(from) + k * kBinaryRecordSize,
+                          values, order);
+        if (findNonFinite(values, unfit))
+            return k;
     }
     return count;
 }
@@ -203,6 +275,7 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
     } countOnExit{output, m_nWrittenBytes};
 
     const auto expected = static_cast<double>(m_nExpectedBytes);
+    UnfitValue unfit;
     std::int64_t position = base + (window.start - 1) * stride;
     for (int row = 0; row <= rows1; ++row) {
         // What was copied so far stays in the output, as after a failed read.
@@ -220,7 +293,7 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
                 // Binary of one byte order in and out: the records' bytes are copied as they
                 // stand.
                 std::size_t got = std::fread(to, 1, want, in);
-                taken = got / kBinaryRecordSize;
+                taken = finiteRecords(to, got / kBinaryRecordSize, inOrder, unfit);
                 output.commit(taken * kBinaryRecordSize);
             } else {
                 const std::size_t skip = done == 0 ? lead : 0;
@@ -232,9 +305,13 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
                     std::size_t produced;
                     taken =
                         convertRecords(input.get() + skip, got / static_cast<std::size_t>(stride),
-                                       asciiIn, asciiOut, inOrder, outOrder, to, produced);
+                                       asciiIn, asciiOut, inOrder, outOrder, to, produced, unfit);
                     output.commit(produced);
                 }
+            }
+            if (unfit.found) {
+                m_strFailureDetail = unfitText(g, unfit);
+                return kShiftValueUnfit;
             }
             if (taken < count)
                 return output.flush() ? readCode : kOutputWriteFailed;

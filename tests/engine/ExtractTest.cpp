@@ -64,6 +64,7 @@ public:
     }
 
     std::string logText() const { return fileBytes(m_logPath); }
+    const fs::path& outputPath() const { return m_output; }
     std::string outputBytes() const { return fileBytes(m_output); }
     ReadBackGrid output() const { return readBack(outputBytes()); }
     const GridFileInfo& newGrid() const { return m_newGrid; }
@@ -204,12 +205,8 @@ TEST_P(ExtractTransfer, FailureInTheLastSubGrid) {
     fs::resize_file(x.input(), static_cast<std::uintmax_t>(cut));
     EXPECT_EQ(x.runTo(kWholeGrid, GetParam().out),
               asciiIn ? kAsciiShiftReadFailed : kBinaryShiftReadFailed);
-    ReadBackGrid out = x.output();
-    EXPECT_FALSE(out.endRecord);
-    ASSERT_EQ(out.subGrids.size(), 4u);
-    EXPECT_EQ(out.subGrids[3].shifts.size(), 50u);
-    out.subGrids.pop_back();
-    expectFixtureShifts(out, x.parent());
+    // Three whole sub-grids were written, and none of them stands: no fragment of a grid.
+    EXPECT_FALSE(fs::exists(x.outputPath())) << x.outputPath();
     // The sub-grid list is written before any transfer.
     EXPECT_EQ(loggedCounts(x.logText()), (std::vector<std::int64_t>{169, 169, 169, 91}));
 }
@@ -319,11 +316,14 @@ INSTANTIATE_TEST_SUITE_P(
             "noSubGrid", "gsb", "new.gsb", {120.0, 110.0, 50.0, 45.0}, kNoSubGridsInLimits}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Extract, FullDiskIsAFailure) {
+// A device is refused before it is opened: /dev/full would take the grid as a full disk,
+// a pipe would block the open until somebody reads it.
+TEST(Extract, DeviceAsOutputIsRefused) {
     for (const char* type : {"gsb", "asc"}) {
-        Extraction x(std::string("full_") + type, type);
+        Extraction x(std::string("device_") + type, type);
         ASSERT_EQ(x.fixtureCode(), 0);
-        EXPECT_EQ(x.run(kWholeGrid, "/dev/full", type), kOutputWriteFailed) << type;
+        EXPECT_EQ(x.run(kWholeGrid, "/dev/full", type), kOutputNotRegular) << type;
+        EXPECT_TRUE(x.logText().empty()) << x.logText();
     }
 }
 

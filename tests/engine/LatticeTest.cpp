@@ -112,20 +112,19 @@ TEST(Lattice, AsciiHeaderLinesPaddedWithBlanks) {
     EXPECT_EQ(fileBytes(folder / "a.gsb"), fileBytes(folder / "b.gsb"));
 }
 
-TEST(Lattice, OutputThatCannotBePositioned) {
+// A pipe as output is refused before it is opened: the open would wait for a reader, and a
+// grid that goes into a pipe cannot be written beside its name and put in place whole.
+TEST(Lattice, PipeAsOutputIsRefusedWithoutOpeningIt) {
 #if defined(_WIN32)
     GTEST_SKIP() << "named pipes in the file system are POSIX's";
 #else
     const fs::path folder = scratchFolder("LatticePipe");
     ASSERT_EQ(writeFixtureGrid((folder / "in.gsb").string(), FixtureKind::Nested), 0);
     ASSERT_EQ(mkfifo((folder / "pipe.asc").c_str(), 0600), 0);
-    std::string piped;
-    std::thread reader([&] { piped = fileBytes(folder / "pipe.asc"); });
     const Limits whole{157, 149, 37, 26};
-    EXPECT_EQ(extract(folder / "in.gsb", "gsb", folder / "pipe.asc", whole), 0);
-    reader.join();
-    ASSERT_EQ(extract(folder / "in.gsb", "gsb", folder / "file.asc", whole), 0);
-    EXPECT_EQ(piped, fileBytes(folder / "file.asc"));
+    EXPECT_EQ(extract(folder / "in.gsb", "gsb", folder / "pipe.asc", whole), kOutputNotRegular);
+    EXPECT_TRUE(fs::is_fifo(folder / "pipe.asc"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 #endif
 }
 

@@ -76,6 +76,8 @@ TEST_P(ProgressPolling, RisesSteadilyToTheEndWhileTheWorkerWrites) {
 
 // A binary shift value of 1e20 prints far wider than its ten ASCII columns, so the new file
 // outgrows the size the progress is measured against (found by fuzz_extraction).
+// Values too wide for their ASCII columns once outgrew the expected size (progress 101); such a
+// run is now refused, and its progress still never passes 100 on the way.
 TEST(Progress, ValuesTooWideForTheirColumnsStopAt100) {
     const auto folder = scratchFolder("progress-wide");
     FixtureGrid parent;
@@ -99,8 +101,9 @@ TEST(Progress, ValuesTooWideForTheirColumnsStopAt100) {
     int result = -1;
     engine.Extract(157.0, 149.0, 37.0, 26.0, parent.grid(), &newGrid, log, &result);
     std::fclose(log);
-    EXPECT_EQ(result, kSuccess);
-    EXPECT_EQ(engine.GetProgress(), 100);
+    EXPECT_EQ(result, kShiftValueUnfit);
+    EXPECT_LE(engine.GetProgress(), 100);
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.asc"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, ProgressPolling,

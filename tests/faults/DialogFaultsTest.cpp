@@ -74,10 +74,11 @@ private slots:
         const QString outcome = "Tessel";
         const QString props = "Grid Properties";
         const QString naming = "File Naming Error";
-        QTest::newRow("full disk, binary") << "fullBinary"
-                                           << "nested.gsb" << outcome << 15 << true;
-        QTest::newRow("full disk, ASCII") << "fullAscii"
-                                          << "nested.gsb" << outcome << 15 << true;
+        // Refused by the engine before it opens anything: no log section.
+        QTest::newRow("binary output linked to a device") << "fullBinary"
+                                                          << "nested.gsb" << outcome << 17 << false;
+        QTest::newRow("ASCII output linked to a device") << "fullAscii"
+                                                         << "nested.gsb" << outcome << 17 << false;
         QTest::newRow("output folder missing") << "folderMissing"
                                                << "nested.gsb" << outcome << 9 << false;
         QTest::newRow("output folder read-only") << "folderReadOnly"
@@ -246,7 +247,7 @@ private slots:
                 args[2] = m_ui->path("cli.gsb").toStdString();
             QCOMPARE(runCli(args).status, 0);
             QCOMPARE(checksum(newFile), checksum(QString::fromStdString(args[2])));
-        } else if (code != 0 && code != 15 && code != 11) {
+        } else if (code != 0 && code != 17 && code != 11) {
             QVERIFY(!QFile::exists(newFile));
         }
     }
