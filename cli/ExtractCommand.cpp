@@ -7,6 +7,8 @@
 #include "ExtractRequest.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
+#include "Interrupts.h"
+#include "OutputFile.h"
 #include "ProgressBar.h"
 #include "ResultCodes.h"
 #include "SubGridAdoption.h"
@@ -175,8 +177,17 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     // Emptying the log must never cost a grid either.
     const bool ownLog = !command.logFile.empty();
     if (ownLog && (sameAsGrid(command.grid, command.logFile) ||
-                   sameAsGrid(check.prepared.newFile, command.logFile)))
+                   sameAsGrid(check.prepared.newFile, command.logFile) ||
+                   sameDestination(check.prepared.newFile, command.logFile)))
         return usage(err, "the log file must be neither the grid nor the new grid");
+    // Opening a pipe blocks until somebody reads it, and a device takes no file whole.
+    if (ownLog && checkOutputPath(command.logFile) != kSuccess) {
+        std::fprintf(err,
+                     "tessel-cli: the log file %s is not a regular file: devices, pipes and "
+                     "folders are refused\n",
+                     command.logFile.c_str());
+        return kLogNotCreated;
+    }
 
     // The open grid's header, read again as before every extraction.
     GridFileInfo parent{};
@@ -187,14 +198,22 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     ReadGridFileHeader(parent.szFileName, parent.szFileType, &parent, &code);
     if (code > 0)
         return refuse(err, messages, code);
+    // As the dialog refuses it on opening: nothing to cut from.
+    if (!hasTopLevelSubGrid(parent))
+        return refuse(err, messages, kGridHasErrors);
     if (code == kObsoleteFormat)
         std::fprintf(err, "tessel-cli: warning: %s\n",
                      obsoleteFormatText(agenciesAddress()).c_str());
 
-    // Refused rather than cut short: 16 for the path, 10 for the extension.
+    // Refused rather than cut short: 16 for the path, 10 for the extension, 17 for a device.
     GridFileInfo newGrid{};
     if (int named = nameNewGrid(newFile, &newGrid); named != kSuccess)
         return refuse(err, messages, named);
+    // Checked as typed too: "/dev/stdout" must not become a new "/dev/stdout.gsb".
+    if (int path = checkOutputPath(command.newGrid); path != kSuccess)
+        return refuse(err, messages, path);
+    if (int path = checkOutputPath(newGrid.szFileName); path != kSuccess)
+        return refuse(err, messages, path);
     ExtractOptions options(check.prepared.signs);
     options.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     options.secondsHeader = command.secondsHeader;
@@ -212,6 +231,8 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     }
 
     int result = kSuccess;
+    std::string engineDetail;
+    removeTemporaryFileOnInterrupt();
     {
         CGridEngine engine;
         CProgressBar bar(err, !command.quiet && isTerminal(err));
@@ -242,12 +263,15 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
             return kNoWorker;
         }
         bar.Finish();
+        engineDetail = engine.GetFailureDetail();
     }
 
     // The outcome, as the dialog reports and logs it.
     const OutcomeLines lines = outcomeLines(messages, result);
     bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
     logged = std::fclose(log) == 0 && logged;
+    // The value and sub-grid that failed the run, as the engine's log section names them.
+    std::fputs(engineDetail.c_str(), err);
     std::fputs(lines.shown.c_str(), result == kSuccess ? out : err);
 
     if (!logged && ownLog) {

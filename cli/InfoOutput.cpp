@@ -363,6 +363,13 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
         FreeGridFileHeader(&grid);
         return result;
     }
+    // As the dialog refuses it on opening: a grid whose sub-grids all name a parent.
+    if (!hasTopLevelSubGrid(grid)) {
+        std::fprintf(err, "tessel-cli: %s: %s", command.grid.c_str(),
+                     resultMessage(kGridHasErrors));
+        FreeGridFileHeader(&grid);
+        return kGridHasErrors;
+    }
     if (!command.svgFile.empty()) {
         // Never over the grid itself.
         if (sameTextIgnoringCase(command.grid, command.svgFile) ||

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,17 +20,15 @@ std::string tempBase() {
 }
 } // namespace
 
-CliRun runCli(const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::string>& env) {
-    const std::string base = tempBase();
+namespace {
+pid_t spawn(const std::vector<std::string>& args, const std::string& cwd,
+            const std::vector<std::string>& env, const std::string& base) {
     const std::string outPath = base + ".out", errPath = base + ".err";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(TESSEL_CLI));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-
-    CliRun run;
     pid_t pid = fork();
     if (pid == 0) {
         int in = open("/dev/null", O_RDONLY);
@@ -44,12 +43,52 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& cwd,
         execv(TESSEL_CLI, argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+CliRun collect(pid_t pid, const std::string& base) {
+    CliRun run;
     int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-        run.status = WEXITSTATUS(wstatus);
+    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid) {
+        if (WIFEXITED(wstatus))
+            run.status = WEXITSTATUS(wstatus);
+        else if (WIFSIGNALED(wstatus))
+            run.signal = WTERMSIG(wstatus);
+    }
+    const std::string outPath = base + ".out", errPath = base + ".err";
     run.out = fileBytes(outPath);
     run.err = fileBytes(errPath);
     for (const std::string& p : {outPath, errPath, base})
         std::remove(p.c_str());
     return run;
+}
+} // namespace
+
+CliRun runCli(const std::vector<std::string>& args, const std::string& cwd,
+              const std::vector<std::string>& env) {
+    const std::string base = tempBase();
+    return collect(spawn(args, cwd, env, base), base);
+}
+
+CliProcess startCli(const std::vector<std::string>& args, const std::string& cwd) {
+    CliProcess process;
+    process.base = tempBase();
+    process.pid = spawn(args, cwd, {}, process.base);
+    return process;
+}
+
+bool signalCli(const CliProcess& process, int signal) {
+    return process.pid > 0 && kill(process.pid, signal) == 0;
+}
+
+bool cliRunning(const CliProcess& process) {
+    siginfo_t info{};
+    // WNOWAIT: looks without reaping, so finishCli still collects the status.
+    return process.pid > 0 &&
+           waitid(P_PID, static_cast<id_t>(process.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+CliRun finishCli(const CliProcess& process) {
+    return collect(process.pid, process.base);
 }

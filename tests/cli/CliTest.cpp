@@ -275,10 +275,11 @@ TEST_F(Cli, ALogThatCannotBeWrittenIsNeverTakenForSuccess) {
     EXPECT_EQ(missing.status, 73);
     EXPECT_NE(missing.err.find("could not be opened for writing"), std::string::npos);
     EXPECT_FALSE(fs::exists(path("w.gsb")));
-    // Full: whatever became of the grid, the exit status tells that the log is not whole.
+    // A device (or a pipe, whose open would block): refused before anything is written.
     CliRun full = runCli(joined({"extract", m_grid, path("w.gsb"), "--log", "/dev/full"}, kWindow));
-    EXPECT_NE(full.status, 0);
-    EXPECT_NE(full.err.find("could not be written completely"), std::string::npos) << full.err;
+    EXPECT_EQ(full.status, 73);
+    EXPECT_NE(full.err.find("is not a regular file"), std::string::npos) << full.err;
+    EXPECT_FALSE(fs::exists(path("w.gsb")));
     expectGridIntact();
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,26 +67,42 @@ fs::path deepFolder(const fs::path& base) {
 }
 
 const char* kSame = "The input and output file names can not be the same.\n";
-const char* kNotWritten = "The output grid file could not be written completely.\n";
 const char* kNotOpened = "The output grid file could not be opened for writing.\n";
 const char* kCorrupt = "The specified grid file is corrupt.\n";
 const char* kErrors = "The specified grid file contains errors.\n";
 const char* kTooLong = "The grid file name is too long: at most 600 characters are supported.\n";
 const char* kDone = "The new grid file was successfully extracted.\n";
+const char* kNotRegular =
+    "The output path is not a regular file: devices, pipes and folders are refused.\n";
 
 const FaultCase kCases[] = {
-    {"full disk, binary output",
+    // A device or a pipe is refused before it is opened (a pipe's open would block).
+    {"binary output linked to a device",
      [](Scene& s) {
          fs::create_symlink("/dev/full", s.dir / "full.gsb");
          s.newGrid = (s.dir / "full.gsb").string();
      },
-     15, kNotWritten, Where::Run},
-    {"full disk, ASCII output",
+     17, kNotRegular, Where::Refused},
+    {"ASCII output linked to a device",
      [](Scene& s) {
          fs::create_symlink("/dev/full", s.dir / "full.asc");
          s.newGrid = (s.dir / "full.asc").string();
      },
-     15, kNotWritten, Where::Run},
+     17, kNotRegular, Where::Refused},
+    {"output is a device", [](Scene& s) { s.newGrid = "/dev/null"; }, 17, kNotRegular,
+     Where::Refused},
+    {"output is a pipe",
+     [](Scene& s) {
+         ASSERT_EQ(mkfifo((s.dir / "pipe.gsb").c_str(), 0600), 0);
+         s.newGrid = (s.dir / "pipe.gsb").string();
+     },
+     17, kNotRegular, Where::Refused},
+    {"output is a folder",
+     [](Scene& s) {
+         fs::create_directory(s.dir / "folder.gsb");
+         s.newGrid = (s.dir / "folder.gsb").string();
+     },
+     17, kNotRegular, Where::Refused},
     {"output folder missing", [](Scene& s) { s.newGrid = (s.dir / "gone" / "new.gsb").string(); },
      9, kNotOpened, Where::Run},
     {"output folder read-only",
@@ -273,7 +290,7 @@ TEST_P(CliFaults, ClearOutcomeLoggedAndInputIntact) {
         FreeGridFileHeader(&info);
         EXPECT_NE(logText.find("NTv2 Grid file:    " + s.grid + "\r\n"), std::string::npos);
         EXPECT_NE(logText.find("Extract to file:   " + s.newGrid + "\r\n"), std::string::npos);
-    } else if (c.status != 15 && c.status != 11) {
+    } else if (c.status != 11 && c.status != 17) {
         // Nothing was created: not even an empty or partial new grid. (A full disk keeps its
         // device; the same-file rows name the master itself.)
         const fs::path made = s.cwd.empty() ? fs::path(s.newGrid) : fs::path(s.cwd) / s.newGrid;

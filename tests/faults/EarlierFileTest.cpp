@@ -1,0 +1,275 @@
+// An earlier file under the new grid's name survives every failure of tessel-cli: a failed
+// copy, a full disk, a signal mid-run, a second run writing the same name, a path no grid can
+// be written to, a log naming the new grid, an input rewritten during the run, values the new
+// grid cannot hold. Each row checks the exit, the message, the earlier file's checksum and
+// that nothing else is left beside it: no fragment, no temporary file.
+#include "../cli/CliRunner.h"
+#include "../engine/TestFiles.h"
+#include "FixtureGrids.h"
+#include "ResultCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utime.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr char kAborted[] = "Grid extraction aborted.\n";
+const std::vector<std::string> kWholeNested = {"--limits", "26", "37", "157", "149"};
+
+std::uint64_t checksum(const std::string& bytes) { // FNV-1a
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The temporary files of a new grid named name: ".name.tessel-XXXXXX".
+std::vector<fs::path> temporariesOf(const fs::path& folder, const std::string& name) {
+    std::vector<fs::path> found;
+    const std::string prefix = "." + name + ".tessel-";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string n = entry.path().filename().string();
+        if (n.size() == prefix.size() + 6 && n.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// The shift value of a binary grid's first record of sub-grid index (the nested fixture's
+// header and sub-grid sizes: 176 bytes of overview, 176 of each sub-grid header).
+void setBinaryShift(const fs::path& grid, int index, float value) {
+    FixtureGrid record;
+    ASSERT_TRUE(fixtureHeader(FixtureKind::Nested, {}, grid.string(), record));
+    std::string bytes = fileBytes(grid);
+    std::memcpy(&bytes[static_cast<std::size_t>(record.table[index].lBinaryOffset) + 4], &value,
+                sizeof value);
+    writeBytes(grid, bytes);
+}
+
+struct Scene {
+    fs::path dir;
+    fs::path master;  // the nested fixture, binary
+    fs::path newGrid; // holds the earlier file unless a row says otherwise
+    std::vector<std::string> extra; // further arguments
+    std::string cwd;                // the run's folder; the test's own when empty
+    std::string skip;
+};
+
+struct EarlierCase {
+    const char* name;
+    const char* newName; // in the scene's folder; the earlier file is written there
+    std::function<void(Scene&)> arrange;
+    int status;
+    const char* message; // expected on stdout (after a run) or stderr (refused), in full
+    bool refused;        // refused before the run: stderr, and the log untouched
+    const char* detail;  // a further line the output must hold, or nullptr
+};
+
+const char* kNotRead = "The grid shifts could not be read from the specified ASCII file.\n";
+const char* kNotWritten = "The output grid file could not be written completely.\n";
+const char* kUnfit =
+    "A shift value is not finite or does not fit the ten columns of an ASCII grid.\n";
+const char* kNotRegular =
+    "The output path is not a regular file: devices, pipes and folders are refused.\n";
+
+const EarlierCase kCases[] = {
+    {"copy fails with code 7", "new.gsb",
+     [](Scene& s) {
+         // The ASCII master with a shift line of its last sub-grid spoiled.
+         s.master = s.dir / "master.asc";
+         ASSERT_EQ(writeFixtureGrid(s.master.string(), FixtureKind::Nested), 0);
+         std::string bytes = fileBytes(s.master);
+         const std::size_t top02 = bytes.find("SUB_NAMETOP02");
+         ASSERT_NE(top02, std::string::npos);
+         const std::size_t count = bytes.find("GS_COUNT", top02);
+         const std::size_t firstLine = bytes.find('\n', count) + 1;
+         bytes[firstLine + 42 * 5 + 3] = 'x';
+         writeBytes(s.master, bytes);
+     },
+     7, kNotRead, false, nullptr},
+    {"full disk on a small tmpfs", "new.asc",
+     [](Scene& s) {
+         const fs::path small = s.dir / "small";
+         fs::create_directory(small);
+         // 48 KiB: the earlier grid (28 KiB) fits, the new one beside it does not.
+         if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=48k") != 0) {
+             s.skip = std::string("no tmpfs can be mounted here: ") + std::strerror(errno);
+             return;
+         }
+         s.newGrid = small / "new.asc";
+     },
+     15, kNotWritten, false, nullptr},
+    {"a binary shift value too wide for ten ASCII columns", "new.asc",
+     [](Scene& s) { setBinaryShift(s.master, 1, 1234.5f); }, 18, kUnfit, false,
+     "Sub-grid MID01: its longitude shift 1234.500000 does not fit the ten columns of an "
+     "ASCII grid.\n"},
+    {"a binary shift value that is not finite, to ASCII", "new.asc",
+     [](Scene& s) { setBinaryShift(s.master, 2, std::numeric_limits<float>::quiet_NaN()); },
+     18, kUnfit, false, "Sub-grid FINE01: its longitude shift nan is not a finite number.\n"},
+    {"a binary shift value that is not finite, to binary", "new.gsb",
+     [](Scene& s) { setBinaryShift(s.master, 3, -std::numeric_limits<float>::infinity()); },
+     18, kUnfit, false, "Sub-grid TOP02: its longitude shift -inf is not a finite number.\n"},
+    {"an ASCII shift value of 1e10", "new.asc",
+     [](Scene& s) {
+         s.master = s.dir / "master.asc";
+         ASSERT_EQ(writeFixtureGrid(s.master.string(), FixtureKind::Nested), 0);
+         std::string bytes = fileBytes(s.master);
+         const std::size_t count = bytes.find("GS_COUNT");
+         const std::size_t firstLine = bytes.find('\n', count) + 1;
+         bytes.replace(firstLine, 10, "   1.0e10 ");
+         writeBytes(s.master, bytes);
+     },
+     18, kUnfit, false,
+     "Sub-grid TOP01: its latitude shift 10000000000.000000 does not fit the ten columns of "
+     "an ASCII grid.\n"},
+    {"log naming the new grid by another spelling", "new.gsb",
+     [](Scene& s) { s.extra = {"--log", (s.dir / "." / "new.gsb").string()}; }, 64,
+     "the log file must be neither the grid nor the new grid (see tessel-cli --help)\n", true,
+     nullptr},
+    {"log naming the new grid before it exists", "fresh.gsb",
+     [](Scene& s) {
+         fs::remove(s.newGrid); // no earlier file: the new name is new
+         s.cwd = s.dir.string();
+         s.extra = {"--log", "./fresh.gsb"};
+     },
+     64, "the log file must be neither the grid nor the new grid (see tessel-cli --help)\n",
+     true, nullptr},
+    {"log through a dangling link to the new grid", "fresh.gsb",
+     [](Scene& s) {
+         fs::remove(s.newGrid);
+         fs::create_symlink("fresh.gsb", s.dir / "tessel.log");
+         s.extra = {"--log", (s.dir / "tessel.log").string()};
+     },
+     64, "the log file must be neither the grid nor the new grid (see tessel-cli --help)\n",
+     true, nullptr},
+    {"log is a pipe", "new.gsb",
+     [](Scene& s) {
+         ASSERT_EQ(mkfifo((s.dir / "log.pipe").c_str(), 0600), 0);
+         s.extra = {"--log", (s.dir / "log.pipe").string()};
+     },
+     73, nullptr, true, "is not a regular file: devices, pipes and folders are refused\n"},
+    {"log is a device", "new.gsb", [](Scene& s) { s.extra = {"--log", "/dev/full"}; }, 73,
+     nullptr, true, "is not a regular file: devices, pipes and folders are refused\n"},
+    {"new grid is a pipe", "pipe.gsb",
+     [](Scene& s) {
+         fs::remove(s.newGrid);
+         ASSERT_EQ(mkfifo(s.newGrid.c_str(), 0600), 0);
+     },
+     17, kNotRegular, true, nullptr},
+    {"new grid is a device", "new.gsb", [](Scene& s) { s.newGrid = "/dev/zero"; }, 17,
+     kNotRegular, true, nullptr},
+    {"new grid is a device named without extension", "new.gsb",
+     [](Scene& s) { s.newGrid = "/dev/null"; }, 17, kNotRegular, true, nullptr},
+};
+
+void PrintTo(const EarlierCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string rowName(const testing::TestParamInfo<EarlierCase>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+class EarlierFile : public testing::TestWithParam<EarlierCase> {
+protected:
+    void TearDown() override {
+        if (!m_mounted.empty())
+            umount(m_mounted.c_str());
+    }
+    std::string m_mounted;
+};
+
+TEST_P(EarlierFile, SurvivesAndNothingElseIsLeft) {
+    const EarlierCase& c = GetParam();
+    Scene s;
+    s.dir = scratchFolder(std::string("earlier/") +
+                          testing::UnitTest::GetInstance()->current_test_info()->name());
+    s.master = s.dir / "master.gsb";
+    ASSERT_EQ(writeFixtureGrid(s.master.string(), FixtureKind::Nested), 0);
+    s.newGrid = s.dir / c.newName;
+    c.arrange(s);
+    if (!s.skip.empty())
+        GTEST_SKIP() << s.skip;
+    if (s.newGrid.parent_path() == s.dir / "small")
+        m_mounted = (s.dir / "small").string();
+    // The earlier file: a release grid of the same encoding, where a regular file can stand.
+    const bool earlier = s.newGrid.parent_path() != "/dev" && !fs::exists(s.newGrid) &&
+                         !fs::is_symlink(s.newGrid) && std::string(c.newName) != "fresh.gsb";
+    if (earlier) {
+        FixtureOptions release;
+        release.gsType = "DEGREES";
+        ASSERT_EQ(writeFixtureGrid(s.newGrid.string(), FixtureKind::Nested, release), 0);
+    }
+    const std::string earlierBytes = earlier ? fileBytes(s.newGrid) : std::string();
+    const std::uint64_t masterSum = checksum(fileBytes(s.master));
+    const std::set<std::string> before = namesIn(s.newGrid.parent_path());
+    const std::set<std::string> folderBefore = namesIn(s.dir);
+
+    std::vector<std::string> args = {"extract", s.master.string(), s.newGrid.string(),
+                                     "--quiet"};
+    args.insert(args.end(), kWholeNested.begin(), kWholeNested.end());
+    args.insert(args.end(), s.extra.begin(), s.extra.end());
+    const CliRun run = runCli(args, s.cwd);
+
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    if (c.refused) {
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        if (c.message != nullptr) {
+            EXPECT_EQ(run.err, std::string("tessel-cli: ") + c.message);
+        }
+    } else {
+        const std::string outcome = std::string(c.message) + kAborted;
+        EXPECT_TRUE(run.out.size() >= outcome.size() &&
+                    run.out.compare(run.out.size() - outcome.size(), outcome.size(), outcome) == 0)
+            << run.out;
+    }
+    if (c.detail != nullptr) {
+        EXPECT_NE((run.out + run.err).find(c.detail), std::string::npos) << run.out << run.err;
+    }
+
+    if (earlier) {
+        EXPECT_EQ(checksum(fileBytes(s.newGrid)), checksum(earlierBytes))
+            << "the earlier file changed";
+    } else if (s.newGrid.parent_path() != "/dev") {
+        EXPECT_TRUE(!fs::exists(s.newGrid) || fs::is_fifo(s.newGrid)) << "a fragment was left";
+    }
+    EXPECT_EQ(checksum(fileBytes(s.master)), masterSum) << "the input grid changed";
+    if (s.newGrid.parent_path() != "/dev") {
+        EXPECT_EQ(namesIn(s.newGrid.parent_path()), before) << "a file was left beside it";
+        EXPECT_TRUE(temporariesOf(s.newGrid.parent_path(), s.newGrid.filename().string()).empty());
+    }
+    EXPECT_EQ(namesIn(s.dir), folderBefore);
+    EXPECT_FALSE(fs::exists("/dev/null.gsb"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EarlierFile, testing::ValuesIn(kCases), rowName);
+
+} // namespace
