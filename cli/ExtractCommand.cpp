@@ -267,11 +267,9 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     }
 
     // The outcome, as the dialog reports and logs it.
-    const OutcomeLines lines = outcomeLines(messages, result);
+    const OutcomeLines lines = outcomeLines(messages, result, engineDetail);
     bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
     logged = std::fclose(log) == 0 && logged;
-    // The value and sub-grid that failed the run, as the engine's log section names them.
-    std::fputs(engineDetail.c_str(), err);
     std::fputs(lines.shown.c_str(), result == kSuccess ? out : err);
 
     if (!logged && ownLog) {

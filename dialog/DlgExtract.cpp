@@ -347,7 +347,7 @@ void CMainDlg::WriteLogText(const QString& text) {
 }
 
 void CMainDlg::ReportOutcome(int code) {
-    const OutcomeLines lines = outcomeLines(m_szMessages, code);
+    const OutcomeLines lines = outcomeLines(m_szMessages, code, m_engine.GetFailureDetail());
     WriteLogText(QString::fromStdString(lines.log));
     QString msg = QString::fromStdString(lines.shown);
     if (code == kSuccess) {

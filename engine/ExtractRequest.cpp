@@ -304,12 +304,12 @@ std::string resultText(const MessageTable& table, int code) {
     return kUnknownResultText + std::to_string(code) + ".\n";
 }
 
-OutcomeLines outcomeLines(const MessageTable& table, int code) {
+OutcomeLines outcomeLines(const MessageTable& table, int code, const std::string& note) {
     OutcomeLines lines;
     lines.shown = resultText(table, code);
     lines.log = lines.shown + "\n\n";
     if (code != kSuccess) {
-        lines.shown += kAbortedLine;
+        lines.shown += kAbortedLine + note;
         lines.log += lines.shown + "\n\n";
     }
     return lines;

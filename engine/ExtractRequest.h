@@ -102,8 +102,10 @@ std::string resultText(const MessageTable& table, int code);
 // What a finished run reports: shown is the code's text, followed by the "aborted" line after
 // a failure (the outcome box adds its question); log is what goes into the log after the
 // engine's own section: that text alone and, after a failure, once more with the aborted line.
+// A failure's note (CGridEngine::GetFailureDetail: the value that failed it, the earlier file
+// kept) follows the aborted line in both.
 struct OutcomeLines {
     std::string shown;
     std::string log;
 };
-OutcomeLines outcomeLines(const MessageTable& table, int code);
+OutcomeLines outcomeLines(const MessageTable& table, int code, const std::string& note = "");

@@ -120,8 +120,9 @@ public:
     // --- progress, read from another thread -----------------------------------------------
     int GetProgress() const;
     std::string GetSubGridName() const;
-    // After a run: a line naming the sub-grid and the value that failed it, or "" (read by
-    // the thread that ran it, once the run has ended).
+    // After a failed run, the lines that explain it beyond its code: the sub-grid and value
+    // that failed it, that an earlier file of the new name is unchanged; "" after success.
+    // Read once the run has ended.
     std::string GetFailureDetail() const;
 
 private:

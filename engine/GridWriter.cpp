@@ -21,6 +21,8 @@
 namespace {
 
 
+constexpr char kEarlierFileUnchanged[] = "An earlier file of that name is unchanged.\n";
+
 bool isDropped(const SubGridInfo& g) {
     return sameName(g.SUB_NAME, kDroppedName);
 }
@@ -93,7 +95,6 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         return code;
     }
     std::FILE* out = file.Stream();
-    m_strFailureDetail.clear();
     SetProgress(0.0);
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
@@ -157,8 +158,6 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         result = file.Commit();
     else
         file.Discard();
-    if (!m_strFailureDetail.empty())
-        printText(log, "%s", m_strFailureDetail.c_str());
     return result;
 }
 
@@ -187,6 +186,9 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
     const std::size_t entries =
         parent->NUM_FILE > 0 ? static_cast<std::size_t>(parent->NUM_FILE) : 1;
     auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
+    m_strFailureDetail.clear();
+    // Whatever fails from here on, a file that stands under the new name now stays as it is.
+    const bool earlier = isRegularFile(replacedFileOf(newGrid->szFileName));
     int code;
     if (table == nullptr) {
         // Nothing can be written without the table; nothing has been opened.
@@ -198,6 +200,8 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
         std::free(table);
     }
     newGrid->pSubGrids = nullptr;
+    if (code != kSuccess && earlier)
+        m_strFailureDetail += kEarlierFileUnchanged;
     *result = code;
     return code != kSuccess;
 }

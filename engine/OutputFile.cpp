@@ -74,11 +74,12 @@ std::string temporaryNameFor(const std::string& target) {
 
 #if defined(_WIN32)
 
-bool isRegularOrAbsent(const std::string& path) {
+// 1 regular file, 0 anything else, -1 nothing there (or nothing that can be asked).
+int kindOf(const std::string& path) {
     struct _stat64 status;
     if (_stat64(path.c_str(), &status) != 0)
-        return true; // a new name, or one that the open refuses with its own code
-    return (status.st_mode & _S_IFMT) == _S_IFREG;
+        return -1;
+    return (status.st_mode & _S_IFMT) == _S_IFREG ? 1 : 0;
 }
 
 int createExclusive(const std::string& path, int& error) {
@@ -107,11 +108,11 @@ void folderToDisk(const std::string&) {} // MOVEFILE_WRITE_THROUGH has done it
 
 #else
 
-bool isRegularOrAbsent(const std::string& path) {
+int kindOf(const std::string& path) {
     struct stat status;
     if (::stat(path.c_str(), &status) != 0)
-        return true; // a new name, or one that the open refuses with its own code
-    return S_ISREG(status.st_mode);
+        return -1;
+    return S_ISREG(status.st_mode) ? 1 : 0;
 }
 
 int createExclusive(const std::string& path, int& error) {
@@ -157,7 +158,12 @@ void folderToDisk(const std::string& target) {
 } // namespace
 
 int checkOutputPath(const std::string& path) {
-    return isRegularOrAbsent(path) ? kSuccess : kOutputNotRegular;
+    // A new name, or one that the open refuses with its own code, passes.
+    return kindOf(path) != 0 ? kSuccess : kOutputNotRegular;
+}
+
+bool isRegularFile(const std::string& path) {
+    return kindOf(path) == 1;
 }
 
 std::string replacedFileOf(const std::string& path) {

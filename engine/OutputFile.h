@@ -12,6 +12,9 @@
 // opens it (opening a pipe blocks until somebody reads it).
 int checkOutputPath(const std::string& path);
 
+// True when path (through links) names an existing regular file.
+bool isRegularFile(const std::string& path);
+
 // Where the bytes of a write to path end up: the file a chain of symbolic links leads to
 // (the link itself stays), or path itself.
 std::string replacedFileOf(const std::string& path);

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr char kAborted[] = "Grid extraction aborted.\n";
+constexpr char kEarlierUnchanged[] = "An earlier file of that name is unchanged.\n";
 const std::vector<std::string> kWholeNested = {"--limits", "26", "37", "157", "149"};
 
 std::uint64_t checksum(const std::string& bytes) { // FNV-1a
@@ -86,8 +87,8 @@ struct EarlierCase {
     std::function<void(Scene&)> arrange;
     int status;
     const char* message; // expected on stdout (after a run) or stderr (refused), in full
-    bool refused;        // refused before the run: stderr, and the log untouched
-    const char* detail;  // a further line the output must hold, or nullptr
+    bool refused;        // refused before the run (message or, without one, detail)
+    const char* detail;  // the line that names the failing value, or nullptr
 };
 
 const char* kNotRead = "The grid shifts could not be read from the specified ASCII file.\n";
@@ -240,19 +241,22 @@ TEST_P(EarlierFile, SurvivesAndNothingElseIsLeft) {
     const CliRun run = runCli(args, s.cwd);
 
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
     if (c.refused) {
-        EXPECT_TRUE(run.out.empty()) << run.out;
         if (c.message != nullptr) {
             EXPECT_EQ(run.err, std::string("tessel-cli: ") + c.message);
+        } else {
+            EXPECT_NE(run.err.find(c.detail), std::string::npos) << run.err;
         }
     } else {
-        const std::string outcome = std::string(c.message) + kAborted;
-        EXPECT_TRUE(run.out.size() >= outcome.size() &&
-                    run.out.compare(run.out.size() - outcome.size(), outcome.size(), outcome) == 0)
-            << run.out;
-    }
-    if (c.detail != nullptr) {
-        EXPECT_NE((run.out + run.err).find(c.detail), std::string::npos) << run.out << run.err;
+        // The outcome, the value that failed the run where one did, and that the earlier
+        // file stands.
+        std::string outcome = std::string(c.message) + kAborted;
+        if (c.detail != nullptr)
+            outcome += c.detail;
+        if (earlier)
+            outcome += kEarlierUnchanged;
+        EXPECT_EQ(run.err, outcome);
     }
 
     if (earlier) {
