@@ -17,7 +17,7 @@ endif()
 
 function(tessel_install_program target component summary)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
-  if(NOT TESSEL_HELP2MAN OR CMAKE_CROSSCOMPILING OR "NO_MAN_PAGE" IN_LIST ARGN)
+  if(NOT TESSEL_HELP2MAN OR CMAKE_CROSSCOMPILING)
     return()
   endif()
   set(page ${CMAKE_BINARY_DIR}/man/${target}.1)

@@ -23,9 +23,8 @@ if [ "$dialog" = ON ]; then
         share/applications/org.ntv2tessel.Tessel.desktop
         share/mime/packages/tessel.xml
         share/metainfo/org.ntv2tessel.Tessel.metainfo.xml
+        share/man/man1/tessel.1.gz
     )
-    # The dialog's page comes once it answers --help without a window.
-    [ -f "$build/man/tessel.1.gz" ] && expected+=(share/man/man1/tessel.1.gz)
 fi
 diff -u <(printf '%s\n' "${expected[@]}" | sort) \
         <(cd "$work/prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) \

@@ -16,9 +16,7 @@ cli=$bin/tessel-cli
 
 version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 "$cli" --help | grep -q 'tessel-cli extract' || fail "tessel-cli --help does not show the usage"
-if "$cli" --version > "$scratch/version" 2>&1; then
-    grep -q "$version" "$scratch/version" || fail "tessel-cli --version does not name $version"
-fi
+"$cli" --version | grep -q "$version" || fail "tessel-cli --version does not name $version"
 
 # The grid comes along as data; nothing else of the source tree is used.
 cp "$root/samples/sample.gsb" "$scratch/grid.gsb"
@@ -32,18 +30,22 @@ if [ "$dialog" != ON ]; then
     exit 0
 fi
 
-# The machine's default grid names our copy, in a settings folder of the scratch tree; the
-# per-user folders lie there too. Help pages open through a stand-in xdg-open that notes them.
-mkdir -p "$scratch/system/Trevanic" "$scratch/path"
-printf '[3.0/Application/FileLocations]\nDistortionGrid=%s\n' "$scratch/grid.gsb" \
-    > "$scratch/system/Trevanic/Zelt 3.0.conf"
+# Neither --version nor --help needs a display or opens a window.
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin/tessel" --version | grep -q "$version" \
+    || fail "tessel --version does not name $version"
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin/tessel" --help | grep -qi 'usage' \
+    || fail "tessel --help shows no usage"
+
+# The grid is named on the command line; the machine's settings and the per-user folders are
+# empty ones of the scratch tree. Files open through a stand-in xdg-open that notes them.
+mkdir -p "$scratch/system" "$scratch/path"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened"\n' "$scratch" > "$scratch/path/xdg-open"
 chmod +x "$scratch/path/xdg-open"
 
 XDG_CONFIG_DIRS=$scratch/system XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config \
 PATH=$scratch/path:$PATH xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     set -u
-    "$1" &
+    "$1" "$2/grid.gsb" &
     pid=$!
     wait_for() { # window name
         for _ in $(seq 200); do
