@@ -3,11 +3,21 @@
 // Builds a grid of COUNT sub-grids (default 10000): a block of top-level tiles, a tenth of
 // them with one child each, and limits across a quarter of it. Prints the median
 // milliseconds of the plan, of the drawing onto a canvas that keeps nothing (the drawing
-// code alone) and onto the SVG canvas; SVGFILE, when given, gets the picture.
+// code alone) and onto the SVG canvas; SVGFILE, when given, gets the picture. Built as
+// tessel-drawbench-qt (with the dialog) it also times the dialog's QPainter canvas drawing
+// into an image, on the offscreen platform unless another is set.
 #include "DrawingCanvas.h"
 #include "ExtractPlan.h"
 #include "GridDrawing.h"
 #include "SvgCanvas.h"
+
+#if defined(TESSEL_DRAW_QT)
+#include "QtCanvas.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +68,11 @@ double medianMs(int runs, const std::function<void()>& work) {
 } // namespace
 
 int main(int argc, char** argv) {
+#if defined(TESSEL_DRAW_QT)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+#endif
     const int count = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 10000;
     const int children = count / 10;
     const int tops = count - children;
@@ -111,11 +126,22 @@ int main(int argc, char** argv) {
     SvgCanvas svg;
     const double svgMs = medianMs(9, [&] { drawGridPicture(svg, scene, 1024, 768); });
 
+#if defined(TESSEL_DRAW_QT)
+    QImage image(1024, 768, QImage::Format_ARGB32_Premultiplied);
+    const double qtMs = medianMs(9, [&] {
+        QPainter painter(&image);
+        CQtCanvas canvas(painter);
+        drawGridPicture(canvas, scene, image.width(), image.height());
+    });
+#endif
     std::printf("sub-grids %d (%d top-level, %d children), %zu in the plan\n", count, tops,
                 children, plan.entries.size());
     std::printf("plan        %8.2f ms\n", planMs);
     std::printf("draw        %8.2f ms (drawing code, canvas keeps nothing)\n", drawMs);
     std::printf("draw to SVG %8.2f ms (%zu bytes)\n", svgMs, svg.document().size());
+#if defined(TESSEL_DRAW_QT)
+    std::printf("draw to Qt  %8.2f ms (QPainter on a 1024 x 768 image)\n", qtMs);
+#endif
     if (argc > 2 && writeSvgFile(argv[2], svg.document()) != 0) {
         std::fprintf(stderr, "tessel-drawbench: %s not written\n", argv[2]);
         return 1;

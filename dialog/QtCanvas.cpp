@@ -9,9 +9,26 @@ namespace {
 QColor qtColour(const Colour& c) {
     return QColor(c.red, c.green, c.blue, c.alpha);
 }
+
+bool sameColour(const Colour& a, const Colour& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
 } // namespace
 
 void CQtCanvas::Use(const Stroke& stroke, const Colour* fill) {
+    // Thousands of rectangles often share one stroke and fill: set them only on a change.
+    const bool same = m_bHavePaint && stroke.width == m_lastStroke.width &&
+                      stroke.dashed == m_lastStroke.dashed &&
+                      sameColour(stroke.colour, m_lastStroke.colour) &&
+                      (fill != nullptr) == m_bLastFill &&
+                      (fill == nullptr || sameColour(*fill, m_lastFill));
+    if (same)
+        return;
+    m_bHavePaint = true;
+    m_lastStroke = stroke;
+    m_bLastFill = fill != nullptr;
+    if (fill != nullptr)
+        m_lastFill = *fill;
     if (stroke.width > 0.0) {
         QPen pen(qtColour(stroke.colour), stroke.width);
         pen.setJoinStyle(Qt::MiterJoin);
@@ -26,7 +43,11 @@ void CQtCanvas::Use(const Stroke& stroke, const Colour* fill) {
 
 void CQtCanvas::begin(double width, double height, Colour background) {
     m_painter.save();
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_bHavePaint = false;
+    // Rectangles and graticule lines run along the axes: drawn without antialiasing they stay
+    // sharp and 10,000 of them cost a fraction; circles and text are smoothed.
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_painter.fillRect(QRectF(0, 0, width, height), qtColour(background));
 }
 
@@ -44,7 +65,9 @@ void CQtCanvas::line(double x1, double y1, double x2, double y2, const Stroke& s
 void CQtCanvas::circle(double cx, double cy, double radius, const Stroke& stroke,
                        const Colour* fill) {
     Use(stroke, fill);
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.drawEllipse(QPointF(cx, cy), radius, radius);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void CQtCanvas::text(double x, double y, const std::string& utf8, const TextStyle& style) {
@@ -53,6 +76,7 @@ void CQtCanvas::text(double x, double y, const std::string& utf8, const TextStyl
     font.setBold(style.bold);
     m_painter.setFont(font);
     m_painter.setPen(qtColour(style.colour));
+    m_bHavePaint = false; // the pen is the text's now
     const QString text = QString::fromStdString(utf8);
     double left = x;
     if (style.anchor != TextAnchor::Start) {

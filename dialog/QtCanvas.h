@@ -22,4 +22,8 @@ public:
 private:
     void Use(const Stroke& stroke, const Colour* fill);
     QPainter& m_painter;
+    bool m_bHavePaint = false; // the painter holds the pen and brush of these two
+    Stroke m_lastStroke;
+    bool m_bLastFill = false;
+    Colour m_lastFill;
 };
