@@ -236,6 +236,39 @@ private slots:
         QVERIFY(!QFile::exists(m_ui->path("refused.gsb")));
     }
 
+    // A big-endian copy opens as the original and cuts to the very same bytes.
+    void bigEndianGridCutsAsTheOriginal() {
+        const QString little = m_ui->path("little.gsb"), big = m_ui->path("big.gsb");
+        QCOMPARE(writeFixtureGrid(little.toStdString(), FixtureKind::Nested), 0);
+        QFile in(little);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        const std::string swapped =
+            bigEndianCopyOf(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+        QFile out(big);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(swapped.data(), static_cast<qint64>(swapped.size())),
+                 static_cast<qint64>(swapped.size()));
+        out.close();
+        QByteArray cuts[2];
+        for (int k = 0; k < 2; ++k) {
+            m_ui->services.fileAnswers << (k == 0 ? little : big);
+            m_ui->dialog->OnBrowse();
+            QCOMPARE(m_ui->dialog->m_pParentGrid->byteOrder,
+                     k == 0 ? ByteOrder::Little : ByteOrder::Big);
+            QCOMPARE(m_ui->edit(kIdFileType)->text(), QStringLiteral("Binary"));
+            QCOMPARE(m_ui->edit(kIdNorthLat)->text(), QString("-30" + kDeg + " 00' 00\""));
+            m_ui->typeLimits("28.1", "33.2", "153.1", "151.2");
+            const QString name = QString("cut%1.gsb").arg(k);
+            QVERIFY(extractTo(name));
+            QFile cut(m_ui->path(name));
+            QVERIFY(cut.open(QIODevice::ReadOnly));
+            cuts[k] = cut.readAll();
+        }
+        QVERIFY(cuts[0].size() > 1000);
+        QCOMPARE(cuts[1], cuts[0]);
+    }
+
     // Back on a southern-eastern grid the texts show as they always did.
     void southEastGridShowsAsBefore() {
         open(kNorthern);
