@@ -76,10 +76,12 @@ std::optional<double> plainNumber(std::string text) {
         text.pop_back();
     const char* p = text.c_str();
     const char* const end = p + text.size();
-    if (p < end && *p == '+')
+    const bool plus = p < end && *p == '+';
+    if (plus)
         ++p;
+    // One sign at most, before the digits.
     for (const char* q = p; q < end; ++q)
-        if (!((*q >= '0' && *q <= '9') || *q == '.' || (q == p && *q == '-')))
+        if (!((*q >= '0' && *q <= '9') || *q == '.' || (q == p && !plus && *q == '-')))
             return std::nullopt;
     double value = 0.0;
     auto [stop, error] = std::from_chars(p, end, value, std::chars_format::fixed);

@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Box{"-5.5,41,10,52", true, 52, 41, -10, 5.5},
                     Box{"-4, 44 ,-1,46", true, 46, 44, 1, 4}, Box{"0,46,2,47", true, 47, 46, -2, 0},
                     Box{"1,2,3", false}, Box{"a,1,2,3", false}, Box{"0,91,1,2", false},
-                    Box{"0,1,2,3,4", false}, Box{"1e1,2,3,4", false}, Box{"0,1,nan,2", false}));
+                    Box{"0,1,2,3,4", false}, Box{"1e1,2,3,4", false}, Box{"0,1,nan,2", false},
+                    Box{"+-1,2,3,4", false}, Box{"1,2,3,", false}));
 
 ExtractRequest request() {
     ExtractRequest r;
