@@ -76,15 +76,35 @@ void CMainDlg::ShowLocationSquare() {
         m_stLocationSquare->clear();
         return;
     }
-    auto shown = [](double degrees, AngleAxis axis) {
-        const std::string packed = packedHemisphereText(degrees * kSecondsPerDegree, axis);
-        return QString::fromStdString(hemisphereDmsText(packed, axis));
+    // As the grid's own limits are shown: on a southern-eastern grid latitudes with their sign
+    // and longitudes bare, elsewhere with the hemisphere letter.
+    auto shown = [this](double degrees, AngleAxis axis) {
+        const double seconds = degrees * kSecondsPerDegree;
+        if (m_bSouthEastGrid)
+            return PackedToDmsText(PackedTextOfSeconds(seconds, axis == AngleAxis::Longitude));
+        return QString::fromStdString(
+            hemisphereDmsText(packedHemisphereText(seconds, axis), axis));
     };
-    m_stLocationSquare->setText(QStringLiteral("New limits:\nN  %1\nS  %2\nE  %3\nW  %4")
-                                    .arg(shown(square->north, AngleAxis::Latitude),
-                                         shown(square->south, AngleAxis::Latitude),
-                                         shown(square->east, AngleAxis::Longitude),
-                                         shown(square->west, AngleAxis::Longitude)));
+    const QStringList lines = {QStringLiteral("New limits:"),
+                               "N " + shown(square->north, AngleAxis::Latitude),
+                               "S " + shown(square->south, AngleAxis::Latitude),
+                               "E " + shown(square->east, AngleAxis::Longitude),
+                               "W " + shown(square->west, AngleAxis::Longitude)};
+    // Its place was made for the display form without letter: a little smaller where the
+    // letters would not fit.
+    m_stLocationSquare->setFont(QFont());
+    QFont font = m_stLocationSquare->font();
+    auto widest = [&] {
+        int width = 0;
+        for (const QString& line : lines)
+            width = std::max(width, QFontMetrics(font).horizontalAdvance(line));
+        return width;
+    };
+    for (int step = 0; step < kFitSteps && widest() > m_stLocationSquare->width(); ++step)
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * kFitFactor);
+    m_stLocationSquare->setFont(font);
+    m_stLocationSquare->setText(lines.join(QLatin1Char('\n')));
 }
 
 void CMainDlg::OnKillFocusAngle(int editId) {

@@ -3,6 +3,7 @@
 // box takes it) and reads the limits of the first sub-grid the engine wrote in the log.
 #include "DialogDriver.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
@@ -133,6 +134,36 @@ private slots:
         QCOMPARE(m_ui->services.boxes.size(), 1);
         QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Tessel"));
         QCOMPARE(loggedLimits(m_ui->logText()), logged);
+    }
+
+    // The location mode shows the square its three edits give, as they are typed (the
+    // focused edit's text counts, as Extract would take it), and nothing while one is missing
+    // or not well formed.
+    void locationSquareFollowsTheEdits() {
+        CMainDlg& d = dlg();
+        QLabel* square = d.findChild<QLabel*>(QStringLiteral("locationSquare"));
+        QVERIFY(square != nullptr);
+        QVERIFY(!square->isVisible());
+        m_ui->chooseLocationMode();
+        QVERIFY(square->isVisible());
+        m_ui->type(kIdRadius, "10000");
+        m_ui->type(kIdLocationLat, "27.3");
+        QCOMPARE(square->text(), QString());
+        m_ui->enter(kIdLocationLong);
+        QTest::keyClicks(edit(kIdLocationLong), "153");
+        const QString deg = QStringLiteral("\u00B0");
+        // The documented example: 27.3, 153 and 10000 m.
+        QCOMPARE(square->text(), QStringLiteral("New limits:\nN -27%1 24' 37\"\nS -27%1 35' 23\"\n"
+                                                "E 153%1 06' 05\"\nW 152%1 53' 55\"")
+                                     .arg(deg));
+        edit(kIdRadius)->setText("0");
+        QCOMPARE(square->text(), QString());
+        edit(kIdRadius)->setText("10000");
+        d.Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
+        press(kIdLocationLong, Qt::Key_Return);
+        QCOMPARE(m_ui->services.boxes.size(), 1);
+        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Tessel"));
+        QVERIFY(square->text().contains("153" + deg + " 06' 05\""));
     }
 };
 
