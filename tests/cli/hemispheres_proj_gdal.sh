@@ -115,5 +115,21 @@ points 174 -42 176 -40 > nz.points
 [ "$(gdalinfo nz-little.gsb | grep -A4 '^Corner')" = "$(gdalinfo nz-cut-big.gsb | grep -A4 '^Corner')" ] ||
     failed "GDAL places the big-endian cut elsewhere"
 
+# A MINUTES grid, which PROJ refuses, cut with --seconds: PROJ reads it and shifts as with the
+# same grid made in SECONDS.
+"$makegrid" nested minutes.gsb --gs-type MINUTES
+"$makegrid" nested seconds.gsb
+"$cli" info minutes.gsb | grep -q '^Note: .*PROJ reads only GS_TYPE SECONDS' ||
+    failed "info does not say that PROJ will not read MINUTES"
+"$cli" info seconds.gsb | grep -q '^Note:' && failed "info notes a SECONDS grid"
+"$cli" extract minutes.gsb minutes-cut.gsb --quiet --limits 28 35 155 151 --seconds > /dev/null
+"$cli" extract seconds.gsb seconds-cut.gsb --quiet --limits 28 35 155 151 > /dev/null
+points 151 -35 155 -28 > nested.points
+[ "$(shifts "$work/minutes-cut.gsb" nested.points)" = "$(shifts "$work/seconds-cut.gsb" nested.points)" ] ||
+    failed "the --seconds cut of a MINUTES grid shifts differently"
+if grep -q -i 'error' <<< "$(shifts "$work/minutes-cut.gsb" nested.points)"; then
+    failed "PROJ does not read the --seconds cut"
+fi
+
 [ $fail -eq 0 ] && echo "PROJ and GDAL agree on every hemisphere and byte order"
 exit $fail
