@@ -28,7 +28,7 @@ constexpr int kButtonY = 45;
 constexpr int kButtonWidth = 33;
 constexpr int kButtonHeight = 14;
 constexpr int kPlanLinesShown = 8;
-constexpr int kPlanLineColumns = 112;
+constexpr int kPlanLineColumns = 116;
 constexpr int kGap = 8; // pixels between the dialog and the window
 
 const char* const kCaption = "NTv2 Tessel - Preview";

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::size_t kNameColumn = 9;   // eight characters and a blank
-constexpr std::size_t kAngleColumn = 14;  // "-123° 45' 00"" and a blank
+constexpr std::size_t kAngleColumn = 15;  // "123° 45' 00" W" or "-123° 45' 00"" and a blank
 constexpr std::size_t kSizeColumn = 13;
 constexpr std::size_t kCountColumn = 10;
 

@@ -14,9 +14,15 @@ TEST(PlanText, OneLinePerWrittenSubGridThenTheSize) {
     const std::vector<std::string> lines = planLines(plan);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("SUB_NAME PARENT   N_LAT", 0), 0u);
-    EXPECT_EQ(lines[1], "MID01    NONE     -32\u00B0 00' 00\"  -34\u00B0 00' 00\"  "
-                        "154\u00B0 00' 00\"  152\u00B0 00' 00\"  13 x 13      169       promoted");
+    EXPECT_EQ(lines[1], "MID01    NONE     -32\u00B0 00' 00\"   -34\u00B0 00' 00\"   "
+                        "154\u00B0 00' 00\"   152\u00B0 00' 00\"   13 x 13      169       promoted");
     EXPECT_EQ(lines[2].rfind("FINE01   MID01    -32\u00B0 30' 00\"", 0), 0u);
+    // A grid outside south and east: letters, and still a blank between the columns.
+    const std::vector<std::string> lettered = planLines(plan, false);
+    EXPECT_EQ(lettered[1].rfind("MID01    NONE     32\u00B0 00' 00\" S  34\u00B0 00' 00\" S  "
+                                "154\u00B0 00' 00\" E 152\u00B0 00' 00\" E", 0),
+              0u)
+        << lettered[1];
     EXPECT_EQ(lines[3], "2 sub-grids, " + std::to_string(plan.fileBytes) +
                             " bytes as an ASCII file");
     ExtractPlan binary;
