@@ -75,11 +75,23 @@ std::string temporaryNameFor(const std::string& target) {
 #if defined(_WIN32)
 
 // 1 regular file, 0 anything else, -1 nothing there (or nothing that can be asked).
+// The C library's stat cannot tell a device name (NUL, CON) from nothing there: the handle's
+// type can.
 int kindOf(const std::string& path) {
-    struct _stat64 status;
-    if (_stat64(path.c_str(), &status) != 0)
+    const std::filesystem::path name = utf8Path(path);
+    if (name.empty())
         return -1;
-    return (status.st_mode & _S_IFMT) == _S_IFREG ? 1 : 0;
+    HANDLE handle = CreateFileW(name.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                         GetFileInformationByHandle(handle, &info) &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(handle);
+    return regular ? 1 : 0;
 }
 
 int createExclusive(const std::string& path, int& error) {

@@ -322,7 +322,12 @@ TEST(Extract, DeviceAsOutputIsRefused) {
     for (const char* type : {"gsb", "asc"}) {
         Extraction x(std::string("device_") + type, type);
         ASSERT_EQ(x.fixtureCode(), 0);
-        EXPECT_EQ(x.run(kWholeGrid, "/dev/full", type), kOutputNotRegular) << type;
+#if defined(_WIN32)
+        const char* device = "NUL";
+#else
+        const char* device = "/dev/full";
+#endif
+        EXPECT_EQ(x.run(kWholeGrid, device, type), kOutputNotRegular) << type;
         EXPECT_TRUE(x.logText().empty()) << x.logText();
     }
 }
