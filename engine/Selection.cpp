@@ -2,8 +2,14 @@
 #include "GridEngine.h"
 #include "GridGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <queue>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 constexpr double kContainTolerance = 1e-5; // seconds: inside, spans and touches tests
@@ -40,12 +46,37 @@ int overlapCount(double lo, double hi, double gLo, double gHi, double eps, bool&
     return count;
 }
 
-// Moves value outward onto a node line at whole intervals from edge; direction +1 or -1.
-void snapOutward(double& value, double edge, double interval, double direction,
-                 double tolerance = kSnapTolerance) {
-    double r = std::fmod(std::fabs(value - edge), interval);
+// Moves value outward onto the nearest node line on its side (direction +1 north or west, -1
+// south or east) of the lattice origin + k x interval; a value within tolerance of a line
+// stays where it is. Both limits of an axis are counted from the one origin (S_LAT, E_LONG,
+// where the records start): lines counted from opposite edges miss each other wherever the
+// span is not a whole number of intervals, as in a header rounded to six decimals of a
+// degree or radian, and the window then loses a row or column in its count.
+// settle: a value within tolerance of a line is put on it (header units coarser than
+// minutes, where that tolerance is the header's rounding, and a limit left a second off the
+// line would make the window a hair short of its rows).
+void snapOutward(double& value, double origin, double interval, double direction,
+                 double tolerance = kSnapTolerance, bool settle = false) {
+    double r = std::fmod(value - origin, interval);
+    if (r < 0)
+        r += interval;
     if (r > tolerance && std::fabs(r - interval) > tolerance)
-        value += direction * r;
+        value += direction > 0 ? interval - r : -r;
+    else if (settle)
+        value = origin + std::round((value - origin) / interval) * interval;
+}
+
+// The interval between a sub-grid's node lines along an axis. A header in DEGREES or RADIANS
+// holds its interval to six decimals of the unit (up to 0.1" off), an error that adds up over
+// the span: node lines stepped from S_LAT by it miss N_LAT by up to a second, and a window
+// snapped on them loses its last row. Its own span over its node count is the interval its
+// records are laid out on. Finer units keep the interval as held: it is exact to far less
+// than the snapping tolerance, and their cuts stay the same to the bit.
+double nodeInterval(double span, double interval, double unit) {
+    if (unit < kSecondsPerDegree)
+        return interval;
+    const std::int64_t steps = wholeSteps(span, interval, unit);
+    return steps >= 1 ? span / static_cast<double>(steps) : interval;
 }
 
 // A child whose nodes miss its top-level ancestor's lattice would get a replaced edge between
@@ -54,18 +85,190 @@ void snapOutward(double& value, double edge, double interval, double direction,
 // Where the lattices agree (the usual nesting) nothing moves.
 void snapOntoOwnNodes(SubGridInfo& out, const SubGridInfo& g, double unit, bool east, bool west,
                       bool south, bool north) {
-    auto own = [&](double& value, double edge, double interval, double direction) {
-        snapOutward(value, edge, interval, direction,
-                    latticeTolerance(value - edge, interval, unit));
+    auto own = [&](double& value, double origin, double interval, double direction) {
+        snapOutward(value, origin, interval, direction,
+                    latticeTolerance(value - origin, interval, unit), unit >= kSecondsPerDegree);
     };
+    const double latInc = nodeInterval(g.N_LAT - g.S_LAT, g.LAT_INC, unit);
+    const double longInc = nodeInterval(g.W_LONG - g.E_LONG, g.LONG_INC, unit);
     if (north)
-        own(out.N_LAT, g.N_LAT, g.LAT_INC, +1.0);
+        own(out.N_LAT, g.S_LAT, latInc, +1.0);
     if (south)
-        own(out.S_LAT, g.S_LAT, g.LAT_INC, -1.0);
+        own(out.S_LAT, g.S_LAT, latInc, -1.0);
     if (west)
-        own(out.W_LONG, g.W_LONG, g.LONG_INC, +1.0);
+        own(out.W_LONG, g.E_LONG, longInc, +1.0);
     if (east)
-        own(out.E_LONG, g.E_LONG, g.LONG_INC, -1.0);
+        own(out.E_LONG, g.E_LONG, longInc, -1.0);
+}
+
+// A limit within the header's rounding of a node line lies on it, as the header reader counts
+// nodes; in seconds or minutes only within kSnapTolerance, so those cuts stay as they were.
+void snapOnto(const SubGridInfo& r, double unit, double& e, double& w, double& s, double& n) {
+    const double latInc = nodeInterval(r.N_LAT - r.S_LAT, r.LAT_INC, unit);
+    const double longInc = nodeInterval(r.W_LONG - r.E_LONG, r.LONG_INC, unit);
+    auto snap = [&](double& value, double origin, double interval, double direction) {
+        const bool coarse = unit >= kSecondsPerDegree;
+        const double tolerance =
+            coarse ? latticeTolerance(value - origin, interval, unit) : kSnapTolerance;
+        snapOutward(value, origin, interval, direction, tolerance, coarse);
+    };
+    snap(n, r.S_LAT, latInc, +1.0);
+    snap(s, r.S_LAT, latInc, -1.0);
+    snap(w, r.E_LONG, longInc, +1.0);
+    snap(e, r.E_LONG, longInc, -1.0);
+}
+
+// The eight characters of a held name, as a key of its own (the fields it comes from change
+// while a table is worked on).
+std::uint64_t nameKey(const char* name) {
+    std::uint64_t key;
+    static_assert(sizeof key == kNameSize - 1);
+    std::memcpy(&key, name, sizeof key);
+    return key;
+}
+
+// For every entry, the reference whose lattice its limits are snapped on: the entry reached by
+// following PARENT names (each to the first entry of that name in table order) until one is
+// top level or names no entry, at most as many steps as the table has entries, so that a
+// circle of names ends after exactly that many steps. Each chain is walked once: a whole
+// table in time linear in its size, however deep its chains.
+std::vector<int> snapReferences(const GridFileInfo* parent) {
+    const int count = parent->NUM_FILE > 0 ? parent->NUM_FILE : 0;
+    const SubGridInfo* table = parent->pSubGrids;
+    std::unordered_map<std::uint64_t, int> firstNamed;
+    firstNamed.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        firstNamed.emplace(nameKey(table[i].SUB_NAME), i); // keeps the first of a name
+    std::vector<int> up(static_cast<std::size_t>(count), -1); // -1: the walk stops here
+    for (int i = 0; i < count; ++i) {
+        if (sameName(table[i].PARENT, kTopLevelParent))
+            continue;
+        auto found = firstNamed.find(nameKey(table[i].PARENT));
+        if (found != firstNamed.end())
+            up[i] = found->second;
+    }
+
+    // Where a walk ends: at a stop, or in a circle (its members in walking order), entered
+    // after a tail of some steps at some member.
+    struct End {
+        int stop = -1;    // the stop's index, or -1 for a circle
+        int circle = -1;  // index into circles
+        int entry = 0;    // position in the circle where the walk enters it
+        long long tail = 0; // steps before entering it
+    };
+    std::vector<End> ends(static_cast<std::size_t>(count));
+    std::vector<std::vector<int>> circles;
+    std::vector<char> state(static_cast<std::size_t>(count), 0); // 0 new, 1 on path, 2 done
+    std::vector<int> onPathAt(static_cast<std::size_t>(count), -1);
+    std::vector<int> path;
+    for (int start = 0; start < count; ++start) {
+        if (state[start] == 2)
+            continue;
+        path.clear();
+        int x = start;
+        while (state[x] == 0) {
+            state[x] = 1;
+            onPathAt[x] = static_cast<int>(path.size());
+            path.push_back(x);
+            if (up[x] < 0)
+                break;
+            x = up[x];
+        }
+        std::size_t resolved = path.size(); // path[resolved..] have their end
+        if (state[x] == 1 && up[x] < 0) {
+            ends[x].stop = x;
+            state[x] = 2;
+            resolved = path.size() - 1;
+        } else if (state[x] == 1) {
+            // A circle from x to the path's end.
+            const auto from = static_cast<std::size_t>(onPathAt[x]);
+            circles.emplace_back(path.begin() + static_cast<long>(from), path.end());
+            for (std::size_t k = from; k < path.size(); ++k) {
+                End& end = ends[path[k]];
+                end.circle = static_cast<int>(circles.size()) - 1;
+                end.entry = static_cast<int>(k - from);
+                state[path[k]] = 2;
+            }
+            resolved = from;
+        }
+        for (std::size_t k = resolved; k-- > 0;) {
+            const int p = path[k];
+            ends[p] = ends[up[p]];
+            if (ends[p].stop < 0)
+                ++ends[p].tail;
+            state[p] = 2;
+        }
+    }
+
+    std::vector<int> reference(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const End& end = ends[i];
+        if (end.stop >= 0) {
+            reference[i] = end.stop;
+        } else {
+            const std::vector<int>& circle = circles[static_cast<std::size_t>(end.circle)];
+            const auto length = static_cast<long long>(circle.size());
+            const long long at = (end.entry + (count - end.tail) % length) % length;
+            reference[i] = circle[static_cast<std::size_t>(at)];
+        }
+    }
+    return reference;
+}
+
+bool isKept(const SubGridInfo& g) {
+    return !sameName(g.SUB_NAME, kDroppedName);
+}
+
+bool sameLimits(const SubGridInfo& a, const SubGridInfo& b) {
+    return a.E_LONG == b.E_LONG && a.W_LONG == b.W_LONG && a.S_LAT == b.S_LAT &&
+           a.N_LAT == b.N_LAT;
+}
+
+// A cut holds no child without its parent, and at least one top-level sub-grid: a kept entry
+// whose PARENT names no kept entry (its parent dropped for want of area, or missing from the
+// input as well) becomes top level, and so does the first entry (in table order) of every
+// circle of PARENT names among the kept entries.
+void adoptOrphans(GridFileInfo* newGrid, int count) {
+    SubGridInfo* table = newGrid->pSubGrids;
+    std::unordered_map<std::uint64_t, int> firstKept;
+    firstKept.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (isKept(table[i]))
+            firstKept.emplace(nameKey(table[i].SUB_NAME), i);
+    auto parentOf = [&](int i) {
+        if (sameName(table[i].PARENT, kTopLevelParent))
+            return -1;
+        auto found = firstKept.find(nameKey(table[i].PARENT));
+        return found == firstKept.end() ? -2 : found->second;
+    };
+    for (int i = 0; i < count; ++i)
+        if (isKept(table[i]) && parentOf(i) == -2)
+            copyName(table[i].PARENT, kTopLevelParent);
+    // Circles: each chain walked once, marking where it has been.
+    std::vector<char> state(static_cast<std::size_t>(count), 0); // 0 new, 1 on path, 2 done
+    std::vector<int> path;
+    for (int start = 0; start < count; ++start) {
+        if (!isKept(table[start]) || state[start] != 0)
+            continue;
+        path.clear();
+        int x = start;
+        while (x >= 0 && state[x] == 0) {
+            state[x] = 1;
+            path.push_back(x);
+            x = parentOf(x);
+        }
+        if (x >= 0 && state[x] == 1) {
+            // The circle runs from x to the path's end; its first entry in table order leads.
+            int lead = x;
+            for (auto k = static_cast<std::size_t>(std::find(path.begin(), path.end(), x) -
+                                                   path.begin());
+                 k < path.size(); ++k)
+                lead = std::min(lead, path[k]);
+            copyName(table[lead].PARENT, kTopLevelParent);
+        }
+        for (int p : path)
+            state[p] = 2;
+    }
 }
 } // namespace
 
@@ -105,11 +308,13 @@ void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
                                  const GridFileInfo* parent, GridFileInfo* newGrid) {
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     const double eps = containTolerance(parent);
+    const std::vector<int> references = snapReferences(parent);
     for (int i = 0; i < parent->NUM_FILE; ++i) {
         const SubGridInfo& g = parent->pSubGrids[i];
         SubGridInfo& out = newGrid->pSubGrids[i];
         double se = e, sw = w, ss = s, sn = n; // snapping of one sub-grid never carries over
-        SnapLimits(se, sw, ss, sn, parent, i);
+        snapOnto(parent->pSubGrids[references[static_cast<std::size_t>(i)]], unit, se, sw, ss,
+                 sn);
 
         bool eastIn, westIn, southIn, northIn;
         int lonCount = overlapCount(se, sw, g.E_LONG, g.W_LONG, eps, eastIn, westIn);
@@ -140,62 +345,93 @@ void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
             --newGrid->NUM_FILE;
         }
     }
+    adoptOrphans(newGrid, parent->NUM_FILE);
     if (newGrid->NUM_FILE > 1)
         PromoteEqualChildren(newGrid, parent->NUM_FILE);
 }
 
 void CGridEngine::SnapLimits(double& e, double& w, double& s, double& n,
                              const GridFileInfo* parent, int index) {
-    const SubGridInfo* table = parent->pSubGrids;
-    int ref = index;
-    // Walk up to the top-level ancestor; bounded, so a circle of PARENT names ends too.
-    for (int step = 0; step < parent->NUM_FILE && !sameName(table[ref].PARENT, kTopLevelParent);
-         ++step) {
-        int found = -1;
-        for (int j = 0; j < parent->NUM_FILE; ++j) {
-            if (sameName(table[j].SUB_NAME, table[ref].PARENT)) {
-                found = j;
-                break;
-            }
-        }
-        if (found < 0)
-            break;
-        ref = found;
-    }
-    const SubGridInfo& r = table[ref];
-    snapOutward(n, r.N_LAT, r.LAT_INC, +1.0);
-    snapOutward(s, r.S_LAT, r.LAT_INC, -1.0);
-    snapOutward(w, r.W_LONG, r.LONG_INC, +1.0);
-    snapOutward(e, r.E_LONG, r.LONG_INC, -1.0);
+    const std::vector<int> references = snapReferences(parent);
+    snapOnto(parent->pSubGrids[references[static_cast<std::size_t>(index)]],
+             secondsPerAngleUnit(parent->GS_TYPE), e, w, s, n);
 }
 
+// Passes over the table until one changes nothing, as a fixpoint: a top-level entry is looked
+// at when it becomes top level (its children by name only ever lose members, so a second look
+// finds nothing new), in the order the passes would meet it: those behind the one being
+// looked at later in this pass, those before it in the next. Every entry is thus looked at
+// once, with its children found through an index by PARENT name. A top-level entry dropped for
+// an equal child leaves its other children without their parent unless another kept entry
+// has its name: they move under the child that replaced it.
 void CGridEngine::PromoteEqualChildren(GridFileInfo* newGrid, int count) {
     SubGridInfo* table = newGrid->pSubGrids;
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (int i = 0; i < count; ++i) {
-            SubGridInfo& top = table[i];
-            // An entry already dropped or replaced is no longer a top-level sub-grid.
-            if (!sameName(top.PARENT, kTopLevelParent) || sameName(top.SUB_NAME, kDroppedName))
+    std::unordered_map<std::uint64_t, std::vector<int>> children;
+    std::unordered_map<std::uint64_t, int> keptNamed;
+    children.reserve(static_cast<std::size_t>(count));
+    keptNamed.reserve(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j) {
+        if (!isKept(table[j]))
+            continue;
+        ++keptNamed[nameKey(table[j].SUB_NAME)];
+        if (!sameName(table[j].PARENT, kTopLevelParent))
+            children[nameKey(table[j].PARENT)].push_back(j);
+    }
+    using Queue = std::priority_queue<int, std::vector<int>, std::greater<int>>;
+    Queue pass, nextPass;
+    for (int i = 0; i < count; ++i)
+        if (isKept(table[i]) && sameName(table[i].PARENT, kTopLevelParent))
+            pass.push(i);
+    while (!pass.empty() || !nextPass.empty()) {
+        if (pass.empty())
+            std::swap(pass, nextPass);
+        const int i = pass.top();
+        pass.pop();
+        SubGridInfo& top = table[i];
+        if (!isKept(top) || !sameName(top.PARENT, kTopLevelParent))
+            continue;
+        auto family = children.find(nameKey(top.SUB_NAME));
+        if (family == children.end())
+            continue;
+        auto becomeTopLevel = [&](int j) {
+            copyName(table[j].PARENT, kTopLevelParent);
+            (j > i ? pass : nextPass).push(j);
+        };
+        std::vector<int>& members = family->second;
+        int firstPromoted = -1;
+        std::vector<int> others;
+        for (int j : members) {
+            SubGridInfo& child = table[j];
+            // Stale members: dropped, or made top level since.
+            if (!isKept(child) || !sameName(child.PARENT, top.SUB_NAME))
                 continue;
-            bool promoted = false;
-            for (int j = 0; j < count; ++j) {
-                SubGridInfo& child = table[j];
-                if (j == i || sameName(child.SUB_NAME, kDroppedName) ||
-                    !sameName(child.PARENT, top.SUB_NAME))
-                    continue;
-                if (child.E_LONG == top.E_LONG && child.W_LONG == top.W_LONG &&
-                    child.S_LAT == top.S_LAT && child.N_LAT == top.N_LAT) {
-                    copyName(child.PARENT, kTopLevelParent);
-                    promoted = true;
+            if (sameLimits(child, top)) {
+                becomeTopLevel(j);
+                if (firstPromoted < 0 || j < firstPromoted)
+                    firstPromoted = j;
+            } else {
+                others.push_back(j);
+            }
+        }
+        members.swap(others);
+        if (firstPromoted >= 0) {
+            const std::uint64_t name = nameKey(top.SUB_NAME);
+            // Once no kept entry bears the dropped one's name, its other children would name
+            // a parent the cut does not hold: they go under the child that took its place
+            // (the first, where several did), which covers all the dropped one's window.
+            if (--keptNamed[name] == 0 && !members.empty()) {
+                std::vector<int> moved;
+                moved.swap(members);
+                std::vector<int>& adopted = children[nameKey(table[firstPromoted].SUB_NAME)];
+                for (int j : moved) {
+                    if (isKept(table[j]) && nameKey(table[j].PARENT) == name) {
+                        copyName(table[j].PARENT, table[firstPromoted].SUB_NAME);
+                        adopted.push_back(j);
+                    }
                 }
             }
-            if (promoted) {
-                copyName(top.SUB_NAME, kDroppedName);
-                --newGrid->NUM_FILE;
-                changed = true;
-            }
+            copyName(top.SUB_NAME, kDroppedName);
+            --newGrid->NUM_FILE;
         }
     }
 }

@@ -60,21 +60,6 @@ std::vector<long> loggedCounts(const std::string& logPath) {
     return counts;
 }
 
-// True when a line of the file is longer than a shift line: a value too wide for its ten
-// columns widened it, and the file can no longer be read by position.
-bool hasWidenedLine(const std::vector<std::uint8_t>& bytes) {
-    constexpr std::size_t kShiftLine = 42;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n') {
-            if (i + 1 - start > kShiftLine)
-                return true;
-            start = i + 1;
-        }
-    }
-    return false;
-}
-
 bool isExtractionCode(int code) {
     switch (code) {
     case kSuccess:
@@ -168,17 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GridFileInfo reread{};
     int again = 99;
     ReadGridFileHeader(outPath.c_str(), outType, &reread, &again);
-    // Shift values outside -99.999999 .. 999.999999 print wider than their columns; such an
-    // ASCII grid is written as asked but cannot be read by position again.
-    if (again == kGridHasErrors && !binaryOut && hasWidenedLine(written))
-        return 0;
-    // Open (findings.md): a window of a DEGREES or RADIANS grid, whose edges and intervals
-    // the reader takes to six decimals of the unit, gets its edges from node lines counted
-    // from opposite edges; they miss each other by that rounding, and the header of the new
-    // grid then does not read back.
-    if (again == kGridHasErrors && secondsPerAngleUnit(newGrid.GS_TYPE) >= 3600.0)
-        return 0;
+    // Every grid the run reports written reads back: values too wide for their ASCII columns
+    // are refused (18) and DEGREES or RADIANS windows are snapped from one origin per axis.
     FUZZ_REQUIRE(again == kSuccess, "new grid re-read gives %d", again);
+    FUZZ_REQUIRE(hasTopLevelSubGrid(reread), "new grid without a top-level sub-grid");
     checkAcceptedHeader(reread, binaryOut, written.size());
     FUZZ_REQUIRE(reread.NUM_FILE == newGrid.NUM_FILE, "NUM_FILE %d, new grid record %d",
                  reread.NUM_FILE, newGrid.NUM_FILE);
