@@ -87,7 +87,7 @@ void snapOntoOwnNodes(SubGridInfo& out, const SubGridInfo& g, double unit, bool 
                       bool south, bool north) {
     auto own = [&](double& value, double origin, double interval, double direction) {
         snapOutward(value, origin, interval, direction,
-                    latticeTolerance(value - origin, interval, unit), unit >= kSecondsPerDegree);
+                    latticeTolerance(value - origin, interval, unit));
     };
     const double latInc = nodeInterval(g.N_LAT - g.S_LAT, g.LAT_INC, unit);
     const double longInc = nodeInterval(g.W_LONG - g.E_LONG, g.LONG_INC, unit);
