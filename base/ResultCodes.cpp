@@ -21,7 +21,7 @@ const char* const kMessages[kLastMessageCode + 1] = {
     "The grid file name is too long: at most 600 characters are supported.\n",
     "The output path is not a regular file: devices, pipes and folders are refused.\n",
     "A shift value is not finite or does not fit the ten columns of an ASCII grid.\n",
-    "The specified grid file names a sub-grid NULL, a name no sub-grid may have.\n",
+    "The specified grid file names a sub-grid NULL or NONE: those names are reserved.\n",
 };
 } // namespace
 

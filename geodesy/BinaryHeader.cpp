@@ -41,6 +41,7 @@
 #include "ByteOrder.h"
 #include "ResultCodes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -144,12 +145,19 @@ int CBinaryHeader::read(ParsedHeader& out) {
             return code;
         out.table.push_back(grid);
     }
-    // A missing end record is tolerated; anything else after the last sub-grid means
-    // NUM_FILE does not count every sub-grid.
-    unsigned char tail[kKeywordSize];
-    if (m_length - m_position >= kKeywordSize &&
-        (!readAt(m_file, m_position, tail, sizeof tail) || !isBinaryKeyword(tail, kw::end)))
-        return kGridCorrupt;
+    // A missing end record is tolerated, and so is one of zero bytes, as PROJ and GDAL take
+    // it; anything else after the last sub-grid means NUM_FILE does not count every sub-grid.
+    unsigned char tail[kShiftRecordSize] = {};
+    const std::int64_t left = m_length - m_position;
+    if (left >= kKeywordSize) {
+        const auto size = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof tail));
+        if (!readAt(m_file, m_position, tail, size))
+            return kGridCorrupt;
+        const bool zeros = left == static_cast<std::int64_t>(sizeof tail) &&
+                           std::all_of(tail, tail + sizeof tail, [](unsigned char b) { return b == 0; });
+        if (!zeros && !isBinaryKeyword(tail, kw::end))
+            return kGridCorrupt;
+    }
     return obsolete ? kObsoleteFormat : kSuccess;
 }
 

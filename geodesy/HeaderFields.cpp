@@ -93,9 +93,10 @@ int checkOverview(const GridFileInfo& overview, std::int64_t maxSubGrids) {
 }
 
 int finishSubGrid(SubGridInfo& grid, const char* gsType) {
-    // The engine marks dropped entries with this name: such a grid would be written wrongly.
-    if (sameName(grid.SUB_NAME, kDroppedName))
-        return kGridHasErrors;
+    // The engine marks dropped entries with NULL, and NONE is every top-level sub-grid's
+    // PARENT: a sub-grid of either name would be cut and written wrongly.
+    if (sameName(grid.SUB_NAME, kDroppedName) || sameName(grid.SUB_NAME, kTopLevelParent))
+        return kReservedSubGridName;
     const double unit = secondsPerAngleUnit(gsType);
     for (double* angle :
          {&grid.S_LAT, &grid.N_LAT, &grid.E_LONG, &grid.W_LONG, &grid.LAT_INC, &grid.LONG_INC}) {

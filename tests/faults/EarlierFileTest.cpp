@@ -277,3 +277,66 @@ TEST_P(EarlierFile, SurvivesAndNothingElseIsLeft) {
 INSTANTIATE_TEST_SUITE_P(Table, EarlierFile, testing::ValuesIn(kCases), rowName);
 
 } // namespace
+
+namespace {
+// Grids the header reader takes but no cut can come from, or that older readers refused.
+class ReaderEdges : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = scratchFolder(std::string("reader-edges/") +
+                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_grid = m_dir / "grid.gsb";
+        ASSERT_EQ(writeFixtureGrid(m_grid.string(), FixtureKind::Nested, {}, &m_record), 0);
+        m_bytes = fileBytes(m_grid);
+    }
+    CliRun extract() {
+        std::vector<std::string> args = {"extract", m_grid.string(), (m_dir / "new.gsb").string(),
+                                         "--quiet"};
+        args.insert(args.end(), kWholeNested.begin(), kWholeNested.end());
+        return runCli(args);
+    }
+    fs::path m_dir, m_grid;
+    FixtureGrid m_record;
+    std::string m_bytes;
+};
+
+TEST_F(ReaderEdges, GridWithoutTopLevelSubGridIsRefusedByInfoAndExtract) {
+    // Every PARENT names a sub-grid: TOP01 and TOP02 under FINE01, a circle through MID01.
+    for (int top : {0, 3}) {
+        const auto parentValue =
+            static_cast<std::size_t>(m_record.table[top].lBinaryOffset) - 176 + 16 + 8;
+        m_bytes.replace(parentValue, 8, "FINE01  ");
+    }
+    writeBytes(m_grid, m_bytes);
+    const char* kErrorsText = "The specified grid file contains errors.\n";
+    const CliRun info = runCli({"info", m_grid.string()});
+    EXPECT_EQ(info.status, kGridHasErrors);
+    EXPECT_EQ(info.err, "tessel-cli: " + m_grid.string() + ": " + kErrorsText);
+    const CliRun run = extract();
+    EXPECT_EQ(run.status, kGridHasErrors);
+    EXPECT_EQ(run.err, std::string("tessel-cli: ") + kErrorsText);
+    EXPECT_FALSE(fs::exists(m_dir / "new.gsb"));
+    EXPECT_EQ(fileBytes(m_grid), m_bytes);
+}
+
+TEST_F(ReaderEdges, EndRecordOfSixteenZeroBytesIsAccepted) {
+    std::memset(&m_bytes[m_bytes.size() - 16], 0, 16);
+    writeBytes(m_grid, m_bytes);
+    EXPECT_EQ(runCli({"info", m_grid.string()}).status, 0);
+    const CliRun run = extract();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fileBytes(m_dir / "new.gsb").substr(fileBytes(m_dir / "new.gsb").size() - 16, 3),
+              "END");
+}
+
+TEST_F(ReaderEdges, SubGridNamedNullIsRefusedSayingSo) {
+    const auto name = static_cast<std::size_t>(m_record.table[2].lBinaryOffset) - 176 + 8;
+    m_bytes.replace(name, 8, "NULL    ");
+    writeBytes(m_grid, m_bytes);
+    const CliRun run = extract();
+    EXPECT_EQ(run.status, kReservedSubGridName);
+    EXPECT_EQ(run.err, "tessel-cli: The specified grid file names a sub-grid NULL or NONE: those "
+                       "names are reserved.\n");
+    EXPECT_FALSE(fs::exists(m_dir / "new.gsb"));
+}
+} // namespace

@@ -388,7 +388,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "gsb", kGridHasErrors},
         RefusalCase{"DroppedEntryName",
                     [] { return gsbBytes(withChild([](FixtureSubGrid& g) { g.name = "NULL"; })); },
-                    "gsb", kGridHasErrors},
+                    "gsb", kReservedSubGridName},
+        RefusalCase{"TopLevelMarkAsName",
+                    [] { return gsbBytes(withChild([](FixtureSubGrid& g) { g.name = "NONE"; })); },
+                    "gsb", kReservedSubGridName},
         RefusalCase{"HugeNumFile",
                     [] {
                         FixtureGrid g = nestedGrid();
@@ -476,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "asc", kGridHasErrors},
         RefusalCase{"AsciiDroppedEntryName",
                     [] { return ascText(withChild([](FixtureSubGrid& g) { g.name = "NULL"; })); },
-                    "asc", kGridHasErrors},
+                    "asc", kReservedSubGridName},
         RefusalCase{"AsciiHugeNumFile",
                     [] {
                         FixtureGrid g = nestedGrid();
