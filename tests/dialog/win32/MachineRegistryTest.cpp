@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,11 @@ struct Lookup {
     MachineValue expected;
     std::wstring text;
 };
+
+// Test names and failure lines show the case's name, not its bytes.
+void PrintTo(const Lookup& lookup, std::ostream* out) {
+    *out << lookup.name;
+}
 
 class MachineRegistry : public testing::TestWithParam<Lookup> {};
 
