@@ -8,6 +8,7 @@
 #include "GridEngine.h"
 #include "ReadBack.h"
 #include "TestFiles.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ Cut cutOf(GridFileInfo* parent, const fs::path& output, double east, double west
           double north) {
     Cut cut;
     GridFileInfo newGrid{};
-    std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", output.c_str());
+    std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", utf8Text(output).c_str());
     std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s",
                   output.extension().string().substr(1).c_str());
     std::FILE* log = std::tmpfile();
@@ -37,7 +38,7 @@ Cut cutOf(GridFileInfo* parent, const fs::path& output, double east, double west
     if (cut.code == kSuccess) {
         cut.grid = readBack(fileBytes(output));
         GridFileInfo info{};
-        ReadGridFileHeader(output.c_str(), output.extension().string().substr(1).c_str(), &info,
+        ReadGridFileHeader(utf8Text(output).c_str(), output.extension().string().substr(1).c_str(), &info,
                            &cut.reread);
         FreeGridFileHeader(&info);
         fs::remove(output);
@@ -57,9 +58,9 @@ TEST_P(AngleUnitSweep, EveryWindowCutsAsTheSecondsCopy) {
     ASSERT_EQ(writeFixtureGrid(seconds.string(), FixtureKind::Nested), kSuccess);
     GridFileInfo coarseGrid{}, secondsGrid{};
     int code = -1;
-    ReadGridFileHeader(coarse.c_str(), "asc", &coarseGrid, &code);
+    ReadGridFileHeader(utf8Text(coarse).c_str(), "asc", &coarseGrid, &code);
     ASSERT_EQ(code, kSuccess);
-    ReadGridFileHeader(seconds.c_str(), "asc", &secondsGrid, &code);
+    ReadGridFileHeader(utf8Text(seconds).c_str(), "asc", &secondsGrid, &code);
     ASSERT_EQ(code, kSuccess);
 
     std::mt19937 random(20240315);
