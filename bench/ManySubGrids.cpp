@@ -1,6 +1,8 @@
 // tessel-manysubgrids: a binary grid of COUNT small top-level sub-grids (2 x 2 nodes each,
 // one minute apart, in rows of 1000 from 10S 110E), written through the engine's writers.
-// For the memory figures of tessel-cli info on big sub-grid tables.
+// For the memory figures of tessel-cli info on big sub-grid tables, and the selection's
+// figures: SHAPE "orphans" gives each but the first a PARENT that names no sub-grid, "chain" stacks them
+// all on the first one's place, each the child of the one before (one chain COUNT deep).
 #include "GridEngine.h"
 #include "GridFileInfo.h"
 
@@ -24,11 +26,16 @@ void setText(char* field, const std::string& text) {
 
 int main(int argc, char** argv) {
     char* end = nullptr;
-    const long count = argc == 3 ? std::strtol(argv[2], &end, 10) : 0;
-    if (argc != 3 || end == argv[2] || *end != '\0' || count < 1 || count > 9999999) {
-        std::fputs("usage: tessel-manysubgrids OUT.gsb COUNT   (COUNT 1 to 9999999)\n", stderr);
+    const long count = argc == 3 || argc == 4 ? std::strtol(argv[2], &end, 10) : 0;
+    const std::string shape = argc == 4 ? argv[3] : "flat";
+    if ((argc != 3 && argc != 4) || end == argv[2] || *end != '\0' || count < 1 ||
+        count > 9999999 || (shape != "flat" && shape != "orphans" && shape != "chain")) {
+        std::fputs("usage: tessel-manysubgrids OUT.gsb COUNT [flat|orphans|chain]   (COUNT 1 to "
+                   "9999999)\n",
+                   stderr);
         return kUsageError;
     }
+    const bool chain = shape == "chain";
     GridFileInfo grid{};
     setText(grid.GS_TYPE, "SECONDS");
     setText(grid.VERSION, "NTv2.0");
@@ -45,12 +52,16 @@ int main(int argc, char** argv) {
     for (long i = 0; i < count; ++i) {
         SubGridInfo& g = table[static_cast<size_t>(i)];
         setText(g.SUB_NAME, "S" + std::to_string(i));
-        setText(g.PARENT, "NONE");
+        if (shape == "orphans" && i > 0) // the first stays top level: a grid needs one
+            setText(g.PARENT, "GONE");
+        else
+            setText(g.PARENT, chain && i > 0 ? "S" + std::to_string(i - 1) : "NONE");
         setText(g.CREATED, "20240101");
         setText(g.UPDATED, "20240315");
-        g.N_LAT = kNorth - static_cast<double>(i / kPerRow) * kPitch;
+        const long place = chain ? 0 : i;
+        g.N_LAT = kNorth - static_cast<double>(place / kPerRow) * kPitch;
         g.S_LAT = g.N_LAT - kInterval;
-        g.W_LONG = kWest - static_cast<double>(i % kPerRow) * kPitch;
+        g.W_LONG = kWest - static_cast<double>(place % kPerRow) * kPitch;
         g.E_LONG = g.W_LONG - kInterval;
         g.LAT_INC = kInterval;
         g.LONG_INC = kInterval;

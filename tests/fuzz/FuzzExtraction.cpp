@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 constexpr std::size_t kControlSize = 33;
@@ -69,6 +70,7 @@ bool isExtractionCode(int code) {
     case kBinaryPositionFailed:
     case kAsciiShiftReadFailed:
     case kBinaryShiftReadFailed:
+    case kShiftValueUnfit:
     case kOutputNotOpened:
     case kOutputTypeUnsupported:
     case kSameInputAndOutput:
@@ -146,6 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> after = readWholeFile(inPath);
     FUZZ_REQUIRE(after.size() == gridSize && std::equal(after.begin(), after.end(), grid),
                  "input grid changed");
+    // A failed run leaves no file under the new name (the output path is new in every run).
+    FUZZ_REQUIRE(result == kSuccess || !std::filesystem::exists(outPath), "fragment of %d left",
+                 result);
     if (result != kSuccess)
         return 0;
 
