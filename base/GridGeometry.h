@@ -15,15 +15,17 @@ inline constexpr double kMaxToleranceShare = 0.25; // of an interval
 
 // Whole intervals in span, rounded down once kStepTolerance is added. Rounding down matters:
 // a window edge snapped onto the top-level lattice may fall between a child's nodes, and the
-// window then starts at the node south or east of it. A header in a coarser unit (DEGREES,
-// RADIANS) read from six decimals misses whole intervals by more than a hair, so there the
-// tolerance grows with the unit and the steps, as the header reader's does, but never past a
-// quarter interval. -1 for a span no grid has, which the transfer refuses.
+// window then starts at the node south or east of it. A header read from six decimals misses
+// whole intervals by more than a hair (in DEGREES or RADIANS by far more), so the tolerance
+// grows with the unit and the steps, as the header reader's does, but never past a quarter
+// interval. -1 for a span no grid has, which the transfer refuses.
 inline double latticeTolerance(double span, double interval, double unitSeconds) {
-    double tolerance = kStepTolerance;
-    if (unitSeconds > 1.0)
-        tolerance = std::fmax(tolerance,
-                              kSixDecimals * unitSeconds * (1.0 + std::fabs(span / interval)));
+    // Six decimals of the header's unit on each of the edges and on the interval, the last
+    // summed over every step of the span: even in SECONDS an interval such as 200/3 s
+    // (66.666667) misses 54 steps by 2e-5 s, more than a hair.
+    const double tolerance =
+        std::fmax(kStepTolerance,
+                  kSixDecimals * std::fmax(unitSeconds, 1.0) * (1.0 + std::fabs(span / interval)));
     return std::fmin(tolerance, kMaxToleranceShare * interval);
 }
 
