@@ -150,6 +150,50 @@ const std::vector<std::string>& typedValues(const CLI::App& app, const std::stri
     return app.get_option(name)->results();
 }
 
+namespace {
+constexpr char kLogOption[] = "--log";
+constexpr char kByteOrderOption[] = "--byte-order";
+} // namespace
+
+void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDescription) {
+    addValuesOption(app, kLogOption, 1, "FILE", logDescription);
+    addValuesOption(app, kByteOrderOption, 1, "little|big",
+                    "byte order of a binary NEWGRID (little, the default, or big)");
+    addFlagOption(app, "--seconds", command.secondsHeader,
+                  "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
+    addFlagOption(app, "-q,--quiet", command.quiet, "no progress bar on stderr");
+}
+
+bool takeOutputOptions(const CLI::App& app, const char* commandName,
+                       const std::vector<std::string>& positional, CliCommand& command,
+                       std::string& error) {
+    for (const char* once : {kLogOption, kByteOrderOption})
+        if (timesGiven(app, once) > 1) {
+            error = std::string(once) + " given twice";
+            return false;
+        }
+    if (timesGiven(app, kByteOrderOption) == 1) {
+        const std::string& order = typedValues(app, kByteOrderOption)[0];
+        if (order != "little" && order != "big") {
+            error = "--byte-order takes little or big, not '" + order + "'";
+            return false;
+        }
+        command.bigEndian = order == "big";
+    }
+    if (!takePositionals(commandName, positional, {&command.grid, &command.newGrid},
+                         "GRID and NEWGRID", error))
+        return false;
+    // A grid is a file the tool renames into place: the standard output cannot take it.
+    if (command.newGrid == "-") {
+        error = "NEWGRID cannot be '-': a new grid is written to a file, not to the standard "
+                "output";
+        return false;
+    }
+    if (timesGiven(app, kLogOption) == 1)
+        command.logFile = typedValues(app, kLogOption)[0];
+    return true;
+}
+
 bool takePositionals(const char* command, const std::vector<std::string>& positional,
                      const std::vector<std::string*>& into, const char* names, std::string& error) {
     if (positional.size() < into.size()) {

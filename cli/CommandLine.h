@@ -48,6 +48,15 @@ CLI::Option* addFlagOption(CLI::App& app, const std::string& names, bool& flag,
 size_t timesGiven(const CLI::App& app, const std::string& name);
 const std::vector<std::string>& typedValues(const CLI::App& app, const std::string& name);
 
+// The options both writing commands (extract, convert) take: --log FILE, --byte-order
+// little|big, --seconds and -q.
+void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDescription);
+// Their values, and GRID and NEWGRID: false with the reason when an option is given twice, the
+// byte order is neither little nor big, the positionals do not fit or NEWGRID is '-'.
+bool takeOutputOptions(const CLI::App& app, const char* commandName,
+                       const std::vector<std::string>& positional, CliCommand& command,
+                       std::string& error);
+
 // The positional arguments the subcommand wants, by name ("GRID", "NEWGRID"): false with the
 // reason "<name> needs GRID and NEWGRID" or "unexpected argument 'X'" when the count differs.
 bool takePositionals(const char* command, const std::vector<std::string>& positional,

@@ -5,9 +5,7 @@
 namespace {
 constexpr char kLimits[] = "--limits";
 constexpr char kLocation[] = "--location";
-constexpr char kLog[] = "--log";
 constexpr char kBox[] = "--bbox";
-constexpr char kByteOrder[] = "--byte-order";
 constexpr char kSubGrid[] = "--subgrid";
 constexpr char kSvg[] = "--svg";
 
@@ -18,12 +16,7 @@ void define(CLI::App& app, CliCommand& command) {
                     "the new limits in signed decimal degrees, north and east positive");
     addValuesOption(app, kSubGrid, 1, "NAME",
                     "the limits of GRID's sub-grid NAME: it and its descendants are kept");
-    addValuesOption(app, kLog, 1, "FILE", "write the extraction's log to FILE (emptied first)");
-    addValuesOption(app, kByteOrder, 1, "little|big",
-                    "byte order of a binary NEWGRID (little, the default, or big)");
-    addFlagOption(app, "--seconds", command.secondsHeader,
-                  "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
-    addFlagOption(app, "-q,--quiet", command.quiet, "no progress bar on stderr");
+    defineOutputOptions(app, command, "write the extraction's log to FILE (emptied first)");
     addFlagOption(app, "--dry-run", command.dryRun,
                   "print what would be written (the plan) and write nothing");
     addFlagOption(app, "--json", command.json, "with --dry-run: the plan as JSON");
@@ -38,31 +31,8 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
         error = "give the new limits once, with --limits, --bbox, --location or --subgrid";
         return false;
     }
-    if (timesGiven(app, kLog) > 1) {
-        error = "--log given twice";
+    if (!takeOutputOptions(app, "extract", positional, command, error))
         return false;
-    }
-    if (timesGiven(app, kByteOrder) > 1) {
-        error = "--byte-order given twice";
-        return false;
-    }
-    if (timesGiven(app, kByteOrder) == 1) {
-        const std::string& order = typedValues(app, kByteOrder)[0];
-        if (order != "little" && order != "big") {
-            error = "--byte-order takes little or big, not '" + order + "'";
-            return false;
-        }
-        command.bigEndian = order == "big";
-    }
-    if (!takePositionals("extract", positional, {&command.grid, &command.newGrid},
-                         "GRID and NEWGRID", error))
-        return false;
-    // A grid is a file the tool renames into place: the standard output cannot take it.
-    if (command.newGrid == "-") {
-        error = "NEWGRID cannot be '-': a new grid is written to a file, not to the standard "
-                "output";
-        return false;
-    }
     if (limits + location + box + subGrid == 0) {
         error = "extract needs --limits N S E W, --bbox W,S,E,N, --location LAT LONG RADIUS "
                 "or --subgrid NAME";
@@ -94,8 +64,6 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
         command.longitude = v[1];
         command.radius = v[2];
     }
-    if (timesGiven(app, kLog) == 1)
-        command.logFile = typedValues(app, kLog)[0];
     if (timesGiven(app, kSvg) > 1) {
         error = "--svg given twice";
         return false;

@@ -115,3 +115,28 @@ QString stringResource(int id) {
     auto it = stringTable().find(id);
     return it == stringTable().end() ? QString() : QString::fromUtf8(it->second);
 }
+
+int editOfField(RequestField field) {
+    switch (field) {
+    case RequestField::NewGrid:
+        return kIdNewFile;
+    case RequestField::North:
+        return kIdNewNorth;
+    case RequestField::South:
+        return kIdNewSouth;
+    case RequestField::East:
+        return kIdNewEast;
+    case RequestField::West:
+        return kIdNewWest;
+    case RequestField::Latitude:
+        return kIdLocationLat;
+    case RequestField::Longitude:
+        return kIdLocationLong;
+    case RequestField::Radius:
+        return kIdRadius;
+    case RequestField::Grid:
+    case RequestField::None:
+        break;
+    }
+    return kIdNone;
+}

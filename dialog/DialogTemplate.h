@@ -3,6 +3,8 @@
 // this one table, so ids, texts and places live nowhere else.
 #pragma once
 
+#include "ExtractRequest.h"
+
 #include <QString>
 
 #include <array>
@@ -112,3 +114,7 @@ inline constexpr std::array<int, 25> kToolTipControls = {
     kIdLatInc,     kIdLongInc,     kIdBrowse,       kIdSaveAs,        kIdExtract,
     kIdNsewRadio,  kIdLocationRadio, kIdLocationLat, kIdLocationLong, kIdRadius,
 };
+
+// The edit a refused field of an extraction request points at, or kIdNone for one the
+// dialog has no edit of.
+int editOfField(RequestField field);

@@ -131,32 +131,6 @@ void CMainDlg::ShowError(const QString& caption, const QString& text) {
 }
 
 namespace {
-// The edit a refused field points at, or kIdNone for one the dialog has no edit of.
-int editOfField(RequestField field) {
-    switch (field) {
-    case RequestField::NewGrid:
-        return kIdNewFile;
-    case RequestField::North:
-        return kIdNewNorth;
-    case RequestField::South:
-        return kIdNewSouth;
-    case RequestField::East:
-        return kIdNewEast;
-    case RequestField::West:
-        return kIdNewWest;
-    case RequestField::Latitude:
-        return kIdLocationLat;
-    case RequestField::Longitude:
-        return kIdLocationLong;
-    case RequestField::Radius:
-        return kIdRadius;
-    case RequestField::Grid:
-    case RequestField::None:
-        break;
-    }
-    return kIdNone;
-}
-
 // The caption of a refusal's box: the check that refused it.
 const char* captionOfRefusal(const ExtractRefusal& refusal) {
     switch (refusal.field) {

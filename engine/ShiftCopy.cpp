@@ -5,11 +5,11 @@
 // one call; records are converted in memory and the output is written in large blocks, so
 // the run keeps pace with the disk in a few MiB whatever the grid's size. Progress is
 // published once per block from a running byte count.
+#include "ByteOrder.h"
 #include "FilePosition.h"
 #include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
-#include "ByteOrder.h"
 #include "ShiftText.h"
 #include "TextCompare.h"
 
@@ -69,8 +69,8 @@ constexpr std::int64_t kCountLineMax = 256 + 2;
 
 // text is a record's first bytes, not a terminated string: look at no more than the keyword.
 bool isCountKeyword(const char* text) {
-    return startsWithIgnoringCase(std::string_view(text, std::find(text, text + kKeywordLength, '\0') - text),
-                                  kCountKeyword);
+    return startsWithIgnoringCase(
+        std::string_view(text, std::find(text, text + kKeywordLength, '\0') - text), kCountKeyword);
 }
 
 // True when the input still holds, right before a sub-grid's first shift record, the GS_COUNT
@@ -177,8 +177,8 @@ std::string unfitText(const SubGridInfo& g, const UnfitValue& unfit) {
 // Converts count records of the input block into the output; returns how many it took
 // (fewer when a record cannot be read, or holds a value the output cannot, told in unfit).
 std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bool asciiOut,
-                           ByteOrder inOrder, ByteOrder outOrder, char* to,
-                           std::size_t& produced, UnfitValue& unfit) {
+                           ByteOrder inOrder, ByteOrder outOrder, char* to, std::size_t& produced,
+                           UnfitValue& unfit) {
     produced = 0;
     float values[kShiftValueCount];
     for (std::size_t k = 0; k < count; ++k) {
@@ -214,8 +214,7 @@ std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bo
 
 // Binary records copied as they stand: how many lead the block before one holding a value
 // that is not finite.
-std::size_t finiteRecords(const char* from, std::size_t count, ByteOrder order,
-                          UnfitValue& unfit) {
+std::size_t finiteRecords(const char* from, std::size_t count, ByteOrder order, UnfitValue& unfit) {
     float values[kShiftValueCount];
     for (std::size_t k = 0; k < count; ++k) {
         decodeBinaryShift(reinterpret_cast<const unsigned char*>(from) + k * kBinaryRecordSize,
@@ -238,8 +237,7 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
     const std::int64_t base = asciiIn ? g.posAsciiStart : g.lBinaryOffset;
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
-    const ReadWindow window =
-        ComputeReadWindow(parent->pSubGrids, newGrid->pSubGrids, index, unit);
+    const ReadWindow window = ComputeReadWindow(parent->pSubGrids, newGrid->pSubGrids, index, unit);
     // A window reaching past its input sub-grid would take records of the next row or of
     // the next sub-grid's header as shifts.
     const std::int64_t inputRows = rowSteps(g, unit) + 1;

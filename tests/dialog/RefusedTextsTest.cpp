@@ -8,27 +8,6 @@
 Q_DECLARE_METATYPE(RequestField)
 
 namespace {
-int editOf(RequestField field) {
-    switch (field) {
-    case RequestField::North:
-        return kIdNewNorth;
-    case RequestField::South:
-        return kIdNewSouth;
-    case RequestField::East:
-        return kIdNewEast;
-    case RequestField::West:
-        return kIdNewWest;
-    case RequestField::Latitude:
-        return kIdLocationLat;
-    case RequestField::Longitude:
-        return kIdLocationLong;
-    case RequestField::Radius:
-        return kIdRadius;
-    default:
-        return kIdNone;
-    }
-}
-
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -100,7 +79,7 @@ private slots:
                                        ? QStringLiteral("metres")
                                        : QStringLiteral("27.3015 is 27\u00B0 30' 15\"")),
                  qPrintable(box.text));
-        QCOMPARE(d.focusWidget(), d.Control(editOf(field)));
+        QCOMPARE(d.focusWidget(), d.Control(editOfField(field)));
         QVERIFY(!QFile::exists(newFile));
         QCOMPARE(fileBytes(m_ui->gridPath()), gridBefore);
         QVERIFY(!m_ui->logText().contains("Beginning new Extraction."));
