@@ -5,6 +5,7 @@
 #include "GridBuilder.h"
 #include "GridEngine.h"
 #include "TestFiles.h"
+#include "Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(InexactInterval, AsciiCutOfAThirdsIntervalReadsBack) {
     g.W_LONG = g.E_LONG + kSteps * kInterval;
     g.GS_COUNT = (kSteps + 1) * (kSteps + 1);
     const fs::path input = folder / "thirds.gsb";
-    std::FILE* out = std::fopen(input.c_str(), "wb");
+    std::FILE* out = std::fopen(utf8Text(input).c_str(), "wb");
     ASSERT_NE(out, nullptr);
     bool ok = CGridEngine::WriteBinaryOverview(out, &grid.info()) &&
               CGridEngine::WriteBinarySubGridHeader(out, &grid.info(), 0);
@@ -34,12 +35,12 @@ TEST(InexactInterval, AsciiCutOfAThirdsIntervalReadsBack) {
 
     GridFileInfo parent{};
     int code = -1;
-    ReadGridFileHeader(input.c_str(), "gsb", &parent, &code);
+    ReadGridFileHeader(utf8Text(input).c_str(), "gsb", &parent, &code);
     ASSERT_EQ(code, kSuccess);
     for (const char* name : {"whole.asc", "whole.gsb"}) {
         const fs::path output = folder / name;
         GridFileInfo newGrid{};
-        std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", output.c_str());
+        std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", utf8Text(output).c_str());
         std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s",
                       output.extension().string().substr(1).c_str());
         std::FILE* log = std::tmpfile();
@@ -49,7 +50,7 @@ TEST(InexactInterval, AsciiCutOfAThirdsIntervalReadsBack) {
         ASSERT_EQ(code, kSuccess) << name;
         GridFileInfo reread{};
         int again = -1;
-        ReadGridFileHeader(output.c_str(), output.extension().string().substr(1).c_str(), &reread,
+        ReadGridFileHeader(utf8Text(output).c_str(), output.extension().string().substr(1).c_str(), &reread,
                            &again);
         EXPECT_EQ(again, kSuccess) << name << ": the tool must read back what it writes";
         if (again == kSuccess) {
