@@ -43,6 +43,6 @@ for shape in flat orphans chain; do
         --limits 9 14 128 109 > /dev/null 2>&1 || status=$?
     read -r seconds kib < <(tail -n 1 "$data/select.time")
     sum=$( [ -f "$out" ] && sha256sum "$out" | cut -c1-16 || echo "-")
-    printf '%-8s %9s %10s %10.1f %7s  %s\n' "$shape" "$count" "$seconds" "$(echo "$kib / 1024" | bc -l)" \
+    printf '%-8s %9s %10s %10.1f %7s  %s\n' "$shape" "$count" "$seconds" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" \
         "$status" "$sum"
 done
