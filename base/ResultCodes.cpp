@@ -22,6 +22,7 @@ const char* const kMessages[kLastMessageCode + 1] = {
     "The output path is not a regular file: devices, pipes and folders are refused.\n",
     "A shift value is not finite or does not fit the ten columns of an ASCII grid.\n",
     "The specified grid file names a sub-grid NULL or NONE: those names are reserved.\n",
+    "The new grid's header angles would not read back: they miss their node lines in its unit.\n",
 };
 } // namespace
 

@@ -1,8 +1,9 @@
 // Result codes shared by the header reader, the engine and the front ends' own checks.
 // 0 is success; the reader's -2 (obsolete binary layout) and any value <= 0 count as success.
 // 15 (a write that failed), 16 (a path longer than the header record holds), 17 (an output
-// path that is no regular file), 18 (a shift value the new grid cannot hold) and 19 (a
-// sub-grid named as a dropped entry) are ours.
+// path that is no regular file), 18 (a shift value the new grid cannot hold), 19 (a
+// sub-grid named as a dropped entry) and 20 (header angles that, as written, would not read
+// back on their node lines) are ours.
 #pragma once
 
 enum ResultCode : int {
@@ -27,11 +28,12 @@ enum ResultCode : int {
     kOutputNotRegular = 17,
     kShiftValueUnfit = 18,
     kReservedSubGridName = 19,
+    kAnglesUnfit = 20,
 };
 
 inline constexpr int kMessageCount = 24;      // entries of a front end's message table
 inline constexpr int kMessageSize = 101;      // 100 characters and the terminator
-inline constexpr int kLastMessageCode = 19;   // entries 0..19 carry texts, the rest stay empty
+inline constexpr int kLastMessageCode = 20;   // entries 0..20 carry texts, the rest stay empty
 
 using MessageTable = char[kMessageCount][kMessageSize];
 

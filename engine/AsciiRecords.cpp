@@ -8,8 +8,11 @@
 // A wider value widens its field. Lines end CR LF whatever the host.
 #include "GridEngine.h"
 #include "GridRecords.h"
+#include "HeaderFields.h"
 #include "NumberText.h"
+#include "ResultCodes.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,6 +65,23 @@ std::string asciiOverviewText(const GridFileInfo* grid) {
     realLine(text, "MAJOR_T ", grid->MAJOR_T, kAxisWidth, kAxisDecimals);
     realLine(text, "MINOR_T ", grid->MINOR_T, kAxisWidth, kAxisDecimals);
     return text;
+}
+
+bool headerAnglesReadBack(const GridFileInfo* grid, int index, bool ascii) {
+    SubGridInfo printed = grid->pSubGrids[index];
+    const double unit = secondsPerAngleUnit(grid->GS_TYPE);
+    for (double* angle : {&printed.S_LAT, &printed.N_LAT, &printed.E_LONG, &printed.W_LONG,
+                          &printed.LAT_INC, &printed.LONG_INC}) {
+        *angle /= unit;
+        if (!ascii)
+            continue; // a binary header holds the double itself
+        const std::string text = fixedText(*angle, kAngleWidth, kAngleDecimals);
+        const char* first = text.c_str() + text.find_first_not_of(' ');
+        if (std::from_chars(first, text.c_str() + text.size(), *angle).ec != std::errc())
+            return false;
+    }
+    // The reader's own check, on the angles in the file's unit.
+    return finishSubGrid(printed, grid->GS_TYPE) == kSuccess;
 }
 
 std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index) {

@@ -83,6 +83,20 @@ std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSecon
     return bytes;
 }
 
+int firstUnfitAngles(const GridFileInfo* newGrid, int tableSize, bool asciiOut) {
+    for (int i = 0; i < tableSize; ++i)
+        if (!isDropped(newGrid->pSubGrids[i]) && !headerAnglesReadBack(newGrid, i, asciiOut))
+            return i;
+    return -1;
+}
+
+std::string anglesUnfitText(const GridFileInfo* newGrid, int index, bool asciiOut) {
+    const std::string unit = trimmed(newGrid->GS_TYPE);
+    return "The angles of sub-grid " + trimmed(newGrid->pSubGrids[index].SUB_NAME) +
+           (asciiOut ? ", printed to six decimals of " + unit : ", written in " + unit) +
+           ", do not span whole intervals.\n";
+}
+
 std::int64_t endRecordBytes(bool asciiOut) {
     return asciiOut ? static_cast<std::int64_t>(std::strlen(kAsciiEndLine))
                     : static_cast<std::int64_t>(kBinaryRecordSize);
@@ -152,6 +166,10 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
             plan.snapped.west = std::max(plan.snapped.west, e.W_LONG);
         }
         plan.entries.push_back(entry);
+    }
+    if (int unfit = firstUnfitAngles(&newGrid, count, plan.asciiOut); unfit >= 0) {
+        plan.result = kAnglesUnfit;
+        plan.reason = anglesUnfitText(&newGrid, unfit, plan.asciiOut);
     }
     newGrid.pSubGrids = nullptr;
     plan.header = newGrid;

@@ -40,7 +40,8 @@ struct PlanEntry {
 };
 
 struct ExtractPlan {
-    int result = 0;              // 0, or 12 when no sub-grid would be written
+    int result = 0;              // 0; 12 when no sub-grid would be written, 20 when the
+                                 // header's angles would not read back
     std::string reason;          // why nothing would be written (empty otherwise)
     bool asciiOut = false;       // the encoding the size is counted for
     PlanLimits typed;            // the limits as the selection takes them
@@ -65,6 +66,13 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
 // parent's header unit. The writer and the plan both count through here.
 std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSeconds,
                           bool asciiOut);
+// The reader takes a RADIANS or DEGREES grid's edges within a tolerance that grows with the
+// unit: written in SECONDS, or printed to six decimals of the unit in ASCII, edges near that
+// tolerance can miss their node lines, and the new file would not read back. The first
+// written entry of a selected new grid for which that happens, or -1; and the text that
+// names it.
+int firstUnfitAngles(const GridFileInfo* newGrid, int tableSize, bool asciiOut);
+std::string anglesUnfitText(const GridFileInfo* newGrid, int index, bool asciiOut);
 // Bytes of the end record in an encoding.
 std::int64_t endRecordBytes(bool asciiOut);
 

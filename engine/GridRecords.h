@@ -35,6 +35,10 @@ inline constexpr char kAsciiEndLine[] = "END      3.33e+032\r\n";
 // The eleven ASCII header lines, CR LF ended, as the writers put them into the file.
 std::string asciiOverviewText(const GridFileInfo* grid);
 std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index);
+// True when the sub-grid's six angles, as the writer puts them into the file (in the grid's
+// GS_TYPE unit; printed to six decimals in ASCII), read back to a header that the header
+// reader takes with the same GS_COUNT.
+bool headerAnglesReadBack(const GridFileInfo* grid, int index, bool ascii);
 
 void encodeBinaryShift(const float values[kShiftValueCount], unsigned char* record,
                        ByteOrder order = ByteOrder::Little);

@@ -3,6 +3,7 @@
 #include "AngleText.h"
 #include "Geodesy.h"
 #include "HemisphereText.h"
+#include "ResultCodes.h"
 
 #include <cmath>
 
@@ -49,7 +50,9 @@ std::string nothingToExtractLine(const std::string& reason) {
 std::vector<std::string> planLines(const ExtractPlan& plan, bool southEast) {
     std::vector<std::string> lines;
     if (plan.result != 0) {
-        lines.push_back(nothingToExtractLine(plan.reason));
+        lines.push_back(plan.result == kNoSubGridsInLimits
+                            ? nothingToExtractLine(plan.reason)
+                            : "cannot be written: " + plan.reason.substr(0, plan.reason.find('\n')));
         return lines;
     }
     lines.push_back(padded("SUB_NAME", kNameColumn) + padded("PARENT", kNameColumn) +

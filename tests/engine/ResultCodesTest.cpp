@@ -38,6 +38,7 @@ TEST(ResultCodes, LoadMessagesFillsCodedEntriesAndLeavesTheRestEmpty) {
         "The output path is not a regular file: devices, pipes and folders are refused.\n",
         "A shift value is not finite or does not fit the ten columns of an ASCII grid.\n",
         "The specified grid file names a sub-grid NULL or NONE: those names are reserved.\n",
+        "The new grid's header angles would not read back: they miss their node lines in its unit.\n",
     };
     static_assert(std::size(expected) == kLastMessageCode + 1);
     for (int k = 0; k <= kLastMessageCode; ++k)

@@ -71,6 +71,7 @@ bool isExtractionCode(int code) {
     case kAsciiShiftReadFailed:
     case kBinaryShiftReadFailed:
     case kShiftValueUnfit:
+    case kAnglesUnfit:
     case kOutputNotOpened:
     case kOutputTypeUnsupported:
     case kSameInputAndOutput:
@@ -159,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int again = 99;
     ReadGridFileHeader(outPath.c_str(), outType, &reread, &again);
     // Every grid the run reports written reads back: values too wide for their ASCII columns
-    // are refused (18) and DEGREES or RADIANS windows are snapped from one origin per axis.
+    // are refused (18), DEGREES or RADIANS windows are snapped from one origin per axis, and
+    // angles that six decimals would put off their node lines are refused (20).
     FUZZ_REQUIRE(again == kSuccess, "new grid re-read gives %d", again);
     FUZZ_REQUIRE(hasTopLevelSubGrid(reread), "new grid without a top-level sub-grid");
     checkAcceptedHeader(reread, binaryOut, written.size());

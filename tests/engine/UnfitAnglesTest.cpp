@@ -1,0 +1,101 @@
+// A RADIANS grid whose east edge lies off its node lines by nearly the reader's tolerance (it
+// grows with the unit): read, it is a grid; written in SECONDS, or printed to six decimals of
+// a radian, the same edge misses its node lines and the new file would not read back. Such a
+// run is refused with 20 and no file, and the plan says so too; every run that succeeds
+// leaves a file the reader takes.
+#include "ExtractPlan.h"
+#include "FixtureGrids.h"
+#include "Geodesy.h"
+#include "GridEngine.h"
+#include "TestFiles.h"
+#include "Utf8Path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct UnfitCase {
+    const char* name;
+    double offsetSeconds; // added to TOP01's E_LONG
+    const char* output;   // new file name: its extension is the encoding
+    bool secondsHeader;
+    int expected;
+};
+
+const UnfitCase kCases[] = {
+    {"near_lattice_to_ascii", 1.0, "new.asc", false, kSuccess},
+    {"near_lattice_to_binary_seconds", 1.0, "new.gsb", true, kAnglesUnfit},
+    {"near_tolerance_to_ascii", 2.0, "new.asc", false, kAnglesUnfit},
+    {"near_tolerance_to_ascii_seconds", 2.0, "new.asc", true, kAnglesUnfit},
+    {"near_tolerance_to_binary", 2.0, "new.gsb", false, kSuccess},
+    {"near_tolerance_to_binary_seconds", 2.5, "new.gsb", true, kAnglesUnfit},
+};
+
+class UnfitAngles : public testing::TestWithParam<UnfitCase> {};
+
+TEST_P(UnfitAngles, RefusedBeforeAnythingIsWrittenOrReadsBack) {
+    const UnfitCase& c = GetParam();
+    const fs::path folder = scratchFolder(std::string("unfit-angles-") + c.name);
+    const fs::path input = folder / "rad.gsb";
+    FixtureOptions options;
+    options.gsType = "RADIANS";
+    ASSERT_EQ(writeFixtureGrid(utf8Text(input), FixtureKind::Nested, options), kSuccess);
+    {
+        // TOP01's E_LONG record, in radians: move it by the case's offset.
+        std::string bytes = fileBytes(input);
+        const std::size_t at = bytes.find("E_LONG  ");
+        ASSERT_NE(at, std::string::npos);
+        double radians;
+        std::memcpy(&radians, bytes.data() + at + 8, sizeof radians);
+        radians += c.offsetSeconds / kSecondsPerRadian;
+        std::memcpy(bytes.data() + at + 8, &radians, sizeof radians);
+        std::FILE* out = std::fopen(utf8Text(input).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    GridFileInfo parent{};
+    int code = -1;
+    ReadGridFileHeader(utf8Text(input).c_str(), "gsb", &parent, &code);
+    ASSERT_EQ(code, kSuccess) << "the reader takes the moved edge";
+
+    const fs::path output = folder / c.output;
+    const std::string type = output.extension().string().substr(1);
+    ExtractOptions extract;
+    extract.wholeGrid = true;
+    extract.secondsHeader = c.secondsHeader;
+    ExtractPlan plan;
+    planExtraction(&parent, 0, 0, 0, 0, CGridEngine::GridFileType(type.c_str()), plan, extract);
+    EXPECT_EQ(plan.result, c.expected);
+
+    GridFileInfo newGrid{};
+    std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", utf8Text(output).c_str());
+    std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s", type.c_str());
+    std::FILE* log = std::tmpfile();
+    CGridEngine engine;
+    engine.Extract(0, 0, 0, 0, &parent, &newGrid, log, &code, extract);
+    std::fclose(log);
+    EXPECT_EQ(code, c.expected);
+    if (c.expected != kSuccess) {
+        EXPECT_NE(engine.GetFailureDetail().find("TOP01"), std::string::npos)
+            << engine.GetFailureDetail();
+        EXPECT_FALSE(fs::exists(output)) << "no file for a refused run";
+    } else {
+        GridFileInfo reread{};
+        int again = -1;
+        ReadGridFileHeader(utf8Text(output).c_str(), type.c_str(), &reread, &again);
+        EXPECT_EQ(again, kSuccess) << "what is written reads back";
+        FreeGridFileHeader(&reread);
+    }
+    FreeGridFileHeader(&parent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnfitAngles, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<UnfitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
