@@ -41,10 +41,8 @@ void openRealBox(QWidget* parent) {
 }
 } // namespace
 
-class AngleEntryTest : public QObject {
+class AngleEntryTest : public CNestedGridSuite {
     Q_OBJECT
-
-    std::unique_ptr<CDialogDriver> m_ui;
 
     CMainDlg& dlg() { return *m_ui->dialog; }
     QLineEdit* edit(int id) { return dlg().Edit(id); }
@@ -53,12 +51,6 @@ class AngleEntryTest : public QObject {
     }
 
 private slots:
-    void init() {
-        m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, "nested.gsb");
-        QVERIFY(m_ui->active());
-    }
-    void cleanup() { m_ui.reset(); }
-
     void extractedLimitsAreTheTypedOnes_data() {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QList<double>>("logged"); // N_LAT, S_LAT, E_LONG, W_LONG

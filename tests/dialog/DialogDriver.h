@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <cstdio>
@@ -106,6 +107,16 @@ public:
     // Presses "&Extract" without moving the focus, like the Enter key on the default button.
     void extract() { dialog->Button(kIdExtract)->click(); }
 
+    QScrollArea* scroll() const {
+        return dialog->findChild<QScrollArea*>(QStringLiteral("templateScroll"));
+    }
+    // The part of widget that the scroll area's viewport shows.
+    QRect shownPart(QWidget* widget) const {
+        QWidget* viewport = scroll()->viewport();
+        const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return place.intersected(viewport->rect());
+    }
+
     CScriptedServices services;
     std::unique_ptr<CMainDlg> dialog;
 
@@ -114,4 +125,20 @@ private:
     QString m_gridPath;
     QString m_logPath;
     std::FILE* m_log = nullptr;
+};
+
+// A suite whose every test starts on a fresh dialog over the nested fixture grid, shown and
+// active; the dialog is gone again after each test.
+class CNestedGridSuite : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<CDialogDriver> m_ui;
+
+private slots:
+    void init() {
+        m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, "nested.gsb");
+        QVERIFY(m_ui->active());
+    }
+    void cleanup() { m_ui.reset(); }
 };

@@ -9,28 +9,10 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
-class DialogFitTest : public QObject {
+class DialogFitTest : public CNestedGridSuite {
     Q_OBJECT
 
-    std::unique_ptr<CDialogDriver> m_ui;
-
-    QScrollArea* scroll() {
-        return m_ui->dialog->findChild<QScrollArea*>(QStringLiteral("templateScroll"));
-    }
-    // The part of widget that the scroll area's viewport shows.
-    QRect shownPart(QWidget* widget) {
-        QWidget* viewport = scroll()->viewport();
-        const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
-        return place.intersected(viewport->rect());
-    }
-
 private slots:
-    void init() {
-        m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, "nested.gsb");
-        QVERIFY(m_ui->active());
-    }
-    void cleanup() { m_ui.reset(); }
-
     void windowFitsTheScreen() {
         CMainDlg& d = *m_ui->dialog;
         const QRect available = d.screen()->availableGeometry();
@@ -40,8 +22,8 @@ private slots:
         QStatusBar* bar = d.findChild<QStatusBar*>(QStringLiteral("statusBar"));
         QVERIFY(bar != nullptr && bar->isVisible());
         QVERIFY(d.rect().contains(bar->geometry()));
-        QVERIFY(!scroll()->verticalScrollBar()->isVisible());
-        QVERIFY(!scroll()->horizontalScrollBar()->isVisible());
+        QVERIFY(!m_ui->scroll()->verticalScrollBar()->isVisible());
+        QVERIFY(!m_ui->scroll()->horizontalScrollBar()->isVisible());
         QVERIFY(d.font().pointSizeF() < QApplication::font().pointSizeF());
         QVERIFY(d.font().pointSizeF() >= 0.6 * QApplication::font().pointSizeF());
     }
@@ -54,7 +36,7 @@ private slots:
                 QWidget* widget = d.Control(row.id);
                 if (widget == nullptr || !widget->isVisibleTo(&d))
                     continue;
-                QCOMPARE(shownPart(widget).size(), widget->size());
+                QCOMPARE(m_ui->shownPart(widget).size(), widget->size());
                 // Its text fits it at the smaller font as at the template's own.
                 if (auto* button = qobject_cast<QPushButton*>(widget))
                     QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) <
@@ -69,7 +51,7 @@ private slots:
         for (int presses = 0; presses < 10 && d.focusWidget() != d.Button(kIdHelp); ++presses)
             QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
         QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Button(kIdHelp)));
-        QCOMPARE(shownPart(d.Button(kIdHelp)).size(), d.Button(kIdHelp)->size());
+        QCOMPARE(m_ui->shownPart(d.Button(kIdHelp)).size(), d.Button(kIdHelp)->size());
     }
 };
 

@@ -9,27 +9,10 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
-class DialogScrollTest : public QObject {
+class DialogScrollTest : public CNestedGridSuite {
     Q_OBJECT
 
-    std::unique_ptr<CDialogDriver> m_ui;
-
-    QScrollArea* scroll() {
-        return m_ui->dialog->findChild<QScrollArea*>(QStringLiteral("templateScroll"));
-    }
-    QRect shownPart(QWidget* widget) {
-        QWidget* viewport = scroll()->viewport();
-        const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
-        return place.intersected(viewport->rect());
-    }
-
 private slots:
-    void init() {
-        m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, "nested.gsb");
-        QVERIFY(m_ui->active());
-    }
-    void cleanup() { m_ui.reset(); }
-
     void windowFitsAndScrolls() {
         CMainDlg& d = *m_ui->dialog;
         const QRect available = d.screen()->availableGeometry();
@@ -38,7 +21,7 @@ private slots:
         QVERIFY(d.height() <= available.height());
         QStatusBar* bar = d.findChild<QStatusBar*>(QStringLiteral("statusBar"));
         QVERIFY(bar != nullptr && bar->isVisible() && d.rect().contains(bar->geometry()));
-        QVERIFY(scroll()->verticalScrollBar()->isVisible());
+        QVERIFY(m_ui->scroll()->verticalScrollBar()->isVisible());
     }
 
     void everyControlCanBeScrolledIntoView() {
@@ -52,10 +35,10 @@ private slots:
                     row.kind == ControlKind::GroupBox)
                     continue;
                 // The whole control (ensureWidgetVisible would only show an edit's cursor).
-                const QPoint centre = widget->mapTo(scroll()->widget(), widget->rect().center());
-                scroll()->ensureVisible(centre.x(), centre.y(), widget->width() / 2 + 1,
+                const QPoint centre = widget->mapTo(m_ui->scroll()->widget(), widget->rect().center());
+                m_ui->scroll()->ensureVisible(centre.x(), centre.y(), widget->width() / 2 + 1,
                                         widget->height() / 2 + 1);
-                QVERIFY2(shownPart(widget).size() == widget->size(),
+                QVERIFY2(m_ui->shownPart(widget).size() == widget->size(),
                          qPrintable(widget->objectName()));
             }
         }
@@ -63,12 +46,12 @@ private slots:
 
     void tabScrollsToTheFocusedControl() {
         CMainDlg& d = *m_ui->dialog;
-        scroll()->verticalScrollBar()->setValue(0);
+        m_ui->scroll()->verticalScrollBar()->setValue(0);
         d.Edit(kIdNewWest)->setFocus(Qt::TabFocusReason);
         for (int presses = 0; presses < 10 && d.focusWidget() != d.Button(kIdHelp); ++presses)
             QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
         QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Button(kIdHelp)));
-        QCOMPARE(shownPart(d.Button(kIdHelp)).size(), d.Button(kIdHelp)->size());
+        QCOMPARE(m_ui->shownPart(d.Button(kIdHelp)).size(), d.Button(kIdHelp)->size());
     }
 };
 

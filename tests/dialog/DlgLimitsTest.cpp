@@ -12,18 +12,10 @@ QString dms(const QString& d, const QString& m, const QString& s) {
 }
 } // namespace
 
-class DlgLimitsTest : public QObject {
+class DlgLimitsTest : public CNestedGridSuite {
     Q_OBJECT
 
-    std::unique_ptr<CDialogDriver> m_ui;
-
 private slots:
-    void init() {
-        m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, "nested.gsb");
-        QVERIFY(m_ui->active());
-    }
-    void cleanup() { m_ui.reset(); }
-
     void startsInLimitsModeWithDecimalLimitsAtZero() {
         CMainDlg& d = *m_ui->dialog;
         QCOMPARE(d.m_bNSEWLimits, 1);

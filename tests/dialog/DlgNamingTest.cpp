@@ -13,18 +13,10 @@ const QString kWarningText = QStringLiteral(
     "The file extension you have entered is an\nunrecognised Distortion Grid filetype.");
 } // namespace
 
-class DlgNamingTest : public QObject {
+class DlgNamingTest : public CNestedGridSuite {
     Q_OBJECT
 
-    std::unique_ptr<CDialogDriver> m_ui;
-
 private slots:
-    void init() {
-        m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, "nested.gsb");
-        QVERIFY(m_ui->active());
-    }
-    void cleanup() { m_ui.reset(); }
-
     void saveAsProposal_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("folder");

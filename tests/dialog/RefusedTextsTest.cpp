@@ -14,18 +14,10 @@ QByteArray fileBytes(const QString& path) {
 }
 } // namespace
 
-class RefusedTextsTest : public QObject {
+class RefusedTextsTest : public CNestedGridSuite {
     Q_OBJECT
 
-    std::unique_ptr<CDialogDriver> m_ui;
-
 private slots:
-    void init() {
-        m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, "nested.gsb");
-        QVERIFY(m_ui->active());
-    }
-    void cleanup() { m_ui.reset(); }
-
     void refusedWithTheFieldNamed_data() {
         QTest::addColumn<bool>("limitsMode");
         QTest::addColumn<QStringList>("texts");
