@@ -30,11 +30,6 @@ const Window kWindows[] = {
     {"inside_fine01", 153.2, 152.8, 33.2, 32.8},
 };
 
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // A grid's header as the library reads it, released at the end.
 struct OpenGrid {
     GridFileInfo info{};

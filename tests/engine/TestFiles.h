@@ -1,6 +1,7 @@
-// Small helpers of the engine tests: scratch folders and whole-file reads.
+// Small helpers of the engine tests: scratch folders, whole-file reads and writes.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,19 @@ inline std::filesystem::path scratchFolder(const std::string& name) {
 inline std::string fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// FNV-1a of a file's bytes: tells a file changed without keeping a copy of it.
+inline std::uint64_t checksum(const std::string& bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 1099511628211ull;
+    return h;
 }
 
 // The bytes that write puts into a fresh stream opened as bytes.

@@ -23,17 +23,6 @@ constexpr char kAborted[] = "Grid extraction aborted.\n";
 // MID01 of the nested fixture: 32S..34S, 152E..154E.
 const std::vector<std::string> kLimits = {"--limits", "32", "34", "154", "152"};
 
-std::uint64_t checksum(const std::string& bytes) { // FNV-1a
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes)
-        h = (h ^ c) * 1099511628211ull;
-    return h;
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-}
-
 // What one row starts from: a scratch folder with the master grid in both encodings.
 struct Scene {
     fs::path dir;

@@ -31,17 +31,6 @@ constexpr char kAborted[] = "Grid extraction aborted.\n";
 constexpr char kEarlierUnchanged[] = "An earlier file of that name is unchanged.\n";
 const std::vector<std::string> kWholeNested = {"--limits", "26", "37", "157", "149"};
 
-std::uint64_t checksum(const std::string& bytes) { // FNV-1a
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes)
-        h = (h ^ c) * 1099511628211ull;
-    return h;
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-}
-
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
