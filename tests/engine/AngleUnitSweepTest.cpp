@@ -3,6 +3,7 @@
 // values, and a file that reads back. Edges snapped on node lines counted from opposite edges
 // missed each other there: cuts that did not read back, a sub-grid strip lost, or code 12 for
 // an area inside a sub-grid.
+#include "ExtractToFile.h"
 #include "FixtureGrids.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
@@ -27,14 +28,7 @@ struct Cut {
 Cut cutOf(GridFileInfo* parent, const fs::path& output, double east, double west, double south,
           double north) {
     Cut cut;
-    GridFileInfo newGrid{};
-    std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", utf8Text(output).c_str());
-    std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s",
-                  output.extension().string().substr(1).c_str());
-    std::FILE* log = std::tmpfile();
-    CGridEngine engine;
-    engine.Extract(east, west, south, north, parent, &newGrid, log, &cut.code);
-    std::fclose(log);
+    cut.code = extractToFile(parent, output, east, west, south, north);
     if (cut.code == kSuccess) {
         cut.grid = readBack(fileBytes(output));
         GridFileInfo info{};

@@ -1,6 +1,7 @@
 // A SECONDS grid whose interval has no exact six-decimal form (200/3 s, printed 66.666667)
 // cut to ASCII: the header reader must count the nodes the writer wrote, though the printed
 // interval falls short over 54 steps by more than the old fixed tolerance of 1e-5 s.
+#include "ExtractToFile.h"
 #include "Geodesy.h"
 #include "GridBuilder.h"
 #include "GridEngine.h"
@@ -39,14 +40,7 @@ TEST(InexactInterval, AsciiCutOfAThirdsIntervalReadsBack) {
     ASSERT_EQ(code, kSuccess);
     for (const char* name : {"whole.asc", "whole.gsb"}) {
         const fs::path output = folder / name;
-        GridFileInfo newGrid{};
-        std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", utf8Text(output).c_str());
-        std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s",
-                      output.extension().string().substr(1).c_str());
-        std::FILE* log = std::tmpfile();
-        CGridEngine engine;
-        engine.Extract(151.5, 149.5, 31.5, 29.5, &parent, &newGrid, log, &code);
-        std::fclose(log);
+        code = extractToFile(&parent, output, 151.5, 149.5, 31.5, 29.5);
         ASSERT_EQ(code, kSuccess) << name;
         GridFileInfo reread{};
         int again = -1;
