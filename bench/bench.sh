@@ -16,32 +16,25 @@
 #   --big        also cut a grid whose ASCII output passes 2 GiB, once, on a terminal so the
 #                progress bar shows; needs about 4 GB of disk
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 runs=5
 nodes=5000000
-data=$root/build/bench-data
-build=1
 big=0
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2; shift 2 ;;
     --nodes) nodes=$2; shift 2 ;;
-    --data) data=$2; shift 2 ;;
-    --no-build) build=0; shift ;;
     --big) big=1; shift ;;
-    -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "bench.sh: unknown argument $1" >&2; exit 64 ;;
+    *) bench_option "$@"; shift "$taken" ;;
     esac
 done
 
-[ "$build" -eq 1 ] && bash "$root/scripts/build.sh" > /dev/null
-cli=$root/build/tessel-cli
+bench_build
 makegrid=$root/build/tessel-makegrid
 enginecut=$root/build/tessel-enginecut
 for tool in "$cli" "$makegrid" "$enginecut" /usr/bin/time gdal_translate sha256sum; do
     command -v "$tool" > /dev/null || { echo "bench.sh: $tool is missing" >&2; exit 1; }
 done
-mkdir -p "$data"
 cd "$data"
 
 # --- grids ------------------------------------------------------------------------------

@@ -11,25 +11,18 @@
 #   --no-build     use the programs already in build/
 #   --cli PATH     measure another tessel-cli (an older build, for a before/after figure)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 counts="10000 100000"
-data=$root/build/bench-data
-build=1
-cli=$root/build/tessel-cli
 while [ $# -gt 0 ]; do
     case $1 in
     --counts) counts=$2; shift 2 ;;
-    --data) data=$2; shift 2 ;;
-    --no-build) build=0; shift ;;
     --cli) cli=$2; shift 2 ;;
-    -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "info_memory.sh: unknown argument $1" >&2; exit 64 ;;
+    *) bench_option "$@"; shift "$taken" ;;
     esac
 done
 
-[ "$build" -eq 1 ] && bash "$root/scripts/build.sh" > /dev/null
+bench_build
 make=$root/build/tessel-manysubgrids
-mkdir -p "$data"
 
 printf '%-10s %-6s %12s %10s %14s  %s\n' sub-grids form "peak MiB" "time s" "output bytes" "sha256 (first 16)"
 for n in $counts; do

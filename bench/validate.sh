@@ -6,26 +6,19 @@
 #
 #   bash bench/validate.sh [--runs N] [--nodes N] [--data DIR] [--no-build]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 runs=9
 nodes=5000000
-data=$root/build/bench-data
-build=1
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2; shift 2 ;;
     --nodes) nodes=$2; shift 2 ;;
-    --data) data=$2; shift 2 ;;
-    --no-build) build=0; shift ;;
-    -h | --help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "validate.sh: unknown argument $1" >&2; exit 64 ;;
+    *) bench_option "$@"; shift "$taken" ;;
     esac
 done
 
-[ "$build" -eq 1 ] && bash "$root/scripts/build.sh" > /dev/null
-cli=$root/build/tessel-cli
+bench_build
 makegrid=$root/build/tessel-makegrid
-mkdir -p "$data"
 cd "$data"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
