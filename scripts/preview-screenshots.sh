@@ -16,16 +16,9 @@ shot() {
         > "$settings/Trevanic/Zelt 3.0.conf"
     XDG_CONFIG_DIRS=$settings XDG_DATA_HOME=$PWD/build/preview-data \
     xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
-        openbox >/dev/null 2>&1 &
-        sleep 1
-        ./build/tessel &
-        pid=$!
-        for _ in $(seq 100); do
-            id=$(xwininfo -name "NTv2 Tessel" 2>/dev/null | awk "/Window id:/ {print \$4}") || true
-            [ -n "$id" ] && break
-            sleep 0.1
-        done
-        [ -n "$id" ] || { echo "preview-screenshots.sh: no dialog" >&2; kill $pid; exit 1; }
+        source scripts/x-session.sh
+        start_window_manager
+        start_dialog preview-screenshots.sh
         xdotool windowmove "$id" 8 8
         sleep 1
         # From the sub-grid combo: Tab to the new name, three more to the north limit.
@@ -39,7 +32,7 @@ shot() {
         xdotool key alt+v
         sleep 2
         import -window root -crop 1600x760+0+0 +repage "$1"
-        kill $pid
+        kill $pid $wm
     ' shot "$out" "$3" "$4" "$5" "$6"
     echo "preview-screenshots.sh: wrote $out"
 }

@@ -15,20 +15,9 @@ mkdir -p "$(dirname "$out")"
 # The log of this run goes to the build tree, not to the user's own log.
 export XDG_DATA_HOME=$PWD/build/screenshot-data
 xvfb-run -a -s "-screen 0 1024x768x24" bash ${TESSEL_SCREENSHOT_TRACE:+-x} -c '
-    openbox > /dev/null 2>&1 &
-    wm=$!
-    for _ in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
-    ./build/tessel &
-    pid=$!
-    for _ in $(seq 100); do
-        id=$(xwininfo -name "NTv2 Tessel" 2>/dev/null | awk "/Window id:/ {print \$4}") || true
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || { echo "screenshot.sh: the dialog did not appear" >&2; kill $pid; exit 1; }
+    source scripts/x-session.sh
+    start_window_manager
+    start_dialog screenshot.sh
     sleep 1 # let it paint
     # From the sub-grid combo: Tab to the new name, Tab Tab to "Adopt Limits from:", two
     # entries down past the empty one to MID01, Enter presses the default button Extract.
