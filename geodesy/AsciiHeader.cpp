@@ -17,6 +17,7 @@
 // header or END must start right after the last one. An LF-only file is refused, not read.
 #include "AsciiHeader.h"
 
+#include "NumberParse.h"
 #include "ResultCodes.h"
 
 #include <array>
@@ -57,13 +58,6 @@ bool afterKeyword(std::string_view line, const Keyword& keyword, std::string_vie
     return true;
 }
 
-template <typename Number> bool parseNumber(std::string_view text, Number& number) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const char* last = text.data() + text.size();
-    auto [end, error] = std::from_chars(text.data(), last, number);
-    return error == std::errc() && end == last && !text.empty();
-}
 } // namespace
 
 int CAsciiHeader::read(ParsedHeader& out) {
