@@ -10,6 +10,8 @@
 
 #include "GridRecords.h"
 #include "HeaderFields.h"
+#include "NumberParse.h"
+#include "ShiftText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -144,14 +146,6 @@ bool recordValue(std::string_view line, const Keyword& keyword, std::string_view
     return true;
 }
 
-template <typename Number> bool parseNumber(std::string_view text, Number& number) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const char* last = text.data() + text.size();
-    auto [end, error] = std::from_chars(text.data(), last, number);
-    return error == std::errc() && end == last && !text.empty();
-}
-
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text.substr(0, 40))
@@ -159,42 +153,14 @@ std::string quoted(std::string_view text) {
     return out + (text.size() > 40 ? "...\"" : "\"");
 }
 
-bool isDigit(char c) {
-    return static_cast<unsigned>(c - '0') <= 9;
-}
-
-// A column of the usual "%10.6f" shape, the shapes the engine's column reader takes: at most
-// three digits before the point, six after it. Its magnitude is below 1000 seconds, so in
-// range for a shift; only its sign needs telling. Checked without reading the number, at a
-// fraction of the cost of the copy loops' exact reading; any other shape is read in full.
-bool plainColumn(const char* c, bool& negative) {
-    bool shape = c[3] == '.' && isDigit(c[2]);
-    for (int k = 4; k < 10; ++k)
-        shape &= isDigit(c[k]);
-    if (!shape)
-        return false;
-    negative = false;
-    if (isDigit(c[1])) {
-        if (c[0] == '-')
-            negative = true;
-        else if (c[0] != ' ' && !isDigit(c[0]))
-            return false;
-    } else if (c[1] == '-' || c[1] == ' ') {
-        negative = c[1] == '-';
-        if (c[0] != ' ')
-            return false;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 // A shift line of the usual shape whose four values lie in range: shifts of that shape always
-// do, accuracies when they are not negative.
+// do (below 1000 seconds), accuracies when they are not negative. Told without reading the
+// numbers, at a fraction of the cost of the copy loops' exact reading; any other shape is
+// read in full.
 bool plainSoundLine(const char* line) {
     bool negative[4];
     for (int k = 0; k < 4; ++k)
-        if (!plainColumn(line + 10 * k, negative[k]))
+        if (!isPlainColumn(line + 10 * k, negative[k]))
             return false;
     return !negative[2] && !negative[3];
 }

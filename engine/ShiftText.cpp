@@ -173,30 +173,17 @@ bool isStableColumn(const char* c) {
 }
 
 bool parsePlainColumn(const char* c, float& value) {
-    unsigned fraction = 0;
-    bool shape = c[3] == '.' && digitOf(c[2]) <= 9;
-    for (int k = 4; k < 10; ++k) {
-        shape = shape && digitOf(c[k]) <= 9;
-        fraction = fraction * 10 + digitOf(c[k]);
-    }
-    if (!shape)
-        return false;
-    unsigned whole = digitOf(c[2]);
     bool negative = false;
+    if (!isPlainColumn(c, negative))
+        return false;
+    unsigned fraction = 0;
+    for (int k = 4; k < 10; ++k)
+        fraction = fraction * 10 + digitOf(c[k]);
+    unsigned whole = digitOf(c[2]);
     if (digitOf(c[1]) <= 9) {
         whole += 10 * digitOf(c[1]);
         if (digitOf(c[0]) <= 9)
             whole += 100 * digitOf(c[0]);
-        else if (c[0] == '-')
-            negative = true;
-        else if (c[0] != ' ')
-            return false;
-    } else if (c[1] == '-' || c[1] == ' ') {
-        negative = c[1] == '-';
-        if (c[0] != ' ')
-            return false;
-    } else {
-        return false;
     }
     return nearestFloat(std::uint64_t{whole} * kMillion + fraction, kDecimals, negative, value);
 }

@@ -23,8 +23,34 @@ bool formatShiftColumn(float value, char* column);
 // read. *stop, when given, receives where the number ended.
 bool parseShiftValue(const char* begin, const char* end, float& value, const char** stop = nullptr);
 
-// A column in exactly the form "%10.6f" gives: read without the general parser. False when
-// the column has any other form (parseShiftValue then decides).
+// True when the column is in exactly the form "%10.6f" gives for a value below 1000 in
+// magnitude: at most three digits before the point, six after it, blanks and a minus sign
+// before the digits; negative receives the sign. Tells the shape without reading the number.
+inline bool isPlainColumn(const char* c, bool& negative) {
+    const auto digit = [](char d) { return static_cast<unsigned>(d - '0') <= 9; };
+    bool shape = c[3] == '.' && digit(c[2]);
+    for (int k = 4; k < 10; ++k)
+        shape &= digit(c[k]);
+    if (!shape)
+        return false;
+    negative = false;
+    if (digit(c[1])) {
+        if (c[0] == '-')
+            negative = true;
+        else if (c[0] != ' ' && !digit(c[0]))
+            return false;
+    } else if (c[1] == '-' || c[1] == ' ') {
+        negative = c[1] == '-';
+        if (c[0] != ' ')
+            return false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A column of the isPlainColumn form: read without the general parser. False when the column
+// has any other form (parseShiftValue then decides).
 bool parsePlainColumn(const char* column, float& value);
 
 // True when the column is the "%10.6f" text of a value below 8 in magnitude. Formatting the
