@@ -1,5 +1,6 @@
 #include "GridBuilder.h"
 #include "GridEngine.h"
+#include "SelectedEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,7 @@ struct Limits {
 
 // Runs the selection and returns the kept entries' indices.
 std::vector<int> select(GridBuilder& parent, NewGrid& out, Limits l) {
-    CGridEngine engine;
-    engine.PrepareNewHeader(l.east, l.west, l.south, l.north, &parent.info(), &out.info());
-    std::vector<int> kept;
-    for (int i = 0; i < parent.info().NUM_FILE; ++i)
-        if (!sameName(out.sub(i).SUB_NAME, kDroppedName))
-            kept.push_back(i);
-    EXPECT_EQ(static_cast<int>(kept.size()), out.info().NUM_FILE);
-    return kept;
+    return selectedEntries(parent, out, l.east, l.west, l.south, l.north);
 }
 
 void expectLimits(const SubGridInfo& g, double s, double n, double e, double w) {

@@ -3,6 +3,7 @@
 // without its parent.
 #include "GridBuilder.h"
 #include "GridEngine.h"
+#include "SelectedEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@
 
 namespace {
 const SubGridSpec kTop = {"TOP", "NONE", 35, 25, 155, 145, 60, 60};
-
-std::vector<int> select(GridBuilder& parent, NewGrid& out, double east, double west,
-                        double south, double north) {
-    CGridEngine engine;
-    engine.PrepareNewHeader(east, west, south, north, &parent.info(), &out.info());
-    std::vector<int> kept;
-    for (int i = 0; i < parent.info().NUM_FILE; ++i)
-        if (!sameName(out.sub(i).SUB_NAME, kDroppedName))
-            kept.push_back(i);
-    EXPECT_EQ(static_cast<int>(kept.size()), out.info().NUM_FILE);
-    return kept;
-}
 
 // The reference as the table's first reading of it walks: up the PARENT names, each to the
 // first entry of that name, at most as many steps as entries.
@@ -78,7 +67,7 @@ TEST(SelectionTree, ChildWhoseParentHasNoAreaInTheCutBecomesTopLevel) {
     parent.sub(1).N_LAT += 30 + 7.5;
     NewGrid out(parent.info());
     const double line = 30.0; // 30S, a top-level node line inside the child
-    ASSERT_EQ(select(parent, out, 151.0, 149.0, line, line), std::vector<int>{1});
+    ASSERT_EQ(selectedEntries(parent, out, 151.0, 149.0, line, line), std::vector<int>{1});
     EXPECT_STREQ(out.sub(1).PARENT, "NONE    ") << "the cut's only sub-grid names a parent";
 }
 
@@ -89,7 +78,7 @@ TEST(SelectionTree, SiblingOfAPromotedChildMovesUnderIt) {
                         {"SAME", "TOP", 35, 25, 155, 145, 30, 30},
                         {"INNER", "TOP", 31, 29, 151, 149, 15, 15}});
     NewGrid out(parent.info());
-    ASSERT_EQ(select(parent, out, 154.0, 146.0, 34.0, 26.0), (std::vector<int>{1, 2}));
+    ASSERT_EQ(selectedEntries(parent, out, 154.0, 146.0, 34.0, 26.0), (std::vector<int>{1, 2}));
     EXPECT_STREQ(out.sub(1).PARENT, "NONE    ");
     EXPECT_STREQ(out.sub(2).PARENT, "SAME    ");
 }
@@ -97,12 +86,13 @@ TEST(SelectionTree, SiblingOfAPromotedChildMovesUnderIt) {
 TEST(SelectionTree, InputOrphanAndCircleGetATopLevelSubGrid) {
     GridBuilder orphan({{"LOST", "MISSING", 35, 25, 155, 145, 60, 60}});
     NewGrid cut(orphan.info());
-    ASSERT_EQ(select(orphan, cut, 154.0, 146.0, 34.0, 26.0), std::vector<int>{0});
+    ASSERT_EQ(selectedEntries(orphan, cut, 154.0, 146.0, 34.0, 26.0), std::vector<int>{0});
     EXPECT_STREQ(cut.sub(0).PARENT, "NONE    ");
 
-    GridBuilder circle({{"A", "B", 35, 25, 155, 145, 60, 60}, {"B", "A", 33, 27, 153, 147, 30, 30}});
+    GridBuilder circle(
+        {{"A", "B", 35, 25, 155, 145, 60, 60}, {"B", "A", 33, 27, 153, 147, 30, 30}});
     NewGrid ring(circle.info());
-    ASSERT_EQ(select(circle, ring, 154.0, 146.0, 34.0, 26.0), (std::vector<int>{0, 1}));
+    ASSERT_EQ(selectedEntries(circle, ring, 154.0, 146.0, 34.0, 26.0), (std::vector<int>{0, 1}));
     EXPECT_STREQ(ring.sub(0).PARENT, "NONE    ");
     EXPECT_STREQ(ring.sub(1).PARENT, "A       ");
 }
@@ -112,11 +102,12 @@ TEST(SelectionTree, DeepChainPromotesDownToItsLast) {
     // alone, as top level, however deep the chain.
     std::vector<SubGridSpec> specs = {kTop};
     for (int level = 1; level < 2000; ++level)
-        specs.push_back({"L" + std::to_string(level), level == 1 ? "TOP" : "L" + std::to_string(level - 1),
-                         35, 25, 155, 145, 60, 60});
+        specs.push_back({"L" + std::to_string(level),
+                         level == 1 ? "TOP" : "L" + std::to_string(level - 1), 35, 25, 155, 145, 60,
+                         60});
     GridBuilder parent(specs);
     NewGrid out(parent.info());
-    ASSERT_EQ(select(parent, out, 154.0, 146.0, 34.0, 26.0), std::vector<int>{1999});
+    ASSERT_EQ(selectedEntries(parent, out, 154.0, 146.0, 34.0, 26.0), std::vector<int>{1999});
     EXPECT_STREQ(out.sub(1999).PARENT, "NONE    ");
 }
 } // namespace
