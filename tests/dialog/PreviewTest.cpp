@@ -2,6 +2,7 @@
 // mode and the open grid without any run, and its plan is what Extract then writes: the same
 // sub-grid headers byte for byte (names, parents, limits, GS_COUNT) and the same file size.
 #include "DialogDriver.h"
+#include "ScratchStream.h"
 
 #include "GridEngine.h"
 #include "PreviewWindow.h"
@@ -18,7 +19,7 @@ QByteArray fileBytes(const QString& path) {
 }
 
 QByteArray streamBytes(const std::function<bool(std::FILE*)>& write) {
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratchStream();
     if (f == nullptr)
         return {};
     QByteArray bytes = write(f) ? QByteArray() : QByteArray("<write failed>");

@@ -4,6 +4,7 @@
 // counting nodes by rounding down then lost a row and a column and shifted every row
 // (found by fuzz_extraction on its seeds).
 #include "FixtureGrids.h"
+#include "ScratchStream.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
 #include "TestFiles.h"
@@ -52,7 +53,7 @@ TEST_P(AngleUnitRoundTrip, WholeGridKeepsItsNodes) {
     std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", output.c_str());
     std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s",
                   std::strrchr(c.output, '.') + 1);
-    std::FILE* log = std::tmpfile();
+    std::FILE* log = scratchStream();
     CGridEngine engine;
     // Around the whole fixture: 36S..27S, 150E..156E.
     engine.Extract(157.0, 149.0, 37.0, 26.0, &parent, &newGrid, log, &code);
@@ -108,7 +109,7 @@ TEST(AngleUnitSelection, EdgeOffItsNodeLineByLessThanTheUnitsPrecisionIsOnlyTouc
     GridFileInfo newGrid{};
     std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", output.c_str());
     std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "asc");
-    std::FILE* log = std::tmpfile();
+    std::FILE* log = scratchStream();
     CGridEngine engine;
     engine.Extract(155.9, 149.0, 35.9, 30.1, &parent, &newGrid, log, &code);
     std::fclose(log);

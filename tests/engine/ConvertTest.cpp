@@ -1,6 +1,7 @@
 // A conversion: the whole grid through the extraction's writer into the other encoding (or the
 // same), and back to the original bytes.
 #include "FixtureGrids.h"
+#include "ScratchStream.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
 #include "GridValidator.h"
@@ -30,7 +31,7 @@ int convert(const fs::path& from, const fs::path& to, ByteOrder order = ByteOrde
     ExtractOptions options;
     options.wholeGrid = true;
     options.byteOrder = order;
-    std::FILE* log = std::tmpfile();
+    std::FILE* log = scratchStream();
     CGridEngine engine;
     int result = -1;
     // The limits are not looked at: nothing is cut.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GridEngine.h"
+#include "ScratchStream.h"
 #include "Utf8Path.h"
 
 #include <cstdio>
@@ -15,7 +16,7 @@ inline int extractToFile(GridFileInfo* parent, const std::filesystem::path& outp
     std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", utf8Text(output).c_str());
     std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s",
                   output.extension().string().substr(1).c_str());
-    std::FILE* log = std::tmpfile();
+    std::FILE* log = scratchStream();
     CGridEngine engine;
     int code = -1;
     engine.Extract(east, west, south, north, parent, &newGrid, log, &code);

@@ -2,6 +2,7 @@
 // or lines changed), each finding named by sub-grid and field; PROJ's grids and every grid
 // this tool writes pass.
 #include "FixtureGrids.h"
+#include "ScratchStream.h"
 #include "GridEngine.h"
 #include "GridValidator.h"
 #include "LittleEndian.h"
@@ -435,7 +436,7 @@ TEST(GridValidator, GridsThisToolWritesHaveNoFinding) {
                     std::snprintf(newGrid.szFileType, kFileTypeSize, "%s", big ? "gsb" : out);
                     ExtractOptions options;
                     options.byteOrder = big ? ByteOrder::Big : ByteOrder::Little;
-                    std::FILE* log = std::tmpfile();
+                    std::FILE* log = scratchStream();
                     CGridEngine engine;
                     int result = -1;
                     engine.Extract(windows[w][0], windows[w][1], windows[w][2], windows[w][3],

@@ -1,6 +1,7 @@
 // The progress and sub-grid name polled from a second thread while a real Extract runs on a
 // worker, as the dialog and tessel-cli do. Run under ThreadSanitizer by the test command.
 #include "FixtureGrids.h"
+#include "ScratchStream.h"
 #include "GridEngine.h"
 #include "TestFiles.h"
 
@@ -96,7 +97,7 @@ TEST(Progress, ValuesTooWideForTheirColumnsStopAt100) {
     std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s",
                   (folder / "new.asc").string().c_str());
     std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "asc");
-    std::FILE* log = std::tmpfile();
+    std::FILE* log = scratchStream();
     CGridEngine engine;
     int result = -1;
     engine.Extract(157.0, 149.0, 37.0, 26.0, parent.grid(), &newGrid, log, &result);

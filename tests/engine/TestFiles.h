@@ -1,6 +1,8 @@
 // Small helpers of the engine tests: scratch folders, whole-file reads and writes.
 #pragma once
 
+#include "ScratchStream.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -37,7 +39,7 @@ inline std::uint64_t checksum(const std::string& bytes) {
 
 // The bytes that write puts into a fresh stream opened as bytes.
 inline std::string writtenBytes(const std::function<bool(std::FILE*)>& write) {
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratchStream();
     if (f == nullptr)
         return "<no tmpfile>";
     std::string bytes = write(f) ? "" : "<write failed>";
@@ -52,7 +54,7 @@ inline std::string writtenBytes(const std::function<bool(std::FILE*)>& write) {
 
 // A stream whose content is the given bytes, positioned at its start.
 inline std::FILE* streamOf(const std::string& bytes) {
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratchStream();
     if (f != nullptr) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);

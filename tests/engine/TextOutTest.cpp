@@ -1,4 +1,5 @@
 #include "TextOut.h"
+#include "ScratchStream.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ struct LineEndCase {
 class TextOutLineEnds : public testing::TestWithParam<LineEndCase> {};
 
 TEST_P(TextOutLineEnds, EveryLineFeedBecomesCrLf) {
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratchStream();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(writeText(f, GetParam().text));
     EXPECT_EQ(readBack(f), GetParam().bytes);
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextOutLineEnds,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextOut, PrintTextFormatsLongLines) {
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratchStream();
     ASSERT_NE(f, nullptr);
     std::string path(2000, 'p');
     EXPECT_TRUE(printText(f, "File: %s\n%3d|\n", path.c_str(), 7));

@@ -4,6 +4,7 @@
 // run is refused with 20 and no file, and the plan says so too; every run that succeeds
 // leaves a file the reader takes.
 #include "ExtractPlan.h"
+#include "ScratchStream.h"
 #include "FixtureGrids.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
@@ -74,7 +75,7 @@ TEST_P(UnfitAngles, RefusedBeforeAnythingIsWrittenOrReadsBack) {
     GridFileInfo newGrid{};
     std::snprintf(newGrid.szFileName, sizeof newGrid.szFileName, "%s", utf8Text(output).c_str());
     std::snprintf(newGrid.szFileType, sizeof newGrid.szFileType, "%s", type.c_str());
-    std::FILE* log = std::tmpfile();
+    std::FILE* log = scratchStream();
     CGridEngine engine;
     engine.Extract(0, 0, 0, 0, &parent, &newGrid, log, &code, extract);
     std::fclose(log);
