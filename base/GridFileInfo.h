@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // Sizes of the text fields, terminator included.
 inline constexpr int kFileNameSize = 601; // at most 600 characters of path
@@ -67,6 +68,14 @@ struct GridFileInfo {
 // True when a held nine-byte text equals the given padded text.
 inline bool sameName(const char* held, const char* padded) {
     return std::memcmp(held, padded, kNameSize) == 0;
+}
+// A held header text as shown: up to its terminator, at most eight characters, without the
+// padding blanks.
+inline std::string trimmedName(const char* held) {
+    std::string name(held, strnlen(held, kNameSize - 1));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
 }
 // Copies a whole nine-byte padded text (8 characters and the NUL).
 inline void copyName(char* dst, const char* src) {

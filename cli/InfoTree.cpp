@@ -13,13 +13,6 @@ namespace {
 constexpr std::size_t kIndent = 2; // blanks per level
 constexpr std::size_t kGap = 2;    // blanks between columns
 
-std::string trimmedName(const char* held) {
-    std::string name(held, strnlen(held, kNameSize - 1));
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    return name;
-}
-
 struct TreeLine {
     int index;
     std::size_t depth;

@@ -8,12 +8,6 @@
 namespace {
 constexpr int kNamesListed = 20; // a list longer than this ends in "..."
 
-std::string trimmedName(const char* held) {
-    std::string name(held, strnlen(held, kNameSize - 1));
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    return name;
-}
 } // namespace
 
 int adoptSubGridLimits(CliCommand& command, std::string& error) {

@@ -118,13 +118,6 @@ double graticuleStep(double span, double pixels, double labelRoom) {
     return 90;
 }
 
-std::string trimmedName(const char* text) {
-    std::string s(text, strnlen(text, kNameSize - 1));
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 // Nesting level of every entry: 0 for top level, through the first entry of each PARENT name.
 std::vector<int> nestingDepths(const GridFileInfo& grid) {
     const int count = std::max(grid.NUM_FILE, 0);

@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string trimmed(const char* text) {
-    std::string s(text, strnlen(text, kNameSize - 1));
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 bool isDropped(const SubGridInfo& g) {
     return sameName(g.SUB_NAME, kDroppedName);
 }
@@ -57,11 +50,11 @@ std::string emptyReason(const GridFileInfo* parent, const PlanLimits& typed) {
 } // namespace
 
 std::string PlanEntry::name() const {
-    return trimmed(subGrid.SUB_NAME);
+    return trimmedName(subGrid.SUB_NAME);
 }
 
 std::string PlanEntry::parent() const {
-    return trimmed(subGrid.PARENT);
+    return trimmedName(subGrid.PARENT);
 }
 
 std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSeconds,
@@ -91,8 +84,8 @@ int firstUnfitAngles(const GridFileInfo* newGrid, int tableSize, bool asciiOut) 
 }
 
 std::string anglesUnfitText(const GridFileInfo* newGrid, int index, bool asciiOut) {
-    const std::string unit = trimmed(newGrid->GS_TYPE);
-    return "The angles of sub-grid " + trimmed(newGrid->pSubGrids[index].SUB_NAME) +
+    const std::string unit = trimmedName(newGrid->GS_TYPE);
+    return "The angles of sub-grid " + trimmedName(newGrid->pSubGrids[index].SUB_NAME) +
            (asciiOut ? ", printed to six decimals of " + unit : ", written in " + unit) +
            ", do not span whole intervals.\n";
 }

@@ -60,10 +60,7 @@ void checkText(ValidationReport& report, int index, const char* field, const cha
 } // namespace
 
 std::string trimmedText(const char* held) {
-    std::size_t n = strnlen(held, kNameSize - 1);
-    while (n > 0 && held[n - 1] == ' ')
-        --n;
-    return std::string(held, n);
+    return trimmedName(held);
 }
 
 std::string formatText(const char* pattern, ...) {

@@ -155,9 +155,7 @@ bool findTooWide(const float values[kShiftValueCount], UnfitValue& unfit) {
 }
 
 std::string unfitText(const SubGridInfo& g, const UnfitValue& unfit) {
-    std::string name(g.SUB_NAME, strnlen(g.SUB_NAME, kNameSize - 1));
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
+    const std::string name = trimmedName(g.SUB_NAME);
     std::string value;
     if (std::isnan(unfit.value)) {
         value = "nan";
