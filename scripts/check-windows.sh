@@ -21,6 +21,10 @@ wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 export WINEPREFIX=$PWD/$build/wineprefix WINEDEBUG=-all
 # The first start makes the prefix; the tests run in parallel only after that.
 "$wine" wineboot -i > /dev/null 2>&1 || true
+# wineboot returns before the new prefix's services have settled: a "reg add" run then could
+# not start. Wait for the server to go idle first.
+server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+[ -x "$server" ] && "$server" -w
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
 cli=$build/tessel-cli.exe
