@@ -29,6 +29,8 @@ enum ResultCode : int {
     kShiftValueUnfit = 18,
     kReservedSubGridName = 19,
     kAnglesUnfit = 20,
+    kInputChanged = 24,        // the grid file changed while a run read it
+    kExtractionCancelled = 25, // a run asked to stop
 };
 
 inline constexpr int kMessageCount = 24;      // entries of a front end's message table

@@ -5,37 +5,15 @@
 // One worker thread runs Extract while another thread polls GetProgress / GetSubGridName.
 #pragma once
 
+#include "ExtractOptions.h"
 #include "GridFileInfo.h"
 #include "ResultCodes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
-
-// File type codes of GridFileType.
-inline constexpr int kTypeAscii = 0;
-inline constexpr int kTypeBinary = 1;
-inline constexpr int kTypeUnknown = -1;
-
-// How Extract takes its limits. SouthEast: the signs given are ignored, every latitude is
-// south and every longitude east. Signed: decimal degrees in the header's own frame,
-// latitudes positive north and longitudes positive west, for a grid anywhere on the earth.
-enum class LimitSigns { SouthEast, Signed };
-
-// What an extraction may do beyond the dialog's run; the defaults are that run.
-struct ExtractOptions {
-    // From the signs alone, so that Extract(..., LimitSigns::Signed) reads as it says.
-    ExtractOptions(LimitSigns limitSigns = LimitSigns::SouthEast) : signs(limitSigns) {}
-    LimitSigns signs;
-    ByteOrder byteOrder = ByteOrder::Little; // of a binary new grid
-    // Header angles of the new grid in SECONDS whatever the parent's GS_TYPE (the only unit
-    // PROJ reads); the shift records are never converted.
-    bool secondsHeader = false;
-    // A conversion: every sub-grid whole and the overview as it stands (no release stamp, no
-    // promotion), whatever the limits; the writer then copies the grid into the new encoding.
-    bool wholeGrid = false;
-};
 
 // Where a kept sub-grid's window lies inside its input sub-grid.
 struct ReadWindow {
@@ -125,7 +103,12 @@ public:
     // Read once the run has ended.
     std::string GetFailureDetail() const;
 
+    // A flag another thread may set to stop a run (it then ends with 25); nullptr for none.
+    // Must outlive the runs it is set for.
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_pCancel = flag; }
+
 private:
+    bool Cancelled() const { return m_pCancel != nullptr && m_pCancel->load(); }
     void SetProgress(double percent);
     void SetSubGridName(const char* name);
     // The transfer scheme shared by the four Copy operations.
@@ -140,4 +123,5 @@ private:
     std::string m_strSubGridName;      // guarded by m_lockProgress
     mutable std::mutex m_lockProgress;
     std::string m_strFailureDetail; // the worker's own until the run has ended
+    const std::atomic<bool>* m_pCancel = nullptr;
 };

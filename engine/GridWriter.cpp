@@ -9,6 +9,7 @@
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "PathNames.h"
+#include "Selection.h"
 #include "SignedDegrees.h"
 #include "TextOut.h"
 #include "Utf8Path.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -126,6 +128,10 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         const SubGridInfo& e = table[i];
         if (isDropped(e))
             continue;
+        if (Cancelled()) {
+            result = kExtractionCancelled;
+            break;
+        }
         SetSubGridName(e.SUB_NAME);
         written = asciiOut ? WriteAsciiSubGridHeader(out, newGrid, i)
                            : WriteBinarySubGridHeader(out, newGrid, i);
@@ -172,16 +178,9 @@ std::string CGridEngine::GetFailureDetail() const {
 void CGridEngine::PrepareNewGrid(double east, double west, double south, double north,
                                  const GridFileInfo* parent, GridFileInfo* newGrid,
                                  const ExtractOptions& options) {
-    if (options.wholeGrid)
-        PrepareWholeGrid(parent, newGrid);
-    else if (options.signs == LimitSigns::Signed)
-        PrepareNewHeaderSigned(east, west, south, north, parent, newGrid);
-    else
-        PrepareNewHeader(east, west, south, north, parent, newGrid);
-    newGrid->byteOrder = options.byteOrder;
-    // The record holds seconds already: only the unit its writers convert to changes.
-    if (options.secondsHeader)
-        copyName(newGrid->GS_TYPE, kSecondsType);
+    prepareNewGrid(*parent,
+                   secondsOf(east, west, south, north, options.signs == LimitSigns::SouthEast),
+                   options, *newGrid);
 }
 
 bool CGridEngine::Extract(double east, double west, double south, double north,
