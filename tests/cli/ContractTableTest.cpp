@@ -2,7 +2,7 @@
 // arguments, exit status and outputs, as a script sees them.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 
 #include <gtest/gtest.h>
