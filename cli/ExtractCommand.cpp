@@ -2,6 +2,8 @@
 #include "Utf8Path.h"
 
 #include "DryRun.h"
+#include "GridDrawing.h"
+#include "Output.h"
 #include "HemisphereText.h"
 
 #include "ExtractJob.h"
@@ -31,9 +33,10 @@ int usage(std::FILE* err, const std::string& reason) {
     return kUsageError;
 }
 
-// A refusal before anything is written: the code's message on err.
-int refuse(std::FILE* err, const MessageTable messages, int code) {
-    std::fprintf(err, "tessel-cli: %s", messages[code]);
+// A refusal before anything is written: the code's message on err, after the file it is
+// about (the system's reason added where the grid cannot be opened).
+int refuse(std::FILE* err, const MessageTable messages, int code, const std::string& file) {
+    reportFailure(err, file, code == kInputNotOpened ? gridReadFailure(file, code) : messages[code]);
     return code;
 }
 
@@ -80,10 +83,15 @@ int showRefusal(const ExtractRefusal& refusal, const CliCommand& command, std::F
     switch (refusal.kind) {
     case ExtractRefusal::Kind::Missing:
         return usage(err, emptyReason(refusal.field));
-    case ExtractRefusal::Kind::Code:
-        std::fprintf(err, "tessel-cli: %s%s", resultText(messages, refusal.code).c_str(),
-                     refusal.note.c_str());
+    case ExtractRefusal::Kind::Code: {
+        const std::string& file =
+            refusal.field == RequestField::NewGrid ? command.newGrid : command.grid;
+        if (refusal.code == kInputNotOpened)
+            reportFailure(err, file, gridReadFailure(file, refusal.code));
+        else
+            reportFailure(err, file, resultText(messages, refusal.code) + refusal.note);
         return refusal.code;
+    }
     case ExtractRefusal::Kind::Text:
         if (refusal.field == RequestField::Grid)
             return usage(err, refusal.text + ": " + command.grid);
@@ -103,12 +111,14 @@ int showRefusal(const ExtractRefusal& refusal, const CliCommand& command, std::F
 int printDryRun(const CliCommand& command, const CExtractJob& job, std::FILE* out,
                 std::FILE* err, const MessageTable messages) {
     if (job.OutputType() == kTypeUnknown)
-        return refuse(err, messages, kOutputTypeUnsupported);
+        return refuse(err, messages, kOutputTypeUnsupported, job.NewFile());
     const ExtractPlan plan = job.Plan();
     const GridFileInfo& parent = job.Grid();
     const std::string text = command.json ? dryRunJson(plan, {command.grid, job.NewFile()})
                                           : dryRunText(plan, liesSouthAndEast(parent));
-    std::fputs(text.c_str(), out);
+    // "--svg -": the picture is the standard output's one document.
+    if (!isStandardOutput(command.svgFile))
+        std::fputs(text.c_str(), out);
     if (!command.svgFile.empty()) {
         DrawingScene scene;
         scene.grid = &parent;
@@ -118,11 +128,8 @@ int printDryRun(const CliCommand& command, const CExtractJob& job, std::FILE* ou
             scene.locationLatitude = job.Limits().latitude * kSecondsPerDegree;
             scene.locationLongitude = job.Limits().longitude * kSecondsPerDegree;
         }
-        if (int drawn = writeScenePicture(scene, command.svgFile); drawn != kSuccess) {
-            std::fprintf(err, "tessel-cli: the picture %s could not be written: %s",
-                         command.svgFile.c_str(), messages[drawn]);
+        if (int drawn = writeScenePicture(scene, command.svgFile, out, err); drawn != kSuccess)
             return drawn;
-        }
     }
     return plan.result;
 }
@@ -177,7 +184,7 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     // The open grid's header, read again as before every extraction.
     if (auto refused = job.ReadGrid())
         return showRefusal(*refused, command, err, messages);
-    if (job.Obsolete())
+    if (job.Obsolete() && !command.quiet)
         std::fprintf(err, "tessel-cli: warning: %s\n",
                      obsoleteFormatText(agenciesAddress()).c_str());
     if (auto refused = job.ResolveLimits())
@@ -214,7 +221,11 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     const OutcomeLines lines = job.Outcome(messages, outcome);
     bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
     logged = std::fclose(log) == 0 && logged;
-    std::fputs(lines.shown.c_str(), outcome.result == kSuccess ? out : err);
+    // -q: errors only. A failed run's lines start with the file they are about.
+    if (outcome.result != kSuccess)
+        reportFailure(err, job.NewFile(), lines.shown);
+    else if (!command.quiet)
+        std::fputs(lines.shown.c_str(), out);
 
     if (!logged && ownLog) {
         std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",

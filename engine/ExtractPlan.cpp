@@ -2,6 +2,7 @@
 
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "HeaderText.h"
 #include "ResultCodes.h"
 #include "Selection.h"
 
@@ -51,11 +52,11 @@ std::string emptyReason(const GridFileInfo* parent, const PlanLimits& typed) {
 } // namespace
 
 std::string PlanEntry::name() const {
-    return trimmedName(subGrid.SUB_NAME);
+    return trimmedHeaderFieldText(subGrid.SUB_NAME);
 }
 
 std::string PlanEntry::parent() const {
-    return trimmedName(subGrid.PARENT);
+    return trimmedHeaderFieldText(subGrid.PARENT);
 }
 
 void prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
