@@ -2,7 +2,10 @@
 #include "CommandLine.h"
 #include "ValuesCommands.h"
 
+#include "Output.h"
+
 #include "GridFileInfo.h"
+#include "HeaderText.h"
 #include "HemisphereText.h"
 #include "NumberParse.h"
 #include "PointQuery.h"
@@ -67,11 +70,11 @@ std::optional<double> pointAngle(const std::string& text, AngleAxis axis, std::s
 }
 
 std::string seconds(double value) {
-    return jsonFixed(value, 6);
+    return fixedDecimals(value, 6);
 }
 
 std::string metres(double value) {
-    return std::isfinite(value) ? jsonFixed(value, 4) + " m" : std::string("(no ellipsoid)");
+    return std::isfinite(value) ? fixedDecimals(value, 4) + " m" : std::string("(no ellipsoid)");
 }
 
 std::string dms(double degrees, AngleAxis axis) {
@@ -116,15 +119,14 @@ int runShift(const CliCommand& command, std::FILE* out, std::FILE* err) {
     PointShift shift;
     const PointStatus status = query.shiftAt(*lat, *lon, shift);
     if (status == PointStatus::ReadFailed) {
-        std::fprintf(err, "tessel-cli: %s: %s", command.grid.c_str(),
-                     resultMessage(query.readError()));
-        std::fprintf(err, "tessel-cli: %s\n", query.readProblem().c_str());
+        reportFailure(err, command.grid, resultMessage(query.readError()));
+        reportProblem(err, query.readProblem());
         return query.readError();
     }
     if (status != PointStatus::Inside) {
-        std::fprintf(err, "tessel-cli: %s: the point %s, %s lies outside every sub-grid\n",
-                     command.grid.c_str(), dms(*lat, AngleAxis::Latitude).c_str(),
-                     dms(*lon, AngleAxis::Longitude).c_str());
+        reportFailure(err, command.grid,
+                      "the point " + dms(*lat, AngleAxis::Latitude) + ", " +
+                          dms(*lon, AngleAxis::Longitude) + " lies outside every sub-grid");
         return 1;
     }
     const SubGridInfo& g = query.grid().pSubGrids[shift.subGrid];
@@ -134,38 +136,37 @@ int runShift(const CliCommand& command, std::FILE* out, std::FILE* err) {
     const std::int64_t records[4] = {se, se + 1, se + width, se + width + 1};
     const double southLat = signedLatitudeDegrees(g.S_LAT + shift.row * g.LAT_INC);
     const double eastLon = signedLongitudeDegrees(g.E_LONG + shift.column * g.LONG_INC);
-    const std::string name = trimmedName(g.SUB_NAME);
+    const std::string name = trimmedHeaderFieldText(g.SUB_NAME);
     if (command.json) {
-        std::string j = "{\n";
-        j += "  \"schemaVersion\": 2,\n";
-        j += "  \"grid\": " + jsonString(command.grid) + ",\n";
-        j += "  \"latitude\": " + jsonFixed(*lat, 10) + ",\n";
-        j += "  \"longitude\": " + jsonFixed(*lon, 10) + ",\n";
-        j += "  \"subGrid\": " + jsonString(name) + ",\n";
-        j += "  \"subGridNumber\": " + std::to_string(shift.subGrid + 1) + ",\n";
-        j += "  \"cell\": {\"row\": " + std::to_string(shift.row) +
-             ", \"column\": " + std::to_string(shift.column) +
-             ", \"southLatitude\": " + jsonFixed(southLat, 10) +
-             ", \"eastLongitude\": " + jsonFixed(eastLon, 10) +
-             ", \"rowFraction\": " + jsonFixed(shift.rowFraction, 10) +
-             ", \"columnFraction\": " + jsonFixed(shift.columnFraction, 10) + ", \"records\": [" +
-             std::to_string(records[0]) + ", " + std::to_string(records[1]) + ", " +
-             std::to_string(records[2]) + ", " + std::to_string(records[3]) + "]},\n";
-        j += "  \"latitudeShiftSeconds\": " + jsonFixed(shift.latShift, 9) + ",\n";
-        j += "  \"longitudeShiftSeconds\": " + jsonFixed(shift.longShift, 9) + ",\n";
-        j += "  \"latitudeAccuracySeconds\": " + jsonFixed(shift.latAccuracy, 9) + ",\n";
-        j += "  \"longitudeAccuracySeconds\": " + jsonFixed(shift.longAccuracy, 9) + ",\n";
-        j += "  \"latitudeShiftMetres\": " + jsonFixed(shift.latShiftMetres, 6) + ",\n";
-        j += "  \"longitudeShiftMetres\": " + jsonFixed(shift.longShiftMetres, 6) + ",\n";
-        j += "  \"latitudeAccuracyMetres\": " + jsonFixed(shift.latAccuracyMetres, 6) + ",\n";
-        j += "  \"longitudeAccuracyMetres\": " + jsonFixed(shift.longAccuracyMetres, 6) + "\n";
-        j += "}\n";
-        std::fputs(j.c_str(), out);
+        JsonWriter json([out](const std::string& piece) { std::fputs(piece.c_str(), out); });
+        json.member("grid", jsonText(command.grid));
+        json.member("latitude", jsonNumber(*lat));
+        json.member("longitude", jsonNumber(*lon));
+        json.member("subGrid", jsonText(name));
+        json.member("subGridNumber", shift.subGrid + 1);
+        Json cell;
+        cell["row"] = shift.row;
+        cell["column"] = shift.column;
+        cell["southLatitude"] = jsonNumber(roundedTo(southLat, 12));
+        cell["eastLongitude"] = jsonNumber(roundedTo(eastLon, 12));
+        cell["rowFraction"] = jsonNumber(shift.rowFraction);
+        cell["columnFraction"] = jsonNumber(shift.columnFraction);
+        cell["records"] = Json::array({records[0], records[1], records[2], records[3]});
+        json.member("cell", cell);
+        json.member("latitudeShiftSeconds", jsonNumber(shift.latShift));
+        json.member("longitudeShiftSeconds", jsonNumber(shift.longShift));
+        json.member("latitudeAccuracySeconds", jsonNumber(shift.latAccuracy));
+        json.member("longitudeAccuracySeconds", jsonNumber(shift.longAccuracy));
+        json.member("latitudeShiftMetres", jsonNumber(shift.latShiftMetres));
+        json.member("longitudeShiftMetres", jsonNumber(shift.longShiftMetres));
+        json.member("latitudeAccuracyMetres", jsonNumber(shift.latAccuracyMetres));
+        json.member("longitudeAccuracyMetres", jsonNumber(shift.longAccuracyMetres));
+        json.finish();
         return kSuccess;
     }
     std::string t;
     t += "Point:              " + dms(*lat, AngleAxis::Latitude) + ", " +
-         dms(*lon, AngleAxis::Longitude) + " (" + jsonFixed(*lat, 9) + ", " + jsonFixed(*lon, 9) +
+         dms(*lon, AngleAxis::Longitude) + " (" + fixedDecimals(*lat, 9) + ", " + fixedDecimals(*lon, 9) +
          ")\n";
     t += "Sub-grid:           " + name + " (number " + std::to_string(shift.subGrid + 1) + ")\n";
     t += "Cell:               rows " + std::to_string(shift.row + 1) + "-" +

@@ -4,6 +4,7 @@
 #include "ValuesCommands.h"
 
 #include "ExtractCommand.h"
+#include "Output.h"
 
 #include "GridFileInfo.h"
 #include "PointQuery.h"
@@ -243,11 +244,24 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
     CLineReader lines(in);
     std::int64_t number = 0, outside = 0, unread = 0, points = 0;
     const char* const source = command.inputFile.empty() ? "input" : command.inputFile.c_str();
-    if (command.json)
-        output.put("{\n  \"schemaVersion\": 2,\n  \"grid\": " + jsonString(command.grid) +
-                   ",\n  \"direction\": \"" + (command.inverse ? "inverse" : "forward") +
-                   "\",\n  \"points\": [");
-    const char* separator = "\n    ";
+    std::unique_ptr<JsonWriter> json;
+    if (command.json) {
+        json = std::make_unique<JsonWriter>([&output](const std::string& piece) { output.put(piece); });
+        json->member("grid", jsonText(command.grid));
+        json->member("direction", command.inverse ? "inverse" : "forward");
+        json->beginArray("points");
+    }
+    const auto element = [&](std::int64_t line, const PointLine& p) {
+        Json e;
+        e["line"] = line;
+        if (p.problem != nullptr) {
+            e["problem"] = p.problem;
+        } else {
+            e["latitude"] = jsonNumber(p.latitude);
+            e["longitude"] = jsonNumber(p.longitude);
+        }
+        return e;
+    };
     std::string_view line;
     bool tooLong = false;
     int failure = kSuccess;
@@ -255,7 +269,7 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
         ++number;
         const std::string_view text = withoutBlanks(line);
         if (!tooLong && (text.empty() || text.front() == '#')) {
-            if (!command.json) {
+            if (!json) {
                 output.put(line);
                 output.put("\n");
             }
@@ -270,11 +284,8 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
             ++unread;
             std::fprintf(err, "tessel-cli: %s line %lld: %s\n", source,
                          static_cast<long long>(number), p.problem);
-            if (command.json) {
-                output.put(separator);
-                output.put("{\"line\": " + std::to_string(number) +
-                           ", \"problem\": " + jsonString(p.problem) + "}");
-                separator = ",\n    ";
+            if (json) {
+                json->element(element(number, p));
             } else {
                 output.put("# line " + std::to_string(number) + " skipped, " + p.problem + ": ");
                 output.put(tooLong ? std::string_view("...") : text);
@@ -286,8 +297,8 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
         const PointStatus status = command.inverse ? query.inverse(lat, lon) : query.forward(lat, lon);
         if (status == PointStatus::ReadFailed) {
             failure = query.readError();
-            std::fprintf(err, "tessel-cli: %s: %stessel-cli: %s\n", command.grid.c_str(),
-                         resultMessage(failure), query.readProblem().c_str());
+            reportFailure(err, command.grid, resultMessage(failure));
+            reportProblem(err, query.readProblem());
             break;
         }
         ++points;
@@ -296,16 +307,10 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
             const char* why = status == PointStatus::Outside
                                   ? "outside every sub-grid"
                                   : "the inverse does not converge";
-            if (command.json) {
-                output.put(separator);
-                output.put("{\"line\": " + std::to_string(number) + ", \"latitude\": ");
-                output.number(p.latitude);
-                output.put(", \"longitude\": ");
-                output.number(p.longitude);
-                output.put(std::string(", \"") +
-                           (status == PointStatus::Outside ? "outside" : "notConverged") +
-                           "\": true}");
-                separator = ",\n    ";
+            if (json) {
+                Json e = element(number, p);
+                e[status == PointStatus::Outside ? "outside" : "notConverged"] = true;
+                json->element(e);
             } else {
                 output.put("# line " + std::to_string(number) + " " + why + ": ");
                 output.put(text);
@@ -313,18 +318,11 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
             }
             continue;
         }
-        if (command.json) {
-            output.put(separator);
-            output.put("{\"line\": " + std::to_string(number) + ", \"latitude\": ");
-            output.number(p.latitude);
-            output.put(", \"longitude\": ");
-            output.number(p.longitude);
-            output.put(", \"shiftedLatitude\": ");
-            output.number(lat);
-            output.put(", \"shiftedLongitude\": ");
-            output.number(lon);
-            output.put("}");
-            separator = ",\n    ";
+        if (json) {
+            Json e = element(number, p);
+            e["shiftedLatitude"] = jsonNumber(roundedTo(lat, kDecimals));
+            e["shiftedLongitude"] = jsonNumber(roundedTo(lon, kDecimals));
+            json->element(e);
         } else {
             output.number(lat);
             output.put(" ");
@@ -336,11 +334,12 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
             output.put("\n");
         }
     }
-    if (command.json) {
-        output.put(std::string(separator[0] == ',' ? "\n  ]" : "]") +
-                   ",\n  \"pointCount\": " + std::to_string(points) + ",\n  \"outside\": " +
-                   std::to_string(outside) + ",\n  \"skippedLines\": " + std::to_string(unread) +
-                   "\n}\n");
+    if (json) {
+        json->endArray();
+        json->member("pointCount", points);
+        json->member("outside", outside);
+        json->member("skippedLines", unread);
+        json->finish();
     }
     output.flush();
     if (lines.failed()) {
@@ -352,11 +351,13 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
     if (output.failed())
         return kLogNotWritten;
     if (outside > 0)
-        std::fprintf(err, "tessel-cli: %lld of %lld points lie outside every sub-grid%s\n",
-                     static_cast<long long>(outside), static_cast<long long>(points),
-                     command.inverse ? " or do not converge" : "");
+        reportProblem(err, std::to_string(outside) + " of " + std::to_string(points) +
+                               (points == 1 ? " point lies" : " points lie") +
+                               " outside every sub-grid" +
+                               (command.inverse ? " or does not converge" : ""));
     if (unread > 0)
-        std::fprintf(err, "tessel-cli: %lld lines could not be read and were skipped\n",
-                     static_cast<long long>(unread));
+        reportProblem(err, std::to_string(unread) + (unread == 1 ? " line" : " lines") +
+                               " could not be read and " + (unread == 1 ? "was" : "were") +
+                               " skipped");
     return outside > 0 || unread > 0 ? 1 : kSuccess;
 }

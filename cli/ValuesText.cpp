@@ -1,11 +1,11 @@
 #include "ValuesCommands.h"
 
-#include "ResultCodes.h"
+#include "Output.h"
 
 #include <charconv>
 #include <cmath>
 
-std::string jsonFixed(double value, int decimals) {
+std::string fixedDecimals(double value, int decimals) {
     if (!std::isfinite(value))
         return "null";
     char text[64];
@@ -14,10 +14,14 @@ std::string jsonFixed(double value, int decimals) {
     return std::string(text, end.ptr);
 }
 
+double roundedTo(double value, int decimals) {
+    double parsed = value;
+    const std::string text = fixedDecimals(value, decimals);
+    std::from_chars(text.data(), text.data() + text.size(), parsed);
+    return parsed;
+}
+
 int gridRefused(const std::string& path, int code, std::FILE* err) {
-    const char* message = resultMessage(code);
-    std::fprintf(err, "tessel-cli: %s: %s", path.c_str(),
-                 message != nullptr && *message != '\0' ? message
-                                                        : "the grid file could not be read.\n");
+    reportFailure(err, path, gridReadFailure(path, code));
     return code;
 }

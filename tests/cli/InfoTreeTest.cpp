@@ -3,7 +3,7 @@
 #include "InfoOutput.h"
 
 #include "../engine/GridBuilder.h"
-#include "JsonSchema.h"
+#include "Output.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
