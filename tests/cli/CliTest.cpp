@@ -1,7 +1,7 @@
 // tessel-cli run as a process on real files: what a script sees.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // is what the same command without --dry-run then writes, and a dry run writes nothing.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // same in the text, the JSON documents and the pictures, and every document stays valid.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "HeaderText.h"
 

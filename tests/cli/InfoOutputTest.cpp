@@ -1,6 +1,6 @@
 #include "InfoOutput.h"
 
-#include "../engine/GridBuilder.h"
+#include "GridBuilder.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

@@ -2,7 +2,7 @@
 // texts beside the padded ones, and the schema version.
 #include "InfoOutput.h"
 
-#include "../engine/GridBuilder.h"
+#include "GridBuilder.h"
 #include "Output.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // tessel-cli validate as a script runs it: exit status, the finding lines, the JSON document.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "LittleEndian.h"
 
