@@ -65,7 +65,7 @@ class PreviewTest : public QObject {
     // run of events).
     CPreviewWindow& preview() {
         CPreviewWindow& window = *dlg().m_pPreview;
-        QTest::qWaitFor([&] { return !window.RefreshPending(); });
+        (void)QTest::qWaitFor([&] { return !window.RefreshPending(); });
         return window;
     }
     QPushButton* previewButton() { return dlg().findChild<QPushButton*>(QStringLiteral("previewButton")); }
