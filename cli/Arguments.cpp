@@ -8,8 +8,8 @@
 
 namespace {
 // Every subcommand, in the order of the help text.
-const SubcommandLine* const kSubcommands[] = {&kInfoLine, &kExtractLine, &kConvertLine,
-                                                &kValidateLine};
+const SubcommandLine* const kSubcommands[] = {&kInfoLine,     &kExtractLine,   &kConvertLine,
+                                                &kValidateLine, &kShiftLine,     &kTransformLine};
 
 constexpr char kProgram[] = "tessel-cli";
 
