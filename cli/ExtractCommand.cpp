@@ -165,8 +165,8 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     // Nor may a picture, nor may it stand in for the grid a run would write.
     if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
         (sameAsGrid(command.grid, command.svgFile) ||
-         sameAsGrid(check.prepared.newFile, command.svgFile) ||
-         sameDestination(check.prepared.newFile, command.svgFile)))
+         sameAsGrid(newFile, command.svgFile) ||
+         sameDestination(newFile, command.svgFile)))
         return usage(err, "the picture's file must be neither the grid nor the new grid");
 
     // Emptying the log must never cost a grid either.
