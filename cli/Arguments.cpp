@@ -162,6 +162,8 @@ void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDesc
     addFlagOption(app, "--seconds", command.secondsHeader,
                   "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
     addFlagOption(app, "-q,--quiet", command.quiet, "no progress bar on stderr");
+    addFlagOption(app, "--force", command.force,
+                  "replace a write-protected earlier NEWGRID or log (keeping its mode)");
 }
 
 bool takeOutputOptions(const CLI::App& app, const char* commandName,

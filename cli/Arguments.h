@@ -30,6 +30,7 @@ struct CliCommand {
     bool dryRun = false; // extract --dry-run: print the plan, write nothing
     std::string svgFile; // info --svg FILE, extract --dry-run --svg FILE: the picture
     bool quiet = false;
+    bool force = false; // --force: a write-protected earlier NEWGRID or log is replaced
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason in error

@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -83,6 +85,15 @@ std::string dryRunJson(const ExtractPlan& plan, const DryRunOutput& names) {
     }
     // Header texts need not be UTF-8: a byte that is not becomes U+FFFD, never a failure.
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string pictureFailureText(const std::string& path, int code, int systemError) {
+    const char* what = code == kOutputNotOpened ? "could not be opened for writing"
+                                                : "could not be written completely";
+    std::string text = "tessel-cli: the picture " + path + " " + what;
+    if (systemError != 0)
+        text += std::string(": ") + std::strerror(systemError);
+    return text + "\n";
 }
 
 int writeScenePicture(const DrawingScene& scene, const std::string& path) {

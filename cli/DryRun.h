@@ -25,3 +25,6 @@ std::string dryRunJson(const ExtractPlan& plan, const DryRunOutput& names);
 
 // The picture of scene written as SVG to path. Returns 0, 9 or 15 (see writeSvgFile).
 int writeScenePicture(const DrawingScene& scene, const std::string& path);
+// The line that says why the picture at path was not written (code 9 or 15), with the
+// system's reason: a picture is not the output grid, so its words are its own.
+std::string pictureFailureText(const std::string& path, int code, int systemError);

@@ -7,11 +7,13 @@
 #include "Geodesy.h"
 #include "GridGeometry.h"
 #include "JsonSchema.h"
+#include "OutputFile.h"
 #include "ResultCodes.h"
 #include "SignedDegrees.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -372,8 +374,7 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
     }
     if (!command.svgFile.empty()) {
         // Never over the grid itself.
-        if (sameTextIgnoringCase(command.grid, command.svgFile) ||
-            sameFile(command.grid, command.svgFile)) {
+        if (namesOneFile(command.grid, command.svgFile)) {
             std::fprintf(err, "tessel-cli: the picture's file must not be the grid (see "
                               "tessel-cli --help)\n");
             FreeGridFileHeader(&grid);
@@ -381,9 +382,9 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
         }
         DrawingScene scene;
         scene.grid = &grid;
+        errno = 0;
         if (int drawn = writeScenePicture(scene, command.svgFile); drawn != kSuccess) {
-            std::fprintf(err, "tessel-cli: the picture %s could not be written: %s",
-                         command.svgFile.c_str(), resultMessage(drawn));
+            std::fputs(pictureFailureText(command.svgFile, drawn, errno).c_str(), err);
             FreeGridFileHeader(&grid);
             return drawn;
         }
