@@ -20,7 +20,7 @@ const char kGeneralOptions[] = "  -h, --help\tthis text\n"
 const char kExitStatus[] =
     "Exit status:\n"
     "  0\tsuccess\n"
-    "  1-20\tthe result code of a refused or failed command, its message on stderr\n"
+    "  1-23\tthe result code of a refused or failed command, its message on stderr\n"
     "  64\ta usage error: the command line cannot be run as typed\n"
     "  71\tno worker thread could be started; nothing was written\n"
     "  73\tthe log file cannot be created\n"

@@ -140,7 +140,7 @@ TEST_F(CliConventions, DashAsNewGridIsRefusedAndWritesNothing) {
 TEST_F(CliConventions, UsageListsEveryExitStatus) {
     const CliRun run = runCli({"--help"});
     ASSERT_EQ(run.status, 0);
-    for (const char* line : {"\n  0 ", "\n  1-20 ", "\n  64 ", "\n  71 ", "\n  73 ", "\n  74 "})
+    for (const char* line : {"\n  0 ", "\n  1-23 ", "\n  64 ", "\n  71 ", "\n  73 ", "\n  74 "})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     for (const char* option : {"  -q, --quiet ", "  --log FILE ", "  -h, --help ", "  --version "})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
