@@ -116,8 +116,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     SubGridInfo* table = newGrid->pSubGrids;
     // Counted as the plan counts them, so a dry run names the very GS_COUNTs written here.
     m_nExpectedBytes = countNewGrid(newGrid, count, unit, asciiOut);
-    if (const int unfit = firstUnfitAngles(newGrid, count, asciiOut); unfit >= 0) {
-        m_strFailureDetail = anglesUnfitText(newGrid, unfit, asciiOut);
+    if (const int unfit = firstUnfitAngles(newGrid, count, asciiOut, parent); unfit >= 0) {
+        m_strFailureDetail = anglesUnfitText(newGrid, unfit, asciiOut, parent);
         result = kAnglesUnfit;
     }
     for (int i = 0; i < count; ++i)
