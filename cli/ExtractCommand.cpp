@@ -2,6 +2,8 @@
 #include "Utf8Path.h"
 
 #include "DryRun.h"
+#include "GridDrawing.h"
+#include "Output.h"
 #include "HemisphereText.h"
 
 #include "ExtractRequest.h"
@@ -85,7 +87,9 @@ int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
     const std::string text =
         command.json ? dryRunJson(plan, {command.grid, prepared.newFile})
                      : dryRunText(plan, southEast);
-    std::fputs(text.c_str(), out);
+    // "--svg -": the picture is the standard output's one document.
+    if (!isStandardOutput(command.svgFile))
+        std::fputs(text.c_str(), out);
     if (!command.svgFile.empty()) {
         DrawingScene scene;
         scene.grid = &parent;
@@ -95,11 +99,8 @@ int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
             scene.locationLatitude = prepared.latitude * kSecondsPerDegree;
             scene.locationLongitude = prepared.longitude * kSecondsPerDegree;
         }
-        errno = 0;
-        if (int drawn = writeScenePicture(scene, command.svgFile); drawn != kSuccess) {
-            std::fputs(pictureFailureText(command.svgFile, drawn, errno).c_str(), err);
+        if (int drawn = writeScenePicture(scene, command.svgFile, out, err); drawn != kSuccess)
             return drawn;
-        }
     }
     return plan.result;
 }
@@ -170,7 +171,8 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         return namesOneFile(command.grid, side) || namesOneFile(command.newGrid, side) ||
                namesOneFile(check.prepared.newFile, side);
     };
-    if (!command.svgFile.empty() && namesAGrid(command.svgFile))
+    if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
+        namesAGrid(command.svgFile))
         return usage(err, "the picture's file must be neither the grid nor the new grid");
     const bool ownLog = !command.logFile.empty();
     if (ownLog && namesAGrid(command.logFile))

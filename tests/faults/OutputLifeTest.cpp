@@ -1,8 +1,8 @@
 // How tessel-cli treats the files it replaces: a write-protected earlier grid or log is kept
 // unless --force, a replaced file keeps its mode, the log is put in place whole when the run
 // ends (also a failed one), and a file-size limit ends a run as a failed write.
-#include "../cli/CliRunner.h"
-#include "../engine/TestFiles.h"
+#include "CliRunner.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "ResultCodes.h"
 
