@@ -57,9 +57,10 @@ TEST_F(OutputLife, WriteProtectedEarlierGridIsKeptUnlessForced) {
          {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"}}) {
         const CliRun run = extract(extra);
         EXPECT_EQ(run.status, kOutputWriteProtected) << run.err;
-        EXPECT_EQ(run.err, "tessel-cli: An earlier file of the new name is write-protected: it "
-                           "was not replaced.\ntessel-cli: --force replaces it, keeping its "
-                           "mode\n");
+        EXPECT_EQ(run.err, "tessel-cli: " + m_new.string() +
+                               ": An earlier file of the new name is write-protected: it was "
+                               "not replaced.\ntessel-cli: --force replaces it, keeping its "
+                               "mode\n");
         EXPECT_EQ(fileBytes(m_new), "earlier release");
     }
     const CliRun forced = extract({"--force"});
@@ -132,7 +133,8 @@ TEST_F(OutputLife, FileSizeLimitIsAFailedWrite) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
     EXPECT_EQ(run.signal, 0) << "ended by signal " << run.signal;
     EXPECT_EQ(run.status, kOutputWriteFailed);
-    EXPECT_EQ(run.err, "The output grid file could not be written completely.\n"
+    EXPECT_EQ(run.err, "tessel-cli: " + m_new.string() +
+                           ": The output grid file could not be written completely.\n"
                        "Grid extraction aborted.\n"
                        "The new file reached the file-size limit of this process.\n"
                        "An earlier file of that name is unchanged.\n");
