@@ -109,14 +109,15 @@ TEST(OutputFile, AbandonedTemporaryIsRemovedAndAHeldOneKept) {
 
 TEST(OutputFile, NamesTheSystemCannotHold) {
     const fs::path folder = scratchFolder("output-file-long");
-    EXPECT_EQ(checkOutputPath(utf8Text(folder / (std::string(255, 'n')))), kSuccess);
     EXPECT_EQ(checkOutputPath(utf8Text(folder / (std::string(256, 'n')))), kOutputPathTooLong);
     int code = -1;
     commitBytes(folder / std::string(251, 'n').append(".gsb"), "x", &code);
 #if defined(_WIN32)
-    // Beyond MAX_PATH with the temporary file's mark and suffix.
+    // The name fits, the path with the temporary file's mark and suffix passes MAX_PATH.
     EXPECT_EQ(code, kOutputPathTooLong);
+    EXPECT_EQ(checkOutputPath(utf8Text(folder / "new.gsb")), kSuccess);
 #else
+    EXPECT_EQ(checkOutputPath(utf8Text(folder / (std::string(255, 'n')))), kSuccess);
     EXPECT_EQ(code, kSuccess);
 #endif
 }
