@@ -3,6 +3,7 @@
 #include "Arguments.h"
 #include "ExtractCommand.h"
 #include "InfoCommand.h"
+#include "ValuesCommands.h"
 #include "Utf8Arguments.h"
 #include "ValidateCommand.h"
 
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
         break;
     case CliAction::Validate:
         status = runValidate(command, stdout, stderr);
+        break;
+    case CliAction::Shift:
+        status = runShift(command, stdout, stderr);
+        break;
+    case CliAction::Transform:
+        status = runTransform(command, stdin, stdout, stderr);
         break;
     }
     // A script must not take a cut-off answer for a whole one.
