@@ -73,6 +73,7 @@ JobRequest jobRequestOf(const CliCommand& command) {
         request.limits = LimitTexts{command.north, command.south, command.east, command.west};
     request.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     request.secondsHeader = command.secondsHeader;
+    request.replaceProtected = command.force;
     return request;
 }
 
@@ -162,26 +163,39 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     if (command.bigEndian && gridFileType(extensionOf(newFile).c_str()) == kTypeAscii)
         return usage(err, "--byte-order big is for a binary NEWGRID, not " + newFile);
 
-    // Nor may a picture, nor may it stand in for the grid a run would write.
+    // Nor may a picture, nor the log: never over either grid, in any spelling.
+    auto namesAGrid = [&](const std::string& side) {
+        return namesOneFile(command.grid, side) || namesOneFile(command.newGrid, side) ||
+               namesOneFile(newFile, side);
+    };
     if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
-        (sameAsGrid(command.grid, command.svgFile) ||
-         sameAsGrid(newFile, command.svgFile) ||
-         sameDestination(newFile, command.svgFile)))
+        namesAGrid(command.svgFile))
         return usage(err, "the picture's file must be neither the grid nor the new grid");
-
-    // Emptying the log must never cost a grid either.
     const bool ownLog = !command.logFile.empty();
-    if (ownLog && (sameAsGrid(command.grid, command.logFile) ||
-                   sameAsGrid(newFile, command.logFile) ||
-                   sameDestination(newFile, command.logFile)))
+    if (ownLog && namesAGrid(command.logFile))
         return usage(err, "the log file must be neither the grid nor the new grid");
     // Opening a pipe blocks until somebody reads it, and a device takes no file whole.
-    if (ownLog && checkOutputPath(command.logFile) != kSuccess) {
-        std::fprintf(err,
-                     "tessel-cli: the log file %s is not a regular file: devices, pipes and "
-                     "folders are refused\n",
-                     command.logFile.c_str());
-        return kLogNotCreated;
+    if (ownLog) {
+        const int path = checkOutputPath(command.logFile);
+        if (path == kOutputNotRegular) {
+            std::fprintf(err,
+                         "tessel-cli: the log file %s is not a regular file: devices, pipes "
+                         "and folders are refused\n",
+                         command.logFile.c_str());
+            return kLogNotCreated;
+        }
+        if (path == kOutputPathTooLong) {
+            std::fprintf(err, "tessel-cli: the log file %s: %s", command.logFile.c_str(),
+                         messages[path]);
+            return kLogNotCreated;
+        }
+        if (checkReplaceable(command.logFile, command.force) != kSuccess) {
+            std::fprintf(err,
+                         "tessel-cli: the log file %s is write-protected: --force replaces "
+                         "it\n",
+                         command.logFile.c_str());
+            return kLogNotCreated;
+        }
     }
 
     // The open grid's header, read again as before every extraction.
@@ -194,19 +208,33 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         return showRefusal(*refused, command, err, messages);
     if (auto refused = job.NameNewGrid())
         return showRefusal(*refused, command, err, messages);
+    if (int kept = checkReplaceable(job.NewFile(), command.force); kept != kSuccess) {
+        refuse(err, messages, kept, job.NewFile());
+        std::fputs("tessel-cli: --force replaces it, keeping its mode\n", err);
+        return kept;
+    }
 
     if (command.dryRun)
         return printDryRun(command, job, out, err, messages);
 
-    // The log is emptied only once nothing stands in the way of the run.
-    std::FILE* log = openUtf8File(ownLog ? command.logFile : kNullDevice, "wb");
+    // The log is written beside its name and put in place whole when the run ends, failed or
+    // not: a run killed on its way leaves the earlier log as it was.
+    removeTemporaryFileOnInterrupt();
+    CReplacingFile logFile;
+    std::FILE* log = nullptr;
+    if (ownLog) {
+        errno = 0;
+        if (logFile.Open(command.logFile, command.force) == kSuccess)
+            log = logFile.Stream();
+    } else {
+        log = openUtf8File(kNullDevice, "wb");
+    }
     if (log == nullptr) {
         std::fprintf(err, "tessel-cli: the log file %s could not be opened for writing: %s\n",
                      command.logFile.c_str(), std::strerror(errno));
         return kLogNotCreated;
     }
 
-    removeTemporaryFileOnInterrupt();
     JobOutcome outcome;
     {
         CProgressBar bar(err, !command.quiet && isTerminal(err));
@@ -214,7 +242,8 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         outcome = job.Run(log, &observer);
         if (!outcome.started) {
             std::fprintf(err, "tessel-cli: the extraction could not be started: no worker thread\n");
-            std::fclose(log);
+            if (!ownLog)
+                std::fclose(log); // an own log's temporary file goes with logFile
             return kNoWorker;
         }
         bar.Finish();
@@ -223,7 +252,12 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     // The outcome, as the dialog reports and logs it.
     const OutcomeLines lines = job.Outcome(messages, outcome);
     bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
-    logged = std::fclose(log) == 0 && logged;
+    if (ownLog && logged)
+        logged = logFile.Commit() == kSuccess;
+    else if (ownLog)
+        logFile.Discard(); // a log cut short never replaces a whole one
+    else
+        logged = std::fclose(log) == 0 && logged;
     // -q: errors only. A failed run's lines start with the file they are about.
     if (outcome.result != kSuccess)
         reportFailure(err, job.NewFile(), lines.shown);

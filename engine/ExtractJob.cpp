@@ -3,6 +3,7 @@
 #include "ExtractInputs.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 
 #include <chrono>
@@ -88,6 +89,10 @@ std::optional<ExtractRefusal> CExtractJob::NameNewGrid() {
     // Refused rather than cut short: 16 for the path, 10 for the extension.
     if (int named = nameNewGrid(newFile, scratch.get()); named != kSuccess)
         return refusalByCode(named, RequestField::NewGrid);
+    // A device, pipe or folder, or a path longer than the system allows, as typed or named.
+    for (const std::string& name : {m_request.newGrid, newFile})
+        if (int path = checkOutputPath(name); path != kSuccess)
+            return refusalByCode(path, RequestField::NewGrid);
     m_strNewFile = newFile;
     return std::nullopt;
 }
@@ -111,6 +116,7 @@ ExtractOptions CExtractJob::Options() const {
     ExtractOptions options(LimitSigns::Signed);
     options.byteOrder = m_request.byteOrder;
     options.secondsHeader = m_request.secondsHeader;
+    options.replaceProtected = m_request.replaceProtected;
     options.wholeGrid = m_limits.wholeGrid;
     options.releaseTime = m_clock ? m_clock() : wallClock();
     return options;

@@ -33,6 +33,7 @@ struct JobRequest {
     LimitsInput limits = LimitTexts{};
     ByteOrder byteOrder = ByteOrder::Little; // of a binary new grid
     bool secondsHeader = false;              // the new header's angles in SECONDS
+    bool replaceProtected = false;           // a write-protected earlier file is replaced
 };
 
 // Told what a run does, on the thread that called Run, about every 100 ms and once at its end.

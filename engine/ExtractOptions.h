@@ -32,6 +32,9 @@ struct ExtractOptions {
     // A conversion: every sub-grid whole and the overview as it stands (no release stamp, no
     // promotion), whatever the limits; the writer then copies the grid into the new encoding.
     bool wholeGrid = false;
+    // An earlier file under the new name that is write-protected is replaced (keeping its
+    // mode) instead of refused with 21.
+    bool replaceProtected = false;
     // The moment whose local month and year stamp VERSION; none: the wall clock when the
     // selection runs. A job passes its clock's time here, so tests fix the stamp.
     std::optional<std::time_t> releaseTime;

@@ -225,11 +225,11 @@ std::optional<ExtractRefusal> checkNames(const std::string& grid, const std::str
     const std::string newFile = finalNewName(newGrid);
     if (sameAsGrid(grid, newGrid) || sameAsGrid(grid, newFile))
         return refusalByCode(kSameInputAndOutput, RequestField::NewGrid);
-    // As typed too: "/dev/stdout" must not become a new "/dev/stdout.gsb".
-    if (int path = checkOutputPath(newGrid); path != kSuccess)
-        return refusalByCode(path, RequestField::NewGrid);
-    if (int path = checkOutputPath(newFile); path != kSuccess)
-        return refusalByCode(path, RequestField::NewGrid);
+    // As typed too: "/dev/stdout" must not become a new "/dev/stdout.gsb". A name the system
+    // cannot take is told once it is known to fit the header record (NameNewGrid).
+    for (const std::string& name : {newGrid, newFile})
+        if (checkOutputPath(name) == kOutputNotRegular)
+            return refusalByCode(kOutputNotRegular, RequestField::NewGrid);
     return std::nullopt;
 }
 

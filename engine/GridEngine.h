@@ -124,4 +124,5 @@ private:
     mutable std::mutex m_lockProgress;
     std::string m_strFailureDetail; // the worker's own until the run has ended
     const std::atomic<bool>* m_pCancel = nullptr;
+    bool m_bReplaceProtected = false; // from the options of the run under way
 };
