@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kKeywordSize = 8;
 
 // Eleven header records assembled in memory and written in one call.
 class HeaderBlock {

@@ -97,16 +97,6 @@ int ValidationReport::warnings() const {
     return static_cast<int>(findings.size()) - errors();
 }
 
-std::int64_t nodesAlong(double span, double interval, double unitSeconds) {
-    const std::int64_t steps = wholeSteps(span, interval, unitSeconds);
-    if (steps < 0)
-        return -1;
-    const double tolerance = latticeTolerance(span, interval, unitSeconds);
-    if (std::fabs(span - static_cast<double>(steps) * interval) > tolerance)
-        return -1;
-    return steps + 1;
-}
-
 void checkOverviewFields(ValidationReport& report) {
     const GridFileInfo& o = report.overview;
     const auto error = FindingSeverity::Error;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GridValidator.h"
+#include "HeaderFields.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -77,10 +78,6 @@ private:
 void checkOverviewFields(ValidationReport& report);
 void checkSubGridFields(ValidationReport& report, int index);
 void checkSubGridTree(ValidationReport& report);
-
-// Nodes along one side of a sub-grid (angles in seconds, the header's unit in unitSeconds),
-// or -1 when the span is not a whole number of intervals.
-std::int64_t nodesAlong(double span, double interval, double unitSeconds);
 
 // The walks: read the whole file from its start, filling the report.
 void walkBinaryGrid(std::FILE* file, std::int64_t length, ValidationReport& report);

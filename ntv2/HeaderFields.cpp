@@ -12,9 +12,8 @@ namespace {
 constexpr double kMaxAxisMetres = 1e12;
 constexpr double kMaxAngleSeconds = 360.0 * kSecondsPerDegree;
 
-// Nodes along one side, or -1 when the span is not a whole number of intervals. Counted with
-// the engine's own rule, so that the engine never reads a sub-grid with another number of
-// rows or columns than this check accepted (which would shift every row of its window).
+} // namespace
+
 std::int64_t nodesAlong(double span, double interval, double unit) {
     const std::int64_t steps = wholeSteps(span, interval, unit);
     if (steps < 0)
@@ -24,7 +23,40 @@ std::int64_t nodesAlong(double span, double interval, double unit) {
         return -1;
     return steps + 1;
 }
-} // namespace
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool recordValue(std::string_view line, const Keyword& keyword, std::string_view& value) {
+    std::size_t used = 0;
+    if (!startsWithKeyword(line, keyword, &used))
+        return false;
+    std::string_view rest = line.substr(used);
+    if (used < kKeywordSize && !rest.empty() && !isBlank(rest.front()))
+        return false;
+    value = trimmed(rest);
+    return true;
+}
+
+bool probeBinaryLayout(const unsigned char* bytes, std::size_t count, BinaryLayout& layout) {
+    layout = BinaryLayout{};
+    if (count < std::size_t(kValueOffset + 4) || !isBinaryKeyword(bytes, kw::numOrec))
+        return false;
+    const bool little = getUint32(bytes + kValueOffset, ByteOrder::Little) == kOverviewRecords;
+    const bool big = getUint32(bytes + kValueOffset, ByteOrder::Big) == kOverviewRecords;
+    if (!little && big)
+        layout.order = ByteOrder::Big;
+    // In the obsolete layout the second keyword follows the first value directly.
+    layout.obsolete = count >= std::size_t(kUnpaddedIntegerRecord + kKeywordSize) &&
+                      isBinaryKeyword(bytes + kUnpaddedIntegerRecord, kw::numSrec);
+    layout.integerRecord = layout.obsolete ? kUnpaddedIntegerRecord : kPaddedIntegerRecord;
+    return little || big;
+}
 
 bool startsWithKeyword(std::string_view text, const Keyword& keyword, std::size_t* used) {
     for (std::string_view name : {keyword.name, keyword.alias}) {

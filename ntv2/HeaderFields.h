@@ -1,9 +1,11 @@
-// What the binary and the ASCII header readers share: the keywords, the held form of the
-// 8-character texts, file positions, and the checks a header passes before anyone uses it.
+// What the readers of both encodings share, strict and lenient: the keywords, the held form
+// of the 8-character texts, the blank rule of ASCII lines, node counts, file positions, and
+// the checks a header passes before anyone uses it.
 #pragma once
 
 #include "FilePosition.h"
 #include "GridFileInfo.h"
+#include "Layout.h"
 #include "TextCompare.h"
 
 #include <cstddef>
@@ -18,11 +20,6 @@ struct ParsedHeader {
     GridFileInfo overview{};
     std::vector<SubGridInfo> table;
 };
-
-inline constexpr int kOverviewRecords = 11; // NUM_OREC of every layout we can place
-inline constexpr int kSubGridRecords = 11;  // NUM_SREC likewise
-inline constexpr int kKeywordSize = 8;
-inline constexpr int kTextSize = 8; // value bytes of a text record
 
 // A header keyword without its padding blanks; some files name the datums DATUM_F / DATUM_T
 // (CHENYX06a.gsb), which PROJ and GDAL read, so a record may carry an alias.
@@ -60,6 +57,23 @@ inline constexpr Keyword end{"END"};
 // True when text begins with the keyword (or its alias), letters in any case. Returns the
 // length matched in *used.
 bool startsWithKeyword(std::string_view text, const Keyword& keyword, std::size_t* used);
+
+// The blanks of an ASCII line: between a keyword and its value, and around either.
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+std::string_view trimmed(std::string_view text);
+
+// The value after a keyword, trimmed, or false when the line is not that keyword's record. A
+// keyword shorter than 8 characters must be followed by a blank ("S_LAT   162000.0"); an
+// 8-character one may run straight into its value ("SUB_NAMEAU").
+bool recordValue(std::string_view line, const Keyword& keyword, std::string_view& value);
+
+// Nodes along one side of a sub-grid (angles in seconds, the header's unit in unitSeconds),
+// or -1 when the span is not a whole number of intervals. The one count of the reader, the
+// release check and the engine: a sub-grid read with another number of rows or columns than
+// the check accepted would shift every row of its window.
+std::int64_t nodesAlong(double span, double interval, double unitSeconds);
 
 // A fixed 8-byte binary keyword: the name in any case, padded with blanks or NULs.
 bool isBinaryKeyword(const unsigned char* bytes, const Keyword& keyword);
