@@ -4,6 +4,7 @@
 #include "GridWalk.h"
 
 #include "GridGeometry.h"
+#include "SubGridTree.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -246,10 +247,7 @@ void checkSubGridTree(ValidationReport& report) {
                                   "apart",
                                   at->second + 1));
     }
-    auto parentOf = [&](int i) {
-        auto found = byName.find(std::string(t[i].PARENT, kNameSize));
-        return found == byName.end() ? -1 : found->second;
-    };
+    const SubGridTree tree = buildSubGridTree(t.data(), count);
 
     bool anyTopLevel = false;
     for (int i = 0; i < count; ++i) {
@@ -257,24 +255,14 @@ void checkSubGridTree(ValidationReport& report) {
             anyTopLevel = true;
             continue;
         }
-        const int p = parentOf(i);
+        const int p = tree.namedParent[i];
         if (p < 0) {
             addFinding(report, error, i, "PARENT",
                        "PARENT \"" + trimmedText(t[i].PARENT) +
                            "\" is no sub-grid of the file (a top-level sub-grid has NONE)");
             continue;
         }
-        // Up the parents: back at i is a cycle; bounded by the table's size.
-        int at = p;
-        bool cycle = false;
-        for (int step = 0; step < count && at >= 0 && !isTopLevel(t[at]); ++step) {
-            if (at == i) {
-                cycle = true;
-                break;
-            }
-            at = parentOf(at);
-        }
-        if (cycle || p == i) {
+        if (tree.onCycle[i]) {
             addFinding(report, error, i, "PARENT",
                        "the PARENT names lead back to this sub-grid: a cycle with no "
                        "top-level sub-grid above it");
