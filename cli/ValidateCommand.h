@@ -11,6 +11,10 @@
 // Exit status of a check that found something wrong (errors, or warnings with --strict).
 inline constexpr int kNotSound = 1;
 
+// One finding as a line of the text report, and as an element of the JSON findings array.
+std::string findingText(const ValidationFinding& f);
+std::string findingJson(const ValidationFinding& f);
+
 std::string validationText(const ValidationReport& report, const std::string& path, bool strict);
 std::string validationJson(const ValidationReport& report, const std::string& path, bool strict);
 

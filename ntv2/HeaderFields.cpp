@@ -83,16 +83,21 @@ bool isBinaryKeyword(const unsigned char* bytes, const Keyword& keyword) {
 
 void holdText(char* field, const char* bytes, std::size_t count) {
     std::memset(field, ' ', kTextSize);
-    for (std::size_t i = 0; i < count && i < kTextSize && bytes[i] != '\0'; ++i)
-        field[i] = bytes[i];
+    std::memcpy(field, bytes, count < std::size_t(kTextSize) ? count : std::size_t(kTextSize));
+    for (int i = kTextSize - 1; i >= 0 && (field[i] == '\0' || field[i] == ' '); --i)
+        field[i] = ' ';
     field[kTextSize] = '\0';
 }
 
 bool isPlainText(const char* field) {
     for (int i = 0; i < kTextSize; ++i)
-        if (static_cast<unsigned char>(field[i]) < ' ' || field[i] == '\x7f')
+        if ((static_cast<unsigned char>(field[i]) < ' ' && field[i] != '\0') || field[i] == '\x7f')
             return false;
     return true;
+}
+
+bool hasInnerNul(const char* field) {
+    return std::memchr(field, '\0', kTextSize) != nullptr;
 }
 
 void copyOverview(GridFileInfo& to, const GridFileInfo& from) {
@@ -129,6 +134,10 @@ int finishSubGrid(SubGridInfo& grid, const char* gsType) {
     // PARENT: a sub-grid of either name would be cut and written wrongly.
     if (sameName(grid.SUB_NAME, kDroppedName) || sameName(grid.SUB_NAME, kTopLevelParent))
         return kReservedSubGridName;
+    // A name with a NUL inside is two names to a reader that stops at the NUL: a PARENT would
+    // find the wrong sub-grid, and a copy would rename it.
+    if (hasInnerNul(grid.SUB_NAME) || hasInnerNul(grid.PARENT))
+        return kGridHasErrors;
     const double unit = secondsPerAngleUnit(gsType);
     for (double* angle :
          {&grid.S_LAT, &grid.N_LAT, &grid.E_LONG, &grid.W_LONG, &grid.LAT_INC, &grid.LONG_INC}) {

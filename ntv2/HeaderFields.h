@@ -78,13 +78,18 @@ std::int64_t nodesAlong(double span, double interval, double unitSeconds);
 // A fixed 8-byte binary keyword: the name in any case, padded with blanks or NULs.
 bool isBinaryKeyword(const unsigned char* bytes, const Keyword& keyword);
 
-// Holds up to 8 bytes of a text value as 8 characters and a NUL: a NUL ends the text and the
-// rest is blank-padded, so "NONE\0\0\0\0" compares equal to "NONE    ".
+// Holds up to 8 bytes of a text value as 8 characters and a NUL terminator: the bytes as they
+// are, blank-padded, with trailing NULs taken as padding too, so "NONE\0\0\0\0" compares
+// equal to "NONE    " while "A\0B\0C\0D\0" keeps its inner bytes.
 void holdText(char* field, const char* bytes, std::size_t count);
 
-// True when a held text has no control characters (tabs and CRs included): written to the
-// other encoding such a text would break its lines or fail to read back.
+// True when a held text has no control characters (tabs and CRs included) other than a NUL
+// inside it: written to the other encoding such a text would break its lines or fail to read
+// back.
 bool isPlainText(const char* field);
+
+// True when a held text has a NUL inside it (before its last other byte).
+bool hasInnerNul(const char* field);
 
 // Copies the overview fields GS_TYPE .. NUM_FILE and the byte order; the reserved areas stay
 // as they are.

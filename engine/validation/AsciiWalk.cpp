@@ -56,7 +56,10 @@ private:
     bool nextLine();
     // Collects the header lines from the current one up to the next shift line, SUB_NAME
     // line (after the first) or END line.
+    // Past kMaxHeaderLines lines a block keeps only their count, in m_uncollected.
     void collectHeader(std::vector<std::string>& texts, std::vector<std::int64_t>& numbers);
+    static constexpr std::size_t kMaxHeaderLines = 256;
+    std::int64_t m_uncollected = 0;
     void readOverview();
     void readSubGrid(int index);
     void checkShiftLines(int index, std::int64_t columns);
@@ -106,7 +109,9 @@ void CAsciiWalk::collectHeader(std::vector<std::string>& texts, std::vector<std:
         if (!first && (recordValue(m_line.text, kw::subName, ignored) ||
                        recordValue(m_line.text, kw::end, ignored)))
             break;
-        if (!trimmed(m_line.text).empty()) {
+        if (!trimmed(m_line.text).empty() && texts.size() >= kMaxHeaderLines) {
+            ++m_uncollected;
+        } else if (!trimmed(m_line.text).empty()) {
             texts.emplace_back(m_line.text);
             numbers.push_back(m_line.number);
         }
@@ -146,6 +151,13 @@ bool CAsciiWalk::find(HeaderBlock& block, const Keyword& keyword, int index,
 }
 
 void CAsciiWalk::extraLines(const HeaderBlock& block, int index, const char* name) {
+    if (m_uncollected > 0)
+        addFinding(m_report, FindingSeverity::Error, index, "header",
+                   formatText("%lld more lines after line %lld are no record of this header",
+                              static_cast<long long>(m_uncollected),
+                              static_cast<long long>(block.numbers.back())),
+                   name);
+    m_uncollected = 0;
     for (std::size_t i = 0; i < block.texts.size(); ++i)
         if (!block.used[i])
             addFinding(m_report, FindingSeverity::Error, index, "header",
@@ -251,6 +263,11 @@ void CAsciiWalk::readSubGrid(int index) {
 void CAsciiWalk::checkShiftLines(int index, std::int64_t columns) {
     CShiftCheck check(m_report, index, columns);
     std::int64_t badLayout = 0, firstBadLayout = 0, unread = 0, firstUnread = 0;
+    std::int64_t tabbed = 0, firstTabbed = 0;
+    auto noteTab = [&](std::string_view text, std::int64_t record) {
+        if (text.find('\t') != std::string_view::npos && tabbed++ == 0)
+            firstTabbed = record;
+    };
     std::size_t badLength = 0;
     LineEnd badEnd = LineEnd::CrLf;
     float values[4];
@@ -263,6 +280,7 @@ void CAsciiWalk::checkShiftLines(int index, std::int64_t columns) {
                 badEnd = m_line.end;
             }
         }
+        noteTab(m_line.text, record);
         if (parseAsciiShift(m_line.text, values)) {
             check.add(values);
         } else {
@@ -275,12 +293,14 @@ void CAsciiWalk::checkShiftLines(int index, std::int64_t columns) {
         // characters hold no line end or control character.
         const char* fixed = nullptr;
         while ((fixed = m_lines.peekFixed(kAsciiShiftLine)) != nullptr) {
-            if (plainSoundLine(fixed))
+            if (plainSoundLine(fixed)) {
                 check.addSound();
-            else if (parseAsciiShift(std::string_view(fixed, kAsciiShiftText), values))
+            } else if (std::memchr(fixed, '\t', kAsciiShiftText) == nullptr &&
+                       parseAsciiShift(std::string_view(fixed, kAsciiShiftText), values)) {
                 check.add(values);
-            else
+            } else {
                 break;
+            }
             m_lines.skip(kAsciiShiftLine);
         }
         nextLine();
@@ -299,6 +319,12 @@ void CAsciiWalk::checkShiftLines(int index, std::int64_t columns) {
                               : badEnd == LineEnd::Lf ? "LF alone"
                                                       : "no line end") +
                        more(badLayout));
+    if (tabbed > 0)
+        addFinding(m_report, FindingSeverity::Error, index, "shift line",
+                   formatText("shift record %lld holds a tab where its columns of "
+                              "ten characters have blanks",
+                              static_cast<long long>(firstTabbed + 1)) +
+                       more(tabbed));
     if (unread > 0)
         addFinding(m_report, FindingSeverity::Error, index, "shift line",
                    formatText("shift record %lld does not hold four numbers",

@@ -51,7 +51,11 @@ void crossCheck(const std::string& path, const std::string& type, ValidationRepo
 } // namespace
 
 int validateGrid(const std::string& path, ValidationReport& report) {
-    report = ValidationReport{};
+    {
+        auto sink = std::move(report.onFinding);
+        report = ValidationReport{};
+        report.onFinding = std::move(sink);
+    }
     std::error_code error;
     if (!std::filesystem::is_regular_file(utf8Path(path), error))
         return kInputNotOpened;
@@ -86,5 +90,6 @@ int validateGrid(const std::string& path, ValidationReport& report) {
         walkAsciiGrid(file.get(), length, report);
     if (report.errors() == 0 && (binaryName || asciiName))
         crossCheck(path, type, report);
+    report.finishRepeats();
     return kSuccess;
 }

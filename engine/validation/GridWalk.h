@@ -19,6 +19,9 @@ std::string trimmedText(const char* held);
 void addFinding(ValidationReport& report, FindingSeverity severity, int index,
                 std::string_view field, std::string message, const char* name = nullptr);
 
+// The field of an overlap between siblings.
+inline constexpr const char* kOverlapField = "S_LAT/N_LAT/E_LONG/W_LONG";
+
 // Printf-style text for findings.
 std::string formatText(const char* pattern, ...)
 #if defined(__MINGW32__)
