@@ -1,15 +1,14 @@
 #include "ValidateCommand.h"
 
-#include "InfoOutput.h"
+#include "HeaderText.h"
+#include "Output.h"
 #include "ResultCodes.h"
 
-#include <nlohmann/json.hpp>
-
-#include <memory>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 
 namespace {
-using OrderedJson = nlohmann::ordered_json;
-
 const char* severityText(FindingSeverity severity) {
     return severity == FindingSeverity::Error ? "error" : "warning";
 }
@@ -18,8 +17,8 @@ const char* severityText(FindingSeverity severity) {
 std::string placeText(const ValidationFinding& f) {
     if (f.subGridIndex < 0)
         return "the file";
-    return "sub-grid " + (f.subGrid.empty() ? std::string("(no name)") : f.subGrid) + " (#" +
-           std::to_string(f.subGridIndex + 1) + ")";
+    return "sub-grid " + (f.subGrid.empty() ? std::string("(no name)") : headerText(f.subGrid)) +
+           " (#" + std::to_string(f.subGridIndex + 1) + ")";
 }
 
 std::string countText(int n, const char* one) {
@@ -31,131 +30,170 @@ std::string encodingText(const ValidationReport& report) {
         return "not an NTv2 grid";
     return report.encoding + (report.bigEndian ? ", big-endian" : "");
 }
+
+bool failsCheck(const ValidationFinding& f, bool strict) {
+    return f.severity == FindingSeverity::Error || strict;
+}
 } // namespace
 
-std::string findingText(const ValidationFinding& f) {
-    return std::string(severityText(f.severity)) + ": " + placeText(f) + ", " + f.field + ": " +
-           f.message + "\n";
-}
-
-// One element of the findings array, as nlohmann's dump(2) indents it inside the document.
-std::string findingJson(const ValidationFinding& f) {
-    OrderedJson item;
-    item["severity"] = severityText(f.severity);
-    // The sub-grid's place in the file from 1, and its name; null for the whole file.
-    item["subGridNumber"] = f.subGridIndex < 0 ? OrderedJson() : OrderedJson(f.subGridIndex + 1);
-    item["subGrid"] = f.subGridIndex < 0 ? OrderedJson() : OrderedJson(utf8Text(f.subGrid));
-    item["field"] = f.field;
-    item["message"] = utf8Text(f.message);
-    std::string out = "    ";
-    for (char c : item.dump(2)) {
-        out += c;
-        if (c == '\n')
-            out += "    ";
-    }
-    return out;
-}
-
 namespace {
-std::string textHead(const ValidationReport& report, const std::string& path) {
-    return path + ": " + encodingText(report) + ", " +
-           countText(static_cast<int>(report.subGrids.size()), "sub-grid") + ", " +
-           countText(static_cast<int>(report.shiftRecords), "shift record") + "\n";
-}
+using FindingVisit = std::function<void(const ValidationFinding&)>;
+// Hands every finding of a report to a visitor, in the order they were made.
+using FindingSource = std::function<void(const FindingVisit&)>;
 
-std::string textTail(const ValidationReport& report, bool strict) {
+void writeText(const ValidationReport& report, const std::string& path, bool strict, bool quiet,
+               const FindingSource& findings, const TextSink& write) {
+    if (!quiet)
+        write(path + ": " + encodingText(report) + ", " +
+              countText(static_cast<int>(report.subGrids.size()), "sub-grid") + ", " +
+              countText(static_cast<int>(report.shiftRecords), "shift record") + "\n");
+    findings([&](const ValidationFinding& f) {
+        if (!quiet || failsCheck(f, strict))
+            write(std::string(severityText(f.severity)) + ": " + placeText(f) + ", " +
+                  headerText(f.field) + ": " + headerText(f.message) + "\n");
+    });
     const int errors = report.errors(), warnings = report.warnings();
+    if (quiet && report.sound(strict))
+        return;
     if (report.findingCount() == 0)
-        return "no findings: the grid is sound\n";
-    if (errors == 0)
-        return countText(warnings, "warning") +
-               (strict ? ": the grid fails the strict check\n" : ": the grid is sound\n");
-    return countText(errors, "error") +
-           (warnings > 0 ? ", " + countText(warnings, "warning") : std::string()) +
-           ": the grid is not sound\n";
+        write("no findings: the grid is sound\n");
+    else if (errors == 0)
+        write(countText(warnings, "warning") +
+              (strict ? ": the grid fails the strict check\n" : ": the grid is sound\n"));
+    else
+        write(countText(errors, "error") +
+              (warnings > 0 ? ", " + countText(warnings, "warning") : std::string()) +
+              ": the grid is not sound\n");
 }
 
-// The document up to the findings' opening bracket (or the whole of it when there are none).
-std::string jsonHead(const ValidationReport& report, const std::string& path, bool strict,
-                     bool anyFinding) {
-    OrderedJson doc;
-    doc["schemaVersion"] = kJsonSchemaVersion;
-    doc["file"] = utf8Text(path);
-    doc["encoding"] = report.encoding;
-    doc["byteOrder"] = report.bigEndian ? "big-endian" : "little-endian";
-    doc["subGrids"] = report.subGrids.size();
-    doc["shiftRecords"] = report.shiftRecords;
-    doc["strict"] = strict;
-    doc["sound"] = report.sound(strict);
-    doc["errors"] = report.errors();
-    doc["warnings"] = report.warnings();
-    doc["findings"] = OrderedJson::array();
-    std::string text = doc.dump(2);
-    if (!anyFinding)
-        return text + "\n";
-    text.resize(text.size() - std::string("]\n}").size());
-    return text + "\n";
+void writeJson(const ValidationReport& report, const std::string& path, bool strict,
+               const FindingSource& findings, const TextSink& write) {
+    JsonWriter doc(write);
+    doc.member("file", jsonText(path));
+    const bool read = !report.encoding.empty();
+    const bool ascii = report.encoding.starts_with("ASCII");
+    doc.member("encoding", read ? Json(jsonEncodingName(ascii)) : Json(nullptr));
+    doc.member("obsoleteLayout", report.encoding.find("obsolete") != std::string::npos);
+    doc.member("byteOrder", !read || ascii ? Json(nullptr)
+                            : report.bigEndian ? Json("big-endian")
+                                               : Json("little-endian"));
+    doc.member("strict", strict);
+    doc.member("shiftRecords", report.shiftRecords);
+    doc.beginArray("subGrids");
+    const double unit = secondsPerAngleUnit(report.overview.GS_TYPE);
+    for (const SubGridInfo& g : report.subGrids)
+        doc.element(subGridJson(g, unit));
+    doc.endArray();
+    doc.beginArray("findings");
+    findings([&](const ValidationFinding& f) {
+        Json item;
+        item["severity"] = severityText(f.severity);
+        // The sub-grid's place in the file from 1, and its name; null for the whole file.
+        item["subGridNumber"] = f.subGridIndex < 0 ? Json() : Json(f.subGridIndex + 1);
+        item["subGrid"] = f.subGridIndex < 0 ? Json() : jsonText(f.subGrid);
+        item["field"] = jsonText(f.field);
+        item["message"] = jsonText(f.message);
+        doc.element(item);
+    });
+    doc.endArray();
+    doc.member("errors", report.errors());
+    doc.member("warnings", report.warnings());
+    doc.member("sound", report.sound(strict));
+    doc.finish();
 }
-const char* const kJsonTail = "\n  ]\n}\n";
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+FindingSource heldFindings(const ValidationReport& report) {
+    return [&report](const FindingVisit& visit) {
+        for (const ValidationFinding& f : report.findings)
+            visit(f);
+    };
+}
+
+// Findings kept in a temporary file while the walk makes them: the report's first lines
+// (and the JSON's sub-grids) need counts known only at its end, and a hostile file may make
+// millions of them.
+class CFindingSpill {
+public:
+    CFindingSpill() : m_file(std::tmpfile()) {}
+    ~CFindingSpill() {
+        if (m_file != nullptr)
+            std::fclose(m_file);
+    }
+    CFindingSpill(const CFindingSpill&) = delete;
+    CFindingSpill& operator=(const CFindingSpill&) = delete;
+
+    bool usable() const { return m_file != nullptr && m_good; }
+    void add(const ValidationFinding& f) {
+        const std::int32_t head[2] = {f.severity == FindingSeverity::Error ? 1 : 0, f.subGridIndex};
+        m_good = m_good && std::fwrite(head, sizeof head, 1, m_file) == 1;
+        for (const std::string* text : {&f.subGrid, &f.field, &f.message}) {
+            const auto size = static_cast<std::uint32_t>(text->size());
+            m_good = m_good && std::fwrite(&size, sizeof size, 1, m_file) == 1 &&
+                     std::fwrite(text->data(), 1, size, m_file) == size;
+        }
+    }
+    void each(const FindingVisit& visit) {
+        std::rewind(m_file);
+        ValidationFinding f;
+        std::int32_t head[2];
+        while (std::fread(head, sizeof head, 1, m_file) == 1) {
+            f.severity = head[0] == 1 ? FindingSeverity::Error : FindingSeverity::Warning;
+            f.subGridIndex = head[1];
+            for (std::string* text : {&f.subGrid, &f.field, &f.message}) {
+                std::uint32_t size = 0;
+                if (std::fread(&size, sizeof size, 1, m_file) != 1)
+                    return;
+                text->resize(size);
+                if (size > 0 && std::fread(text->data(), 1, size, m_file) != size)
+                    return;
+            }
+            visit(f);
+        }
+    }
+
+private:
+    std::FILE* m_file;
+    bool m_good = true;
 };
 } // namespace
 
-std::string validationText(const ValidationReport& report, const std::string& path, bool strict) {
-    std::string out = textHead(report, path);
-    for (const ValidationFinding& f : report.findings)
-        out += findingText(f);
-    return out + textTail(report, strict);
+std::string validationText(const ValidationReport& report, const std::string& path, bool strict,
+                           bool quiet) {
+    std::string out;
+    writeText(report, path, strict, quiet, heldFindings(report),
+              [&out](const std::string& piece) { out += piece; });
+    return out;
 }
 
 std::string validationJson(const ValidationReport& report, const std::string& path, bool strict) {
-    std::string out = jsonHead(report, path, strict, !report.findings.empty());
-    if (report.findings.empty())
-        return out;
-    for (std::size_t i = 0; i < report.findings.size(); ++i)
-        out += (i > 0 ? ",\n" : "") + findingJson(report.findings[i]);
-    return out + kJsonTail;
+    std::string out;
+    writeJson(report, path, strict, heldFindings(report),
+              [&out](const std::string& piece) { out += piece; });
+    return out;
 }
 
 int runValidate(const CliCommand& command, std::FILE* out, std::FILE* err) {
-    // Findings go to a temporary file as the walk makes them, since the counts the report
-    // begins with are known only at its end; without one they are held (they are capped).
-    std::unique_ptr<std::FILE, FileCloser> spill(std::tmpfile());
+    CFindingSpill spill;
     ValidationReport report;
-    std::int64_t spilled = 0;
-    if (spill)
-        report.onFinding = [&](const ValidationFinding& f) {
-            const std::string piece =
-                command.json ? (spilled > 0 ? ",\n" : "") + findingJson(f) : findingText(f);
-            std::fwrite(piece.data(), 1, piece.size(), spill.get());
-            ++spilled;
-        };
+    // Without a temporary file the findings are held; their caps keep them few.
+    if (spill.usable())
+        report.onFinding = [&spill](const ValidationFinding& f) { spill.add(f); };
     const int code = validateGrid(command.grid, report);
     if (code != kSuccess) {
-        const char* message = resultMessage(code);
-        std::fprintf(err, "tessel-cli: %s: %s", command.grid.c_str(),
-                     message != nullptr ? message : "the grid file could not be read.\n");
-        return code;
+        reportFailure(err, command.grid, gridReadFailure(command.grid, code));
+        return kNotRead;
     }
-    if (!spill) {
-        const std::string text = command.json ? validationJson(report, command.grid, command.strict)
-                                              : validationText(report, command.grid, command.strict);
-        std::fputs(text.c_str(), out);
-        return report.sound(command.strict) ? kSuccess : kNotSound;
+    if (!spill.usable() && report.onFinding) {
+        reportProblem(err, "the findings could not be held in a temporary file");
+        return kNotRead;
     }
-    const std::string head = command.json ? jsonHead(report, command.grid, command.strict, spilled > 0)
-                                          : textHead(report, command.grid);
-    std::fputs(head.c_str(), out);
-    std::rewind(spill.get());
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, spill.get())) > 0)
-        std::fwrite(buffer, 1, got, out);
-    if (!command.json)
-        std::fputs(textTail(report, command.strict).c_str(), out);
-    else if (spilled > 0)
-        std::fputs(kJsonTail, out);
+    const FindingSource findings =
+        report.onFinding ? FindingSource([&spill](const FindingVisit& visit) { spill.each(visit); })
+                         : heldFindings(report);
+    const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
+    if (command.json)
+        writeJson(report, command.grid, command.strict, findings, print);
+    else
+        writeText(report, command.grid, command.strict, command.quiet, findings, print);
     return report.sound(command.strict) ? kSuccess : kNotSound;
 }

@@ -3,7 +3,7 @@
 // in the usage text.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "Version.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +112,8 @@ TEST_F(CliConventions, ShortAndEqualsSpellingsMeanTheSame) {
         }
         const CliRun run = runCli(args);
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
-        EXPECT_EQ(run.out, kDone) << c.name;
+        // -q in every spelling: not even the success line.
+        EXPECT_EQ(run.out, "") << c.name;
         EXPECT_TRUE(run.err.empty()) << c.name << ": " << run.err;
         EXPECT_TRUE(fileBytes(out) == grid) << c.name;
         // The log names the new file, so only its outcome lines are compared.

@@ -2,8 +2,8 @@
 // the input rewritten in place. Each run copies a large grid; the test waits (bounded) for its
 // temporary file to appear and stops the process there with SIGSTOP, so the fault lands
 // mid-run whatever the machine's speed, never after a sleep that merely hopes so.
-#include "../cli/CliRunner.h"
-#include "../engine/TestFiles.h"
+#include "CliRunner.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "ResultCodes.h"
 
@@ -147,7 +147,8 @@ TEST_F(MidRun, InputRewrittenInPlaceEndsInCode8) {
     signalCli(process, SIGCONT);
     const CliRun run = finishCli(process);
     EXPECT_EQ(run.status, kBinaryShiftReadFailed) << run.out << run.err;
-    EXPECT_EQ(run.err, "The grid shifts could not be read from the specified Binary file.\n"
+    EXPECT_EQ(run.err, "tessel-cli: " + m_newGrid.string() + ": "
+                       "The grid shifts could not be read from the specified Binary file.\n"
                        "Grid extraction aborted.\n"
                        "An earlier file of that name is unchanged.\n");
     expectEarlierIntact();
