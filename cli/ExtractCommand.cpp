@@ -173,9 +173,12 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         return usage(err, "--byte-order big is for a binary NEWGRID, not " +
                               check.prepared.newFile);
 
-    // Nor may a picture.
-    if (!command.svgFile.empty() && sameAsGrid(command.grid, command.svgFile))
-        return usage(err, "the picture's file must not be the grid");
+    // Nor may a picture, nor may it stand in for the grid a run would write.
+    if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
+        (sameAsGrid(command.grid, command.svgFile) ||
+         sameAsGrid(check.prepared.newFile, command.svgFile) ||
+         sameDestination(check.prepared.newFile, command.svgFile)))
+        return usage(err, "the picture's file must be neither the grid nor the new grid");
 
     // Emptying the log must never cost a grid either.
     const bool ownLog = !command.logFile.empty();

@@ -31,7 +31,7 @@ while IFS='|' read -r typed want refuse; do
         [[ $got == *" $w "* ]] && { echo "'$typed': '$w' offered (got:$got)"; status=1; }
     done
 done <<'TABLE'
-tessel-cli |info extract convert validate help --help --version|
+tessel-cli |info extract convert validate shift transform help --help --version|
 tessel-cli va|validate|info
 tessel-cli help |info extract convert validate|help
 tessel-cli info --|--json --tree --geojson --svg --quiet --help|--limits --strict
@@ -44,7 +44,7 @@ tessel-cli info a.gsb --svg |-|
 tessel-cli info |a.gsb b.asc grids.d|notes.txt
 TABLE
 # Every option a command's help lists is offered after "--", and nothing else.
-for command in info extract convert validate; do
+for command in $("$cli" --help | awk '/^Commands:/ { on = 1; next } on && /^$/ { exit } on && /^  [a-z]/ { print $1 }'); do
     listed=$("$cli" "$command" --help |
         awk '/^  -/ { sub(/^  /, ""); sub(/  .*/, ""); n = split($0, names, ", ");
                       for (i = 1; i <= n; i++) { split(names[i], w, " "); print w[1] } }' |
