@@ -25,7 +25,9 @@ std::string bytesOf(const fs::path& path) {
 class SignRuleCli : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::path(TESSEL_TEST_TMP) / "cli-sign-rule";
+        // One folder per test: ctest runs them side by side.
+        m_dir = fs::path(TESSEL_TEST_TMP) / "cli-sign-rule" /
+                testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
