@@ -176,6 +176,8 @@ void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDesc
     addFlagOption(app, "--seconds", command.secondsHeader,
                   "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
     addQuietOption(app, command, "no progress bar, warnings or success line: errors only");
+    addFlagOption(app, "--force", command.force,
+                  "replace a write-protected earlier NEWGRID or log (keeping its mode)");
 }
 
 void addQuietOption(CLI::App& app, CliCommand& command, const char* description) {

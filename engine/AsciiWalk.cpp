@@ -362,6 +362,7 @@ void CAsciiWalk::readSubGrid(int index) {
         *angle *= unit;
     m_report.subGrids.push_back(g);
     checkSubGridFields(m_report, index);
+    checkAsciiAngleDecimals(m_report, index);
     std::int64_t columns = 0;
     if (g.LONG_INC > 0.0 && g.E_LONG < g.W_LONG)
         columns = std::max<std::int64_t>(0, nodesAlong(g.W_LONG - g.E_LONG, g.LONG_INC, unit));

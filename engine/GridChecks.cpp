@@ -236,6 +236,35 @@ void checkSubGridFields(ValidationReport& report, int index) {
                               static_cast<long long>(rows * columns)));
 }
 
+void checkAsciiAngleDecimals(ValidationReport& report, int index) {
+    constexpr double kRound = 1000.0;             // a thousandth of a second
+    constexpr double kMetresPerSecond = 30.887;   // along a great circle of the mean earth
+    const double unit = secondsPerAngleUnit(report.overview.GS_TYPE);
+    if (unit <= 60.0)
+        return; // six decimals of a minute place a node within a millimetre
+    const SubGridInfo& g = report.subGrids[static_cast<std::size_t>(index)];
+    struct Axis {
+        const char* field;
+        double interval, span;
+    } axes[] = {{"LAT_INC", g.LAT_INC, g.N_LAT - g.S_LAT},
+                {"LONG_INC", g.LONG_INC, g.W_LONG - g.E_LONG}};
+    for (const Axis& a : axes) {
+        if (!(a.interval > 0.0) || !(a.span > 0.0))
+            continue;
+        const double steps = std::floor(a.span / a.interval + 0.5);
+        if (std::fabs(a.interval * kRound - std::round(a.interval * kRound)) < 1e-3 || steps < 2)
+            continue;
+        const double metres = steps * 0.5 * kSixDecimals * unit * kMetresPerSecond;
+        addFinding(report, FindingSeverity::Warning, index, a.field,
+                   formatText("%s is %.4f\" in seconds, no round value: six decimals of %s "
+                              "may have moved the far nodes by up to %.1f m (a binary grid or "
+                              "a SECONDS header keeps them)",
+                              a.field, a.interval, trimmedText(report.overview.GS_TYPE).c_str(),
+                              metres));
+        return; // one warning per sub-grid
+    }
+}
+
 void checkSubGridTree(ValidationReport& report) {
     const std::vector<SubGridInfo>& t = report.subGrids;
     const int count = static_cast<int>(t.size());

@@ -39,6 +39,20 @@ std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index);
 // GS_TYPE unit; printed to six decimals in ASCII), read back to a header that the header
 // reader takes with the same GS_COUNT.
 bool headerAnglesReadBack(const GridFileInfo* grid, int index, bool ascii);
+// How far six decimals of the grid's unit move the nodes of sub-grid index of a new grid in
+// an ASCII header: its origin and intervals, printed so and read back, place its farthest row
+// and column that far from where the same nodes lie in the input sub-grid `from` (the
+// input's own header values: doubles in a binary grid, six decimals in an ASCII one). Zero in
+// units no coarser than minutes, where six decimals place every node within a hair; in
+// DEGREES and RADIANS a tenth of a metre and more.
+struct NodeDisplacement {
+    double seconds = 0.0; // the larger of the two axes, in seconds of arc along its axis
+    double metres = 0.0;  // the same on the earth (a longitude shrunk at the sub-grid's
+                          // latitude nearest the equator)
+    bool beyondTolerance = false; // by more than the reader's tolerance of one header angle
+};
+NodeDisplacement asciiNodeDisplacement(const SubGridInfo& from, const GridFileInfo* grid,
+                                       int index);
 
 void encodeBinaryShift(const float values[kShiftValueCount], unsigned char* record,
                        ByteOrder order = ByteOrder::Little);

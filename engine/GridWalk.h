@@ -76,6 +76,9 @@ private:
 // tree (parents, cycles, nesting, siblings, names).
 void checkOverviewFields(ValidationReport& report);
 void checkSubGridFields(ValidationReport& report, int index);
+// An ASCII grid in DEGREES or RADIANS whose interval, in seconds, is no round value: its six
+// decimals may have moved the far nodes from where the grid's maker had them (a warning).
+void checkAsciiAngleDecimals(ValidationReport& report, int index);
 void checkSubGridTree(ValidationReport& report);
 
 // Nodes along one side of a sub-grid (angles in seconds, the header's unit in unitSeconds),

@@ -301,14 +301,22 @@ INSTANTIATE_TEST_SUITE_P(Table, AsciiFinding, ::testing::ValuesIn(kAsciiCases),
 // A GS_TYPE other than SECONDS is a warning alone: the grid is sound, only not strictly.
 TEST(GridValidator, AngleUnitOtherThanSecondsIsAWarningOnly) {
     const fs::path folder = scratchFolder("validate-radians");
-    for (const char* name : {"radians.gsb", "radians.asc"}) {
+    for (const char* name : {"radians.gsb", "degrees.gsb", "radians.asc", "degrees.asc"}) {
         FixtureOptions options;
-        options.gsType = "RADIANS";
+        const bool radians = name[0] == 'r';
+        const bool ascii = std::strstr(name, ".asc") != nullptr;
+        options.gsType = radians ? "RADIANS" : "DEGREES";
         ASSERT_EQ(writeFixtureGrid((folder / name).string(), FixtureKind::Nested, options), 0);
         ValidationReport report;
         ASSERT_EQ(validateGrid((folder / name).string(), report), 0);
-        ASSERT_EQ(report.findings.size(), 1u) << name << "\n" << describe(report);
         EXPECT_TRUE(hasFinding(report, kWarning, -1, "", "GS_TYPE"));
+        // As ASCII, six decimals of the unit move the nodes of every sub-grid whose interval
+        // they cannot hold: 1800" is 0.008727 rad (1800.073"), 600" is 0.166667 degrees.
+        const std::size_t moved = !ascii ? 0u : radians ? 4u : 2u;
+        ASSERT_EQ(report.findings.size(), 1u + moved) << name << "\n" << describe(report);
+        if (ascii) {
+            EXPECT_TRUE(hasFinding(report, kWarning, 1, "MID01", "LAT_INC")) << describe(report);
+        }
         EXPECT_TRUE(report.sound(false));
         EXPECT_FALSE(report.sound(true));
     }
