@@ -12,6 +12,7 @@
 #include "GridEngine.h"
 #include "Interrupts.h"
 #include "OutputFile.h"
+#include "PlanText.h"
 #include "ProgressBar.h"
 #include "ResultCodes.h"
 #include "TextOut.h"
@@ -117,9 +118,12 @@ int printDryRun(const CliCommand& command, const CExtractJob& job, std::FILE* ou
     const GridFileInfo& parent = job.Grid();
     const std::string text = command.json ? dryRunJson(plan, {command.grid, job.NewFile()})
                                           : dryRunText(plan, liesSouthAndEast(parent));
-    // "--svg -": the picture is the standard output's one document.
+    // "--svg -": the picture is the standard output's one document; why nothing would be
+    // written still needs saying.
     if (!isStandardOutput(command.svgFile))
         std::fputs(text.c_str(), out);
+    else if (plan.result != kSuccess)
+        reportFailure(err, job.NewFile(), nothingToExtractLine(plan.reason));
     if (!command.svgFile.empty()) {
         DrawingScene scene;
         scene.grid = &parent;
