@@ -267,6 +267,8 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         reportFailure(err, job.NewFile(), lines.shown);
     else if (!command.quiet)
         std::fputs(lines.shown.c_str(), out);
+    if (outcome.result == kSuccess && !outcome.conversionNote.empty() && !command.quiet)
+        std::fprintf(err, "tessel-cli: warning: %s", outcome.conversionNote.c_str());
 
     if (!logged && ownLog) {
         std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",

@@ -201,6 +201,7 @@ JobOutcome CExtractJob::Run(std::FILE* log, CRunObserver* observer) {
     outcome.started = true;
     outcome.result = result;
     outcome.detail = engine.GetFailureDetail();
+    outcome.conversionNote = engine.GetConversionNote();
     return outcome;
 }
 

@@ -48,6 +48,8 @@ struct JobOutcome {
     bool started = false;   // false: no worker thread could be started, nothing was written
     int result = kSuccess;  // the result code of the run
     std::string detail;     // the lines that explain a failure beyond its code
+    // After a conversion into ASCII: what its six decimals could not keep, or "".
+    std::string conversionNote;
 };
 
 class CExtractJob {

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 
+struct KeptRecords; // GridRecords.h: what a conversion keeps of its input's records
+
 // Where a kept sub-grid's window lies inside its input sub-grid.
 struct ReadWindow {
     std::int64_t rowSkip;      // input rows south of the window
@@ -80,12 +82,15 @@ public:
 
     // --- records (formats) ----------------------------------------------------------------
     // Writers return false when the stream did not take every byte.
-    static bool WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid);
+    static bool WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid,
+                                   const KeptRecords* kept = nullptr);
     static bool WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
-    static bool WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid);
+    static bool WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid,
+                                    const KeptRecords* kept = nullptr);
     static bool WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
-    static bool WriteAsciiEnd(std::FILE* out);
-    static bool WriteBinaryEnd(std::FILE* out, ByteOrder order = ByteOrder::Little);
+    static bool WriteAsciiEnd(std::FILE* out, const KeptRecords* kept = nullptr);
+    static bool WriteBinaryEnd(std::FILE* out, ByteOrder order = ByteOrder::Little,
+                               const KeptRecords* kept = nullptr);
     static int ReadAsciiShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
                               float& longAcc);
     static int ReadBinaryShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
@@ -102,6 +107,9 @@ public:
     // that failed it, that an earlier file of the new name is unchanged; "" after success.
     // Read once the run has ended.
     std::string GetFailureDetail() const;
+    // After a conversion into ASCII: one line naming what its six decimals could not keep
+    // (header values, shift values, the END value), or "" when it kept everything.
+    std::string GetConversionNote() const { return m_strConversionNote; }
 
     // A flag another thread may set to stop a run (it then ends with 25); nullptr for none.
     // Must outlive the runs it is set for.
@@ -125,4 +133,7 @@ private:
     std::string m_strFailureDetail; // the worker's own until the run has ended
     const std::atomic<bool>* m_pCancel = nullptr;
     bool m_bReplaceProtected = false; // from the options of the run under way
+    bool m_bWholeGrid = false;        // a conversion: the input's own records are kept
+    bool m_bShiftsRounded = false;    // a binary shift value lost digits to ASCII
+    std::string m_strConversionNote;  // what a conversion to ASCII could not keep
 };
