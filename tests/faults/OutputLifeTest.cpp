@@ -121,6 +121,24 @@ TEST_F(OutputLife, LogIsReplacedWholeWhenTheRunEnds) {
     EXPECT_EQ(namesIn(m_dir), (std::set<std::string>{"master.gsb", "run.log"}));
 }
 
+// The extension is the last name's own: "d.v2/new" is written as "d.v2/new.gsb" (it was
+// refused with 10), and points at the end are dropped ("e.gsb." is "e.gsb", never
+// "e.gsb..gsb").
+TEST_F(OutputLife, NewNameIsReadByItsLastName) {
+    fs::create_directory(m_dir / "d.v2");
+    m_new = m_dir / "d.v2" / "new";
+    CliRun run = extract({});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(m_dir / "d.v2" / "new.gsb"));
+    EXPECT_FALSE(fs::exists(m_new));
+    m_new = m_dir / "e.gsb.";
+    run = extract({});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(m_dir / "e.gsb"));
+    EXPECT_FALSE(fs::exists(m_dir / "e.gsb..gsb"));
+    EXPECT_FALSE(fs::exists(m_dir / "e.gsb."));
+}
+
 // SIGXFSZ is no end of the program: the write past the limit fails, the earlier file stays.
 TEST_F(OutputLife, FileSizeLimitIsAFailedWrite) {
     writeBytes(m_new, "earlier release");
