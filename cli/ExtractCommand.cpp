@@ -11,6 +11,7 @@
 #include "GridEngine.h"
 #include "Interrupts.h"
 #include "OutputFile.h"
+#include "PlanText.h"
 #include "ProgressBar.h"
 #include "ResultCodes.h"
 #include "SubGridAdoption.h"
@@ -88,9 +89,12 @@ int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
     const std::string text =
         command.json ? dryRunJson(plan, {command.grid, prepared.newFile})
                      : dryRunText(plan, southEast);
-    // "--svg -": the picture is the standard output's one document.
+    // "--svg -": the picture is the standard output's one document; why nothing would be
+    // written still needs saying.
     if (!isStandardOutput(command.svgFile))
         std::fputs(text.c_str(), out);
+    else if (plan.result != kSuccess)
+        reportFailure(err, prepared.newFile, nothingToExtractLine(plan.reason));
     if (!command.svgFile.empty()) {
         DrawingScene scene;
         scene.grid = &parent;
@@ -262,6 +266,7 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
 
     int result = kSuccess;
     std::string engineDetail;
+    std::string conversionNote; // what ASCII could not keep of a converted binary grid
     {
         CGridEngine engine;
         CProgressBar bar(err, !command.quiet && isTerminal(err));
@@ -294,6 +299,7 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         }
         bar.Finish();
         engineDetail = engine.GetFailureDetail();
+        conversionNote = engine.GetConversionNote();
     }
 
     // The outcome, as the dialog reports and logs it.
@@ -310,6 +316,8 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         reportFailure(err, newGrid.szFileName, lines.shown);
     else if (!command.quiet)
         std::fputs(lines.shown.c_str(), out);
+    if (result == kSuccess && !conversionNote.empty() && !command.quiet)
+        std::fprintf(err, "tessel-cli: warning: %s", conversionNote.c_str());
 
     if (!logged && ownLog) {
         std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",
