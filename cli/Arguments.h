@@ -30,6 +30,12 @@ struct CliCommand {
     bool dryRun = false; // extract --dry-run: print the plan, write nothing
     std::string svgFile; // info --svg FILE, extract --dry-run --svg FILE: the picture
     bool quiet = false;
+    // A .tif NEWGRID: --source-crs/--target-crs EPSG:NNNN (0 without), --copyright TEXT,
+    // --area-of-use TEXT, --no-accuracy, --accuracy-unit metre.
+    int sourceEpsg = 0, targetEpsg = 0;
+    std::string copyright, areaOfUse;
+    bool noAccuracy = false;
+    bool accuracyMetre = false;
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason in error

@@ -7,6 +7,7 @@
 #include "ExtractRequest.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
+#include "GtgReader.h"
 #include "Interrupts.h"
 #include "OutputFile.h"
 #include "ProgressBar.h"
@@ -196,6 +197,14 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         return refuse(err, messages, code);
     CHeaderRelease release(&parent);
     ReadGridFileHeader(parent.szFileName, parent.szFileType, &parent, &code);
+    if (isGtgType(parent.szFileType)) {
+        // A .tif says which IFD and tag failed, and which NTv2 fields it lacks.
+        if (code > 0 && !lastGtgHeaderDetail().empty())
+            std::fprintf(err, "tessel-cli: %s: %s\n", command.grid.c_str(), lastGtgHeaderDetail().c_str());
+        for (const std::string& warning : lastGtgHeaderWarnings())
+            if (code <= 0)
+                std::fprintf(err, "tessel-cli: warning: %s: %s\n", command.grid.c_str(), warning.c_str());
+    }
     if (code > 0)
         return refuse(err, messages, code);
     // As the dialog refuses it on opening: nothing to cut from.
@@ -218,6 +227,12 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     options.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     options.secondsHeader = command.secondsHeader;
     options.wholeGrid = converting;
+    options.gtg.sourceEpsg = command.sourceEpsg;
+    options.gtg.targetEpsg = command.targetEpsg;
+    options.gtg.copyright = command.copyright;
+    options.gtg.areaOfUse = command.areaOfUse;
+    options.gtg.accuracies = !command.noAccuracy;
+    options.gtg.accuracyUnit = command.accuracyMetre ? AccuracyUnit::Metre : AccuracyUnit::ArcSecond;
 
     if (command.dryRun)
         return printDryRun(command, check.prepared, parent, options, out, err, messages);

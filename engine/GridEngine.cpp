@@ -46,6 +46,8 @@ int CGridEngine::GridFileType(const char* fileType) {
         return kTypeAscii;
     if (same(fileType, "gsb"))
         return kTypeBinary;
+    if (isGtgType(fileType))
+        return kTypeGtg;
     return kTypeUnknown;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "GridFileInfo.h"
+#include "GtgWriter.h"
 #include "ResultCodes.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 // File type codes of GridFileType.
 inline constexpr int kTypeAscii = 0;
 inline constexpr int kTypeBinary = 1;
+inline constexpr int kTypeGtg = 2; // .tif or .tiff: a Geodetic TIFF grid
 inline constexpr int kTypeUnknown = -1;
 
 // How Extract takes its limits. SouthEast: the signs given are ignored, every latitude is
@@ -35,6 +37,7 @@ struct ExtractOptions {
     // A conversion: every sub-grid whole and the overview as it stands (no release stamp, no
     // promotion), whatever the limits; the writer then copies the grid into the new encoding.
     bool wholeGrid = false;
+    GtgWriteOptions gtg; // for a .tif new grid
 };
 
 // Where a kept sub-grid's window lies inside its input sub-grid.
@@ -140,4 +143,5 @@ private:
     std::string m_strSubGridName;      // guarded by m_lockProgress
     mutable std::mutex m_lockProgress;
     std::string m_strFailureDetail; // the worker's own until the run has ended
+    GtgWriteOptions m_gtgOptions;   // of the run under way
 };

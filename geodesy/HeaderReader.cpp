@@ -3,6 +3,7 @@
 // re-read into the same record replaces (and frees) the table it had.
 #include "Geodesy.h"
 #include "Utf8Path.h"
+#include "GtgReader.h"
 
 #include "AsciiHeader.h"
 #include "BinaryHeader.h"
@@ -72,7 +73,8 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
     const std::string typeCopy = type ? type : "";
 
     const bool binary = sameTextIgnoringCase(typeCopy, kBinaryType);
-    if (!binary && !sameTextIgnoringCase(typeCopy, kAsciiType)) {
+    const bool gtg = isGtgType(typeCopy.c_str());
+    if (!binary && !gtg && !sameTextIgnoringCase(typeCopy, kAsciiType)) {
         dropTable(info);
         code = kInputTypeUnsupported;
         return;
@@ -83,7 +85,8 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
         return;
     }
     ParsedHeader parsed;
-    code = readLayout(pathCopy, binary, parsed);
+    code = gtg ? readGtgHeader(pathCopy, parsed.overview, parsed.table)
+               : readLayout(pathCopy, binary, parsed);
     if (code > kSuccess) {
         dropTable(info);
         return;
@@ -96,7 +99,7 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
     copyOverview(*info, parsed.overview);
     info->pSubGrids = table.data();
     std::snprintf(info->szFileName, sizeof info->szFileName, "%s", pathCopy.c_str());
-    std::snprintf(info->szFileType, sizeof info->szFileType, "%s", typeCopy.c_str());
+    std::snprintf(info->szFileType, sizeof info->szFileType, "%s", gtg ? "tif" : typeCopy.c_str());
 }
 
 void FreeGridFileHeader(GridFileInfo* info) {

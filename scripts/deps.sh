@@ -8,6 +8,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev libqt6svg6
   gdal-bin proj-bin proj-data
+  libtiff-dev zlib1g-dev libtiff-tools geotiff-bin
   xvfb xauth xdg-utils x11-utils xdotool imagemagick openbox openbox
   clang libclang-rt-14-dev
   time bsdutils
