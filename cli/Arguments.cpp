@@ -13,7 +13,7 @@ const SubcommandLine* const kSubcommands[] = {&kInfoLine, &kExtractLine, &kConve
 
 constexpr char kProgram[] = "tessel-cli";
 
-const char kGeneralOptions[] = "  -h, --help\tthis text\n"
+const char kGeneralOptions[] = "  -h, --help\tthis text; after a command, that command's help alone\n"
                                "  --version\tthe program's name and version\n";
 
 // Every failure prints its message on stderr; stdout carries only what a command shows.
@@ -22,6 +22,7 @@ const char kExitStatus[] =
     "  0\tsuccess\n"
     "  1-20\tthe result code of a refused or failed command, its message on stderr\n"
     "  64\ta usage error: the command line cannot be run as typed\n"
+    "  66\tvalidate: GRID could not be read at all (1 is a grid read and found not sound)\n"
     "  71\tno worker thread could be started; nothing was written\n"
     "  73\tthe log file cannot be created\n"
     "  74\tthe log file or the standard output cannot be written completely\n";
@@ -181,7 +182,7 @@ void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDesc
                     "byte order of a binary NEWGRID (little, the default, or big)");
     addFlagOption(app, "--seconds", command.secondsHeader,
                   "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
-    addFlagOption(app, "-q,--quiet", command.quiet, "no progress bar on stderr");
+    addQuietOption(app, command, "no progress bar, warnings or success line: errors only");
     addValuesOption(app, kSourceCrsOption, 1, "EPSG:NNNN",
                     "a .tif NEWGRID's GeodeticCRSGeoKey: the grid's source CRS");
     addValuesOption(app, kTargetCrsOption, 1, "EPSG:NNNN",
@@ -195,10 +196,36 @@ void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDesc
                     "files differ, some give metres");
 }
 
+void addQuietOption(CLI::App& app, CliCommand& command, const char* description) {
+    addFlagOption(app, "-q,--quiet", command.quiet, description);
+}
+
+bool takeFileOption(const CLI::App& app, const char* name, bool standardOutput,
+                    std::string& into, std::string& error) {
+    into.clear();
+    const size_t given = timesGiven(app, name);
+    if (given > 1) {
+        error = std::string(name) + " given twice";
+        return false;
+    }
+    if (given == 0)
+        return true;
+    into = typedValues(app, name)[0];
+    if (into.empty()) {
+        error = std::string("the value of ") + name + " is empty";
+        return false;
+    }
+    if (into == "-" && !standardOutput) {
+        error = std::string(name) + " cannot be '-': give a file name";
+        return false;
+    }
+    return true;
+}
+
 bool takeOutputOptions(const CLI::App& app, const char* commandName,
                        const std::vector<std::string>& positional, CliCommand& command,
                        std::string& error) {
-    for (const char* once : {kLogOption, kByteOrderOption, kSourceCrsOption, kTargetCrsOption,
+    for (const char* once : {kByteOrderOption, kSourceCrsOption, kTargetCrsOption,
                              kCopyrightOption, kAreaOption, kAccuracyUnitOption})
         if (timesGiven(app, once) > 1) {
             error = std::string(once) + " given twice";
@@ -244,9 +271,8 @@ bool takeOutputOptions(const CLI::App& app, const char* commandName,
                 "output";
         return false;
     }
-    if (timesGiven(app, kLogOption) == 1)
-        command.logFile = typedValues(app, kLogOption)[0];
-    return true;
+    // The standard output carries the outcome line; the log is a file of its own.
+    return takeFileOption(app, kLogOption, false, command.logFile, error);
 }
 
 bool takePositionals(const char* command, const std::vector<std::string>& positional,
@@ -282,9 +308,24 @@ std::string usageText() {
         prepare(app, *line, unused, positional);
         options += std::string(line->name) + " options:\n" + optionLines(app) + "\n";
     }
-    usage += std::string("  or:  ") + kProgram + " --help | --version\n";
+    usage += std::string("  or:  ") + kProgram + " help [COMMAND] | COMMAND --help | --help | --version\n";
     return usage + "\nCommands:\n" + summaries + "\n" + notes +
            aligned(options + "Options:\n" + kGeneralOptions) + "\n" + aligned(kExitStatus);
+}
+
+std::string commandUsageText(const std::string& name) {
+    const SubcommandLine* line = subcommandNamed(name);
+    if (line == nullptr)
+        return {};
+    CliCommand unused;
+    std::vector<std::string> positional;
+    CLI::App app;
+    prepare(app, *line, unused, positional);
+    std::string text = std::string("Usage: ") + kProgram + " " + line->synopsis + "\n\n" +
+                       hanging("", line->summary) + "\n";
+    if (line->notes[0] != '\0')
+        text += std::string(line->notes) + "\n";
+    return text + aligned("Options:\n" + optionLines(app) + "  -h, --help\tthis text\n");
 }
 
 std::string versionText() {
@@ -293,12 +334,33 @@ std::string versionText() {
 
 bool parseArguments(const std::vector<std::string>& args, CliCommand& command, std::string& error) {
     command = CliCommand{};
+    // tessel-cli help [COMMAND]
+    if (!args.empty() && args[0] == "help") {
+        if (args.size() > 2) {
+            error = "help takes one command at most";
+            return false;
+        }
+        if (args.size() == 2) {
+            if (subcommandNamed(args[1]) == nullptr) {
+                error = "unknown command '" + args[1] + "' (" + subcommandNames() + ")";
+                return false;
+            }
+            command.action = CliAction::CommandHelp;
+            command.helpCommand = args[1];
+        }
+        return true;
+    }
     for (const std::string& a : args) {
         if (a == "--")
             break;
-        // Whichever comes first answers, whatever else the line holds.
+        // Whichever comes first answers, whatever else the line holds; after a command's
+        // name, --help is that command's.
         if (isHelp(a) || isVersion(a)) {
             command.action = isHelp(a) ? CliAction::Help : CliAction::Version;
+            if (isHelp(a) && !args.empty() && subcommandNamed(args[0]) != nullptr) {
+                command.action = CliAction::CommandHelp;
+                command.helpCommand = args[0];
+            }
             return true;
         }
     }

@@ -9,7 +9,7 @@
 // Exit status of a command line that cannot be run as typed (sysexits' EX_USAGE).
 inline constexpr int kUsageError = 64;
 
-enum class CliAction { Help, Version, Info, Extract, Validate, Convert };
+enum class CliAction { Help, CommandHelp, Version, Info, Extract, Validate, Convert };
 
 struct CliCommand {
     CliAction action = CliAction::Help;
@@ -17,6 +17,7 @@ struct CliCommand {
     std::string newGrid; // NEWGRID, extract only
     bool json = false;   // info --json, validate --json
     bool tree = false;   // info --tree
+    bool geojson = false; // info --geojson
     bool strict = false; // validate --strict: warnings fail too
     // extract: --limits N S E W or --location LAT LONG RADIUS, texts as typed
     bool limitsMode = true;
@@ -29,7 +30,8 @@ struct CliCommand {
     std::string logFile; // --log FILE, empty without
     bool dryRun = false; // extract --dry-run: print the plan, write nothing
     std::string svgFile; // info --svg FILE, extract --dry-run --svg FILE: the picture
-    bool quiet = false;
+    bool quiet = false;  // -q: nothing on stderr but errors, no success line
+    std::string helpCommand; // CommandHelp: the command whose help is asked for
     // A .tif NEWGRID: --source-crs/--target-crs EPSG:NNNN (0 without), --copyright TEXT,
     // --area-of-use TEXT, --no-accuracy, --accuracy-unit metre.
     int sourceEpsg = 0, targetEpsg = 0;
@@ -44,5 +46,8 @@ bool parseArguments(const std::vector<std::string>& args, CliCommand& command, s
 
 // The --help text, ending with a newline.
 std::string usageText();
+// The help of one command (its usage, what it does and its options), ending with a newline;
+// "" for a name that is no command.
+std::string commandUsageText(const std::string& name);
 // The --version text, "tessel-cli (NTv2 Tessel) 1.0" and a newline.
 std::string versionText();

@@ -48,6 +48,15 @@ CLI::Option* addFlagOption(CLI::App& app, const std::string& names, bool& flag,
 size_t timesGiven(const CLI::App& app, const std::string& name);
 const std::vector<std::string>& typedValues(const CLI::App& app, const std::string& name);
 
+// -q, --quiet: every command takes it.
+void addQuietOption(CLI::App& app, CliCommand& command, const char* description);
+
+// A file option such as --svg FILE given at most once: its value in into ("" when not given).
+// False with the reason when it is given twice, empty, or "-" where the standard output cannot
+// take it (standardOutput false): never a file named "-".
+bool takeFileOption(const CLI::App& app, const char* name, bool standardOutput,
+                    std::string& into, std::string& error);
+
 // The options both writing commands (extract, convert) take: --log FILE, --byte-order
 // little|big, --seconds and -q.
 void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDescription);

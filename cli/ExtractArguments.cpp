@@ -20,7 +20,8 @@ void define(CLI::App& app, CliCommand& command) {
     addFlagOption(app, "--dry-run", command.dryRun,
                   "print what would be written (the plan) and write nothing");
     addFlagOption(app, "--json", command.json, "with --dry-run: the plan as JSON");
-    addValuesOption(app, kSvg, 1, "FILE", "with --dry-run: the picture of GRID and the plan");
+    addValuesOption(app, kSvg, 1, "FILE", "with --dry-run: the picture of GRID and the plan ('-': the standard "
+                    "output, instead of the plan)");
 }
 
 bool finish(const CLI::App& app, const std::vector<std::string>& positional, CliCommand& command,
@@ -64,12 +65,8 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
         command.longitude = v[1];
         command.radius = v[2];
     }
-    if (timesGiven(app, kSvg) > 1) {
-        error = "--svg given twice";
+    if (!takeFileOption(app, kSvg, true, command.svgFile, error))
         return false;
-    }
-    if (timesGiven(app, kSvg) == 1)
-        command.svgFile = typedValues(app, kSvg)[0];
     // A dry run writes nothing but what it is asked to print or draw.
     if (!command.dryRun && (command.json || !command.svgFile.empty())) {
         error = std::string(command.json ? "--json" : "--svg") + " goes with --dry-run";
@@ -79,8 +76,8 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
         error = "--dry-run writes nothing: give no --log";
         return false;
     }
-    if (timesGiven(app, kSvg) == 1 && command.svgFile.empty()) {
-        error = "the value of --svg is empty";
+    if (command.svgFile == "-" && command.json) {
+        error = "--svg - puts the picture on the standard output: give it without --json";
         return false;
     }
     return true;

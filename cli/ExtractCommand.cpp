@@ -2,6 +2,8 @@
 #include "Utf8Path.h"
 
 #include "DryRun.h"
+#include "GridDrawing.h"
+#include "Output.h"
 #include "HemisphereText.h"
 
 #include "ExtractRequest.h"
@@ -91,7 +93,9 @@ int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
     const std::string text =
         command.json ? dryRunJson(plan, {command.grid, prepared.newFile})
                      : dryRunText(plan, southEast);
-    std::fputs(text.c_str(), out);
+    // "--svg -": the picture is the standard output's one document.
+    if (!isStandardOutput(command.svgFile))
+        std::fputs(text.c_str(), out);
     if (!command.svgFile.empty()) {
         DrawingScene scene;
         scene.grid = &parent;
@@ -101,11 +105,8 @@ int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
             scene.locationLatitude = prepared.latitude * kSecondsPerDegree;
             scene.locationLongitude = prepared.longitude * kSecondsPerDegree;
         }
-        if (int drawn = writeScenePicture(scene, command.svgFile); drawn != kSuccess) {
-            std::fprintf(err, "tessel-cli: the picture %s could not be written: %s",
-                         command.svgFile.c_str(), messages[drawn]);
+        if (int drawn = writeScenePicture(scene, command.svgFile, out, err); drawn != kSuccess)
             return drawn;
-        }
     }
     return plan.result;
 }

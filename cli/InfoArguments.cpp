@@ -1,4 +1,4 @@
-// tessel-cli info GRID [--json | --tree] [--svg FILE]
+// tessel-cli info GRID [--json | --tree | --geojson] [--svg FILE] [-q]
 #include "CommandLine.h"
 
 namespace {
@@ -6,25 +6,27 @@ void define(CLI::App& app, CliCommand& command) {
     addFlagOption(app, "--json", command.json, "info as JSON");
     addFlagOption(app, "--tree", command.tree,
                   "the sub-grid tree, indented under parents, with rows x columns and GS_COUNT");
-    addValuesOption(app, "--svg", 1, "FILE", "also draw GRID's sub-grids as SVG into FILE");
+    addFlagOption(app, "--geojson", command.geojson,
+                  "the footprint for a release catalogue: one GeoJSON feature per top-level "
+                  "sub-grid");
+    addValuesOption(app, "--svg", 1, "FILE",
+                    "also draw GRID's sub-grids as SVG into FILE ('-': the standard output, "
+                    "instead of the text)");
+    addQuietOption(app, command, "errors only on stderr");
 }
 
 bool finish(const CLI::App& app, const std::vector<std::string>& positional, CliCommand& command,
             std::string& error) {
-    if (command.json && command.tree) {
-        error = "--json and --tree are two forms of info: give one";
+    if (int(command.json) + int(command.tree) + int(command.geojson) > 1) {
+        error = "--json, --tree and --geojson are forms of info: give one";
         return false;
     }
-    if (timesGiven(app, "--svg") > 1) {
-        error = "--svg given twice";
+    if (!takeFileOption(app, "--svg", true, command.svgFile, error))
         return false;
-    }
-    if (timesGiven(app, "--svg") == 1) {
-        command.svgFile = typedValues(app, "--svg")[0];
-        if (command.svgFile.empty()) {
-            error = "the value of --svg is empty";
-            return false;
-        }
+    if (command.svgFile == "-" && (command.json || command.tree || command.geojson)) {
+        error = "--svg - puts the picture on the standard output: give it without "
+                "--json, --tree or --geojson";
+        return false;
     }
     return takePositionals("info", positional, {&command.grid}, "GRID", error);
 }
@@ -33,7 +35,7 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
 const SubcommandLine kInfoLine = {
     "info",
     CliAction::Info,
-    "info GRID [--json | --tree] [--svg FILE]",
+    "info GRID [--json | --tree | --geojson] [--svg FILE] [-q]",
     "shows the header of an NTv2 grid file (.gsb or .asc) and its sub-grids.",
     "",
     define,

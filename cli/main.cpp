@@ -2,7 +2,7 @@
 // their releases. The same engine and the same checks as the dialog's Extract.
 #include "Arguments.h"
 #include "ExtractCommand.h"
-#include "InfoOutput.h"
+#include "InfoCommand.h"
 #include "Utf8Arguments.h"
 #include "ValidateCommand.h"
 
@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     switch (command.action) {
     case CliAction::Help:
         std::fputs(usageText().c_str(), stdout);
+        break;
+    case CliAction::CommandHelp:
+        std::fputs(commandUsageText(command.helpCommand).c_str(), stdout);
         break;
     case CliAction::Version:
         std::fputs(versionText().c_str(), stdout);

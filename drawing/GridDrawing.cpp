@@ -1,5 +1,7 @@
 #include "GridDrawing.h"
 
+#include "HeaderText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <charconv>
@@ -292,7 +294,7 @@ void drawGridPicture(DrawingCanvas& canvas, const DrawingScene& scene, double wi
             }
         }
         if (r.w >= kNameRoomWidth && r.h >= kNameRoomHeight)
-            canvas.text(x, r.y + 11.0, trimmedName(g.SUB_NAME),
+            canvas.text(x, r.y + 11.0, trimmedHeaderFieldText(g.SUB_NAME),
                         TextStyle{kOutlineColour, kLabelSize, TextAnchor::Start, false});
     }
     if (scene.highlighted >= 0 && scene.highlighted < count) {

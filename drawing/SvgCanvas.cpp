@@ -1,6 +1,7 @@
 #include "SvgCanvas.h"
 #include "Utf8Path.h"
 
+#include "HeaderText.h"
 #include "ResultCodes.h"
 
 #include <charconv>
@@ -18,8 +19,10 @@ void appendHex(std::string& out, const Colour& c) {
     }
 }
 
+// XML 1.0 holds neither control characters (not even as references) nor bytes that are not
+// UTF-8: the text passes the header-text rule first, which leaves neither.
 void appendEscaped(std::string& out, const std::string& text) {
-    for (char ch : text) {
+    for (char ch : headerText(text)) {
         switch (ch) {
         case '&':
             out += "&amp;";
@@ -34,9 +37,7 @@ void appendEscaped(std::string& out, const std::string& text) {
             out += "&quot;";
             break;
         default:
-            // Control characters are not allowed in XML 1.0.
-            if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t')
-                out += ch;
+            out += ch;
         }
     }
 }

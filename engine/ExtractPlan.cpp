@@ -3,6 +3,7 @@
 #include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "HeaderText.h"
 #include "ResultCodes.h"
 
 #include <algorithm>
@@ -50,11 +51,11 @@ std::string emptyReason(const GridFileInfo* parent, const PlanLimits& typed) {
 } // namespace
 
 std::string PlanEntry::name() const {
-    return trimmedName(subGrid.SUB_NAME);
+    return trimmedHeaderFieldText(subGrid.SUB_NAME);
 }
 
 std::string PlanEntry::parent() const {
-    return trimmedName(subGrid.PARENT);
+    return trimmedHeaderFieldText(subGrid.PARENT);
 }
 
 std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSeconds,

@@ -35,8 +35,9 @@ struct PlanEntry {
     std::int64_t columns = 0;
     SubGridFate fate = SubGridFate::Kept; // Kept, Clipped or Promoted
     bool clipped = false;   // an edge replaced (also for a promoted child)
-    std::string name() const;   // SUB_NAME without its padding
-    std::string parent() const; // PARENT without its padding ("NONE" for top level)
+    // As shown (the header-text rule), without the padding; PARENT "NONE" for top level.
+    std::string name() const;
+    std::string parent() const;
 };
 
 struct ExtractPlan {

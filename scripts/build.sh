@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Configures and builds the release tree in build/: everything, or only the targets named.
+# CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs (default: one per core). Compiles go
+# through ccache when it is installed. TESSEL_DEPS=dialog installs only what building and
+# running the dialog needs, and a new tree is then configured without the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+deps=${TESSEL_DEPS:-all}
+bash scripts/deps.sh "$deps"
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if command -v ccache > /dev/null; then
+    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+if [ "$deps" = dialog ] && [ ! -f build/CMakeCache.txt ]; then
+    options+=(-DTESSEL_BUILD_TESTS=OFF)
+fi
+cmake -S . -B build -G Ninja "${options[@]}" > /dev/null
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
-cmake --build build --parallel "${targets[@]}"
+cmake --build build --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"

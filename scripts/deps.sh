@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when any is missing.
+# Installs the Debian packages a task needs, when any is missing:
+#   scripts/deps.sh dialog   building the programs and starting the dialog (scripts/run.sh)
+#   scripts/deps.sh [all]    that, and every test, sanitizer, fuzz, package and Windows stage
 set -euo pipefail
 
-packages=(
+dialog=(
   g++ cmake ninja-build pkg-config
-  googletest libgtest-dev
   libcli11-dev nlohmann-json3-dev
-  qt6-base-dev libgl-dev libqt6svg6
+  libtiff-dev zlib1g-dev
+  qt6-base-dev libgl-dev libqt6svg6 xdg-utils
+)
+tests=(
+  ccache
+  googletest libgtest-dev
   gdal-bin proj-bin proj-data
-  libtiff-dev zlib1g-dev libtiff-tools geotiff-bin
-  xvfb xauth xdg-utils x11-utils xdotool imagemagick openbox openbox
+  libtiff-tools geotiff-bin
+  xvfb xauth x11-utils xdotool imagemagick openbox
   clang libclang-rt-14-dev
   time bsdutils
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 nsis
   help2man desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot lintian file
 )
+
+case ${1:-all} in
+  dialog) packages=("${dialog[@]}") ;;
+  all) packages=("${dialog[@]}" "${tests[@]}") ;;
+  *) echo "usage: scripts/deps.sh [dialog|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the dialog alone (no tests, no benchmark) and starts it, build/tessel. When the machine
 # names no default grid of its own, the dialog opens our sample grid samples/sample.gsb.
+# Only the packages that building and starting the dialog need are installed; a new build/
+# is configured without the tests (scripts/deps.sh dialog).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export TESSEL_DEPS=dialog
 # The grid generator only when the sample grid has to be made again.
 if [ -f samples/sample.gsb ]; then
     bash scripts/build.sh tessel

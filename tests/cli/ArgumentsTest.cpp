@@ -62,12 +62,28 @@ TEST(Arguments, InfoAndHelp) {
     EXPECT_TRUE(info.command.json);
     EXPECT_EQ(info.command.grid, "grid.gsb");
 
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"info", "--help"}, {"extract", "a", "-h"}, {"bogus", "--help"}}) {
-        Parsed help = parse(args);
-        EXPECT_TRUE(help.ok);
-        EXPECT_EQ(help.command.action, CliAction::Help) << args[0];
+    struct Case {
+        std::vector<std::string> args;
+        CliAction action;
+        const char* command;
+    };
+    const Case cases[] = {
+        {{"--help"}, CliAction::Help, ""},
+        {{"help"}, CliAction::Help, ""},
+        {{"bogus", "--help"}, CliAction::Help, ""},
+        {{"info", "--help"}, CliAction::CommandHelp, "info"},
+        {{"extract", "a", "-h"}, CliAction::CommandHelp, "extract"},
+        {{"help", "validate"}, CliAction::CommandHelp, "validate"},
+        {{"validate", "--", "--help"}, CliAction::Validate, ""},
+    };
+    for (const Case& c : cases) {
+        Parsed help = parse(c.args);
+        EXPECT_TRUE(help.ok) << c.args[0] << " " << help.error;
+        EXPECT_EQ(help.command.action, c.action) << c.args[0];
+        EXPECT_EQ(help.command.helpCommand, c.command) << c.args[0];
     }
+    EXPECT_FALSE(parse({"help", "bogus"}).ok);
+    EXPECT_FALSE(parse({"help", "info", "extract"}).ok);
 }
 
 TEST(Arguments, UsageErrorsGiveOneLineReasons) {

@@ -1,7 +1,7 @@
 // tessel-cli run as a process on real files: what a script sees.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 
 #include <gtest/gtest.h>
@@ -200,8 +200,9 @@ TEST_F(Cli, InfoShowsTheHeaderAsTheDialogDoes) {
 
     CliRun missing = runCli({"info", path("gone.gsb")});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("The specified grid file could not be opened for reading.\n"),
-              std::string::npos);
+    EXPECT_EQ(missing.err, "tessel-cli: " + path("gone.gsb") +
+                               ": The specified grid file could not be opened for reading: No "
+                               "such file or directory\n");
     EXPECT_TRUE(missing.out.empty());
 }
 

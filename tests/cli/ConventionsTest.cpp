@@ -3,7 +3,7 @@
 // in the usage text.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "Version.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // tessel-cli convert and extract --subgrid as a script runs them.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 
 #include <gtest/gtest.h>

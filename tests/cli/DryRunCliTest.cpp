@@ -2,7 +2,7 @@
 // is what the same command without --dry-run then writes, and a dry run writes nothing.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +50,11 @@ TEST_P(DryRunCli, PlanIsWhatTheRunWrites) {
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(fs::exists(newGrid));
     const Json plan = Json::parse(run.out);
-    EXPECT_EQ(plan["schemaVersion"], 1);
+    EXPECT_EQ(plan["schemaVersion"], 2);
     EXPECT_EQ(plan["nothingToExtract"], nullptr);
     std::vector<std::string> names;
     for (const Json& sub : plan["subGrids"])
-        names.push_back(sub["SUB_NAME"]);
+        names.push_back(sub["trimmed"]["SUB_NAME"]);
     EXPECT_EQ(names, c.written);
     const std::string svg = fileBytes(path("plan.svg"));
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
@@ -80,17 +80,13 @@ TEST_P(DryRunCli, PlanIsWhatTheRunWrites) {
     const Json info = Json::parse(run.out);
     ASSERT_EQ(info["subGrids"].size(), plan["subGrids"].size());
     for (std::size_t i = 0; i < plan["subGrids"].size(); ++i) {
-        const Json& planned = plan["subGrids"][i];
-        const Json& written = info["subGrids"][i];
-        EXPECT_EQ(planned["SUB_NAME"], written["trimmed"]["SUB_NAME"]);
-        EXPECT_EQ(planned["PARENT"], written["trimmed"]["PARENT"]);
-        EXPECT_EQ(planned["GS_COUNT"], written["GS_COUNT"]);
-        EXPECT_EQ(planned["rows"], written["rows"]);
-        EXPECT_EQ(planned["columns"], written["columns"]);
-        for (const char* edge : {"N_LAT", "S_LAT", "E_LONG", "W_LONG"}) {
-            EXPECT_EQ(planned["degrees"][edge], written["degrees"][edge]) << edge;
-            EXPECT_EQ(planned[edge], written[edge]) << edge;
-        }
+        // The plan's object is info's object of the written sub-grid, and what the plan
+        // does with it.
+        Json planned = plan["subGrids"][i];
+        EXPECT_TRUE(planned.contains("fate"));
+        planned.erase("fate");
+        planned.erase("clipped");
+        EXPECT_EQ(planned, info["subGrids"][i]) << i;
     }
 }
 

@@ -1,8 +1,9 @@
 #include "InfoOutput.h"
 
-#include "../engine/GridBuilder.h"
+#include "GridBuilder.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 TEST(InfoOutput, FileTypeFollowsTheExtensionAndTheObsoleteLayout) {
@@ -26,11 +27,12 @@ TEST(InfoOutput, JsonStringsAreAlwaysValid) {
     const Case cases[] = {
         {"plain", "NONE    ", "\"NONE    \""},
         {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        // Shown, not acted on, the same in every output.
         {"control bytes", std::string("a\n\t\x01", 4) + std::string(1, '\0'),
-         "\"a\\n\\t\\u0001\\u0000\""},
+         "\"a\\\\x0A\\\\x09\\\\x01\\\\x00\""},
         {"utf-8 kept", "27\u00B0 30'", "\"27\u00B0 30'\""},
         {"lone latin-1 byte", "M\xFCnchen", "\"M\u00FCnchen\""},
-        {"cut sequence", "\xE2\x82", "\"\u00E2\u0082\""},
+        {"cut sequence", "\xE2\x82", "\"\u00E2\\\\x82\""},
         {"overlong form", "\xC0\xAF", "\"\u00C0\u00AF\""},
     };
     for (const Case& c : cases)
@@ -65,8 +67,9 @@ TEST_F(InfoOutputGrid, JsonCarriesDisplayTextsAndSeconds) {
     EXPECT_NE(json.find("\"MINOR_F\": 6356774.719,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"SUB_NAME\": \"QLD\\\"1   \","), std::string::npos) << json;
     EXPECT_NE(json.find("\"E_LONG\": \"154\u00B0 00' 00\\\" E\","), std::string::npos) << json;
-    EXPECT_NE(json.find("\"seconds\": {\"N_LAT\": -97200, \"S_LAT\": -100800, \"E_LONG\": "
-                        "-554400, \"W_LONG\": -547200, \"LAT_INC\": 60, \"LONG_INC\": 60}"),
+    EXPECT_NE(json.find("\"N_LAT\": -97200,\n      \"S_LAT\": -100800,\n      \"E_LONG\": "
+                        "-554400,\n      \"W_LONG\": -547200,\n      \"LAT_INC\": 60,\n      "
+                        "\"LONG_INC\": 60,\n"),
               std::string::npos)
         << json;
 }
@@ -75,14 +78,15 @@ TEST_F(InfoOutputGrid, JsonCarriesDisplayTextsAndSeconds) {
 // record's values; an empty table is an empty array.
 TEST_F(InfoOutputGrid, JsonReadsBackWithTheRecordsValues) {
     GridFileInfo info = builder.info();
-    std::snprintf(info.SYSTEM_F, kNameSize, "%s", "M\xFC\x01nch");
+    std::memcpy(info.SYSTEM_F, "M\xFC\x01nch  ", kNameSize);
     const auto doc = nlohmann::json::parse(infoJson(info, "/g/aus.gsb", "Binary"));
-    EXPECT_EQ(doc["SYSTEM_F"], "M\u00FC\u0001nch");
+    EXPECT_EQ(doc["SYSTEM_F"], "M\u00FC\\x01nch  ");
+    EXPECT_EQ(doc["trimmed"]["SYSTEM_F"], "M\u00FC\\x01nch");
     EXPECT_EQ(doc["NUM_FILE"], 2);
     ASSERT_EQ(doc["subGrids"].size(), 2u);
     EXPECT_EQ(doc["subGrids"][1]["PARENT"], "AUS     ");
     EXPECT_EQ(doc["subGrids"][1]["GS_COUNT"], 7381);
-    EXPECT_EQ(doc["subGrids"][0]["seconds"]["W_LONG"].get<double>(), info.pSubGrids[0].W_LONG);
+    EXPECT_EQ(doc["subGrids"][0]["W_LONG"].get<double>(), info.pSubGrids[0].W_LONG);
     EXPECT_EQ(doc["MINOR_F"].get<double>(), 6356774.719);
 
     info.NUM_FILE = 0;
@@ -103,11 +107,18 @@ TEST_F(InfoOutputGrid, OutputIsWrittenOneSubGridAtATime) {
             writeInfoJson(builder.info(), "/g/aus.gsb", "Binary", collect);
         else
             writeInfoText(builder.info(), "/g/aus.gsb", "Binary", collect);
-        ASSERT_EQ(pieces.size(), json ? 4u : 3u) << json;
-        EXPECT_EQ(pieces[0].find("AUS"), std::string::npos) << json;
-        EXPECT_NE(pieces[1].find("AUS"), std::string::npos) << json;
-        EXPECT_EQ(pieces[1].find("QLD"), std::string::npos) << json;
-        EXPECT_NE(pieces[2].find("QLD"), std::string::npos) << json;
+        // Each sub-grid arrives in a piece of its own.
+        const auto named = [&pieces](const char* name) {
+            std::vector<std::size_t> at;
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                if (pieces[i].find(name) != std::string::npos)
+                    at.push_back(i);
+            return at;
+        };
+        const std::string top = json ? "\"SUB_NAME\": \"AUS" : "AUS       NONE";
+        ASSERT_EQ(named(top.c_str()).size(), 1u) << json;
+        ASSERT_EQ(named("QLD").size(), 1u) << json;
+        EXPECT_LT(named(top.c_str())[0], named("QLD")[0]) << json;
         std::string whole;
         for (const std::string& p : pieces)
             whole += p;

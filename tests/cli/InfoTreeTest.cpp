@@ -2,8 +2,8 @@
 // texts beside the padded ones, and the schema version.
 #include "InfoOutput.h"
 
-#include "../engine/GridBuilder.h"
-#include "JsonSchema.h"
+#include "GridBuilder.h"
+#include "Output.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 // they were.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "RefusedTexts.h"
 

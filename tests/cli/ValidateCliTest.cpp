@@ -1,7 +1,7 @@
 // tessel-cli validate as a script runs it: exit status, the finding lines, the JSON document.
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "LittleEndian.h"
 
@@ -66,7 +66,7 @@ TEST_F(ValidateCli, FindingsNameSubGridAndField) {
     const CliRun json = runCli({"validate", bad, "--json"});
     EXPECT_EQ(json.status, kNotSound);
     const nlohmann::json doc = nlohmann::json::parse(json.out);
-    EXPECT_EQ(doc["schemaVersion"], 1);
+    EXPECT_EQ(doc["schemaVersion"], 2);
     EXPECT_EQ(doc["encoding"], "binary");
     EXPECT_EQ(doc["sound"], false);
     EXPECT_EQ(doc["errors"], 1);
@@ -103,7 +103,8 @@ TEST_F(ValidateCli, StrictTurnsWarningsIntoFailure) {
 
 TEST_F(ValidateCli, UnreadableFileAndUsage) {
     const CliRun missing = runCli({"validate", path("none.gsb")});
-    EXPECT_EQ(missing.status, 1);
+    // Not 1, which says the grid was read and is not sound.
+    EXPECT_EQ(missing.status, 66);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("could not be opened for reading"), std::string::npos) << missing.err;
     EXPECT_EQ(runCli({"validate"}).status, 64);

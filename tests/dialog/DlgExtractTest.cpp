@@ -4,7 +4,7 @@
 // layout's box, a worker that cannot start, and the dialog while a worker runs.
 #include "DialogDriver.h"
 
-#include "../cli/CliRunner.h"
+#include "CliRunner.h"
 
 #include "GridEngine.h"
 

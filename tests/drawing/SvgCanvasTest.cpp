@@ -2,6 +2,7 @@
 #include "FixtureGrids.h"
 #include "GridDrawing.h"
 #include "SvgCanvas.h"
+#include "HeaderText.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,30 @@ TEST(SvgCanvas, WritesOneElementPerDrawingOperationWithEscapedText) {
     EXPECT_NE(doc.find("fill=\"#0a141e\" fill-opacity=\"0.5"), std::string::npos);
     EXPECT_NE(doc.find("stroke=\"#ff0000\" stroke-width=\"1.5\" stroke-dasharray"),
               std::string::npos);
-    EXPECT_NE(doc.find(">A&lt;B &amp; &quot;C&quot;</text>"), std::string::npos);
+    EXPECT_NE(doc.find(">A&lt;B &amp; &quot;C&quot;\\x01</text>"), std::string::npos);
     EXPECT_NE(doc.find("text-anchor=\"middle\" font-weight=\"bold\""), std::string::npos);
+}
+
+// XML 1.0 holds only UTF-8 here: a Latin-1 header text is drawn as its letters, a UTF-8 one as
+// it is, and the document stays well-formed either way.
+TEST(SvgCanvas, HeaderTextsOfAnyEncodingKeepTheDocumentWellFormed) {
+    struct Case {
+        const char* name;
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"latin-1", "QU\xC9" "BEC", ">QU\u00C9BEC</text>"},
+        {"utf-8", "QU\u00C9BEC", ">QU\u00C9BEC</text>"},
+        {"control", "A\x1B[2J", ">A\\x1B[2J</text>"},
+    };
+    for (const Case& c : cases) {
+        SvgCanvas svg;
+        svg.begin(10, 10, Colour{});
+        svg.text(1, 1, c.text, TextStyle{});
+        svg.end();
+        EXPECT_TRUE(isValidUtf8(svg.document())) << c.name;
+        EXPECT_NE(svg.document().find(c.shown), std::string::npos) << c.name << svg.document();
+    }
 }
 
 TEST(SvgCanvas, NumbersIgnoreTheCLocale) {

@@ -1,8 +1,8 @@
 // Fault injection through tessel-cli: each row sets up one fault around a real extraction and
 // checks the exit status and message, what the log says, that the master grid's bytes are
 // unchanged and that no file stands where the run was refused or failed.
-#include "../cli/CliRunner.h"
-#include "../engine/TestFiles.h"
+#include "CliRunner.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "Geodesy.h"
 

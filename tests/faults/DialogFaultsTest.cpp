@@ -2,9 +2,9 @@
 // given a new file that cannot be written, then "&Extract" (or Browse for a grid that cannot
 // be opened). Each row: the box, what the log says, the dialog back at rest, and the grid's
 // bytes as they were before the fault.
-#include "../dialog/DialogDriver.h"
+#include "DialogDriver.h"
 
-#include "../cli/CliRunner.h"
+#include "CliRunner.h"
 
 #include "GridEngine.h"
 

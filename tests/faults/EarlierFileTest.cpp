@@ -3,8 +3,8 @@
 // be written to, a log naming the new grid, an input rewritten during the run, values the new
 // grid cannot hold. Each row checks the exit, the message, the earlier file's checksum and
 // that nothing else is left beside it: no fragment, no temporary file.
-#include "../cli/CliRunner.h"
-#include "../engine/TestFiles.h"
+#include "CliRunner.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "ResultCodes.h"
 

@@ -2,8 +2,8 @@
 // the input rewritten in place. Each run copies a large grid; the test waits (bounded) for its
 // temporary file to appear and stops the process there with SIGSTOP, so the fault lands
 // mid-run whatever the machine's speed, never after a sleep that merely hopes so.
-#include "../cli/CliRunner.h"
-#include "../engine/TestFiles.h"
+#include "CliRunner.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "ResultCodes.h"
 

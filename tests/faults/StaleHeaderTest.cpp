@@ -2,7 +2,7 @@
 // it: the front ends read the header again right before each extraction, so only another
 // program can do this, and the engine then must not copy the new file's bytes under the old
 // header. Each row: the result code, the log, and the file left as the other program left it.
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 #include "FixtureGrids.h"
 #include "Geodesy.h"
 #include "GridEngine.h"

@@ -1,6 +1,6 @@
 #include "CliRunner.h"
 
-#include "../engine/TestFiles.h"
+#include "TestFiles.h"
 
 #include <cstdio>
 #include <cstdlib>

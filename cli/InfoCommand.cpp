@@ -1,0 +1,83 @@
+#include "InfoCommand.h"
+
+#include "InfoOutput.h"
+#include "Output.h"
+#include "Sha256.h"
+
+#include "ExtractInputs.h"
+#include "Geodesy.h"
+#include "GridDrawing.h"
+#include "ResultCodes.h"
+#include "TextCompare.h"
+#include "Utf8Path.h"
+
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+// The reader's header, released however the command ends.
+class CHeaderRelease {
+public:
+    explicit CHeaderRelease(GridFileInfo* grid) : m_pGrid(grid) {}
+    ~CHeaderRelease() { FreeGridFileHeader(m_pGrid); }
+    CHeaderRelease(const CHeaderRelease&) = delete;
+    CHeaderRelease& operator=(const CHeaderRelease&) = delete;
+
+private:
+    GridFileInfo* m_pGrid;
+};
+
+} // namespace
+
+int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
+    GridFileInfo grid{};
+    const std::string type = extensionOf(command.grid);
+    int result = kInputNotOpened;
+    ReadGridFileHeader(command.grid.c_str(), type.c_str(), &grid, &result);
+    CHeaderRelease release(&grid);
+    if (result > 0) {
+        reportFailure(err, command.grid, gridReadFailure(command.grid, result));
+        return result;
+    }
+    // As the dialog refuses it on opening: a grid whose sub-grids all name a parent.
+    if (!hasTopLevelSubGrid(grid)) {
+        reportFailure(err, command.grid, resultMessage(kGridHasErrors));
+        return kGridHasErrors;
+    }
+    if (!command.svgFile.empty()) {
+        // Never over the grid itself.
+        if (!isStandardOutput(command.svgFile) &&
+            (sameTextIgnoringCase(command.grid, command.svgFile) ||
+             sameFile(command.grid, command.svgFile))) {
+            reportFailure(err, command.svgFile,
+                          "the picture's file must not be the grid (see tessel-cli info --help)");
+            return kUsageError;
+        }
+        DrawingScene scene;
+        scene.grid = &grid;
+        if (int drawn = writeScenePicture(scene, command.svgFile, out, err); drawn != kSuccess)
+            return drawn;
+        // The picture is the standard output's one document.
+        if (isStandardOutput(command.svgFile))
+            return kSuccess;
+    }
+    const std::string typeText = gridTypeText(command.grid, result);
+    const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
+    if (command.geojson) {
+        CatalogueFile file;
+        file.name = utf8Text(utf8Path(command.grid).filename());
+        if (!sha256OfFile(command.grid, file.sha256, file.bytes)) {
+            reportFailure(err, command.grid, "the file could not be read whole: " +
+                                                 systemReason(errno));
+            return kInputNotOpened;
+        }
+        writeInfoGeoJson(grid, file, print);
+    } else if (command.json) {
+        writeInfoJson(grid, command.grid, typeText, print);
+    } else if (command.tree) {
+        writeInfoTree(grid, print);
+    } else {
+        writeInfoText(grid, command.grid, typeText, print);
+    }
+    return kSuccess;
+}

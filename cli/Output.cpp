@@ -1,0 +1,223 @@
+#include "Output.h"
+
+#include "AngleText.h"
+#include "GridDrawing.h"
+#include "GridGeometry.h"
+#include "HeaderText.h"
+#include "Geodesy.h"
+#include "ResultCodes.h"
+#include "SignedDegrees.h"
+#include "SvgCanvas.h"
+#include "Utf8Path.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+std::string compact(const Json& value) {
+    // Every text went through the header-text rule; a byte that slipped past it must still
+    // never end the program.
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// value on one line, spaced as people write JSON: {"N_LAT": -97200, "S_LAT": 0}.
+std::string inlineJson(const Json& value) {
+    const std::string text = compact(value);
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        out += c;
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == ':') {
+            out += ' ';
+        }
+    }
+    return out;
+}
+
+// An object with one member per line, indent + 2 blanks in, the closing brace at indent;
+// objects and arrays inside it on one line.
+std::string objectLines(const Json& value, const std::string& indent) {
+    if (!value.is_object() || value.empty())
+        return inlineJson(value);
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+        out += first ? "\n  " : ",\n  ";
+        out += indent + compact(Json(key)) + ": " + inlineJson(member);
+        first = false;
+    }
+    return out + "\n" + indent + "}";
+}
+
+} // namespace
+
+std::string angleDisplayText(double seconds, bool withSign) {
+    const double packed = DegreesToPackedDms(seconds / kSecondsPerDegree);
+    return packedToDmsText(packedText(withSign ? packed : std::fabs(packed)));
+}
+
+std::string positionDisplayText(double seconds, AngleAxis axis) {
+    return hemisphereDmsText(packedHemisphereText(seconds, axis), axis);
+}
+
+Json jsonText(std::string_view bytes) {
+    return headerText(bytes);
+}
+
+Json jsonField(const char* held) {
+    return headerFieldText(held);
+}
+
+Json jsonNumber(double value) {
+    constexpr double kExactWhole = 9007199254740992.0; // 2^53
+    if (!std::isfinite(value))
+        return nullptr;
+    if (value == std::trunc(value) && std::fabs(value) <= kExactWhole)
+        return static_cast<std::int64_t>(value);
+    return value;
+}
+
+JsonWriter::JsonWriter(TextSink write) : m_write(std::move(write)) {
+    m_write("{\n  \"schemaVersion\": " + std::to_string(kJsonSchemaVersion));
+}
+
+void JsonWriter::member(std::string_view name, const Json& value) {
+    m_write(",\n  " + compact(Json(std::string(name))) + ": " + inlineJson(value));
+}
+
+void JsonWriter::beginArray(std::string_view name) {
+    m_write(",\n  " + compact(Json(std::string(name))) + ": [");
+    m_elements = 0;
+}
+
+void JsonWriter::element(const Json& value) {
+    m_write((m_elements++ == 0 ? "\n    " : ",\n    ") + objectLines(value, "    "));
+}
+
+void JsonWriter::endArray() {
+    m_write(m_elements > 0 ? "\n  ]" : "]");
+}
+
+void JsonWriter::finish() {
+    m_write("\n}\n");
+}
+
+Json subGridJson(const SubGridInfo& g, double unitSeconds) {
+    Json sub;
+    sub["SUB_NAME"] = jsonField(g.SUB_NAME);
+    sub["PARENT"] = jsonField(g.PARENT);
+    sub["CREATED"] = jsonField(g.CREATED);
+    sub["UPDATED"] = jsonField(g.UPDATED);
+    Json& trimmed = sub["trimmed"];
+    trimmed["SUB_NAME"] = trimmedHeaderFieldText(g.SUB_NAME);
+    trimmed["PARENT"] = trimmedHeaderFieldText(g.PARENT);
+    trimmed["CREATED"] = trimmedHeaderFieldText(g.CREATED);
+    trimmed["UPDATED"] = trimmedHeaderFieldText(g.UPDATED);
+    sub["N_LAT"] = jsonNumber(g.N_LAT);
+    sub["S_LAT"] = jsonNumber(g.S_LAT);
+    sub["E_LONG"] = jsonNumber(g.E_LONG);
+    sub["W_LONG"] = jsonNumber(g.W_LONG);
+    sub["LAT_INC"] = jsonNumber(g.LAT_INC);
+    sub["LONG_INC"] = jsonNumber(g.LONG_INC);
+    Json& display = sub["display"];
+    display["N_LAT"] = positionDisplayText(g.N_LAT, AngleAxis::Latitude);
+    display["S_LAT"] = positionDisplayText(g.S_LAT, AngleAxis::Latitude);
+    display["E_LONG"] = positionDisplayText(g.E_LONG, AngleAxis::Longitude);
+    display["W_LONG"] = positionDisplayText(g.W_LONG, AngleAxis::Longitude);
+    display["LAT_INC"] = angleDisplayText(g.LAT_INC, true);
+    display["LONG_INC"] = angleDisplayText(g.LONG_INC, true);
+    Json& degrees = sub["degrees"];
+    degrees["N_LAT"] = jsonNumber(signedLatitudeDegrees(g.N_LAT));
+    degrees["S_LAT"] = jsonNumber(signedLatitudeDegrees(g.S_LAT));
+    degrees["E_LONG"] = jsonNumber(signedLongitudeDegrees(g.E_LONG));
+    degrees["W_LONG"] = jsonNumber(signedLongitudeDegrees(g.W_LONG));
+    sub["GS_COUNT"] = g.GS_COUNT;
+    sub["rows"] = rowSteps(g, unitSeconds) + 1;
+    sub["columns"] = columnSteps(g, unitSeconds) + 1;
+    return sub;
+}
+
+void reportFailure(std::FILE* err, const std::string& file, const std::string& reason) {
+    const bool ended = !reason.empty() && reason.back() == '\n';
+    std::fprintf(err, "tessel-cli: %s: %s%s", file.c_str(), reason.c_str(), ended ? "" : "\n");
+}
+
+void reportProblem(std::FILE* err, const std::string& reason) {
+    const bool ended = !reason.empty() && reason.back() == '\n';
+    std::fprintf(err, "tessel-cli: %s%s", reason.c_str(), ended ? "" : "\n");
+}
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+std::string unreadableReason(const std::string& path) {
+    std::FILE* in = openUtf8File(path, "rb");
+    if (in == nullptr)
+        return systemReason(errno);
+    std::fclose(in);
+    return {};
+}
+
+std::string gridReadFailure(const std::string& path, int code) {
+    const char* message = resultMessage(code);
+    std::string text = message != nullptr ? message : "the grid file could not be read.\n";
+    if (code == kInputNotOpened) {
+        const std::string reason = unreadableReason(path);
+        if (!reason.empty() && text.ends_with(".\n"))
+            text = text.substr(0, text.size() - 2) + ": " + reason + "\n";
+    }
+    return text;
+}
+
+int writePicture(const std::string& path, const std::string& document, std::FILE* out,
+                 std::FILE* err) {
+    if (isStandardOutput(path)) {
+        // main reports a standard output that could not be written, as for every command.
+        std::fwrite(document.data(), 1, document.size(), out);
+        return kSuccess;
+    }
+    std::FILE* file = openUtf8File(path, "wb");
+    if (file == nullptr) {
+        reportFailure(err, path, "the picture could not be created: " + systemReason(errno));
+        return kOutputNotOpened;
+    }
+    errno = 0;
+    bool written = std::fwrite(document.data(), 1, document.size(), file) == document.size() &&
+                   std::fflush(file) == 0;
+    int error = errno;
+    written = std::fclose(file) == 0 && written;
+    if (error == 0)
+        error = errno;
+    if (!written) {
+        reportFailure(err, path,
+                      "the picture could not be written completely" +
+                          (error != 0 ? ": " + systemReason(error) : std::string()));
+        return kOutputWriteFailed;
+    }
+    return kSuccess;
+}
+
+int writeScenePicture(const DrawingScene& scene, const std::string& path, std::FILE* out,
+                      std::FILE* err) {
+    SvgCanvas svg;
+    drawGridPicture(svg, scene, kSvgWidth, kSvgHeight);
+    return writePicture(path, svg.document(), out, err);
+}
+
+void Chatter::warning(const std::string& text) const {
+    if (!quiet)
+        reportProblem(err, "warning: " + text);
+}
