@@ -18,7 +18,7 @@ tests=(
   xvfb xauth x11-utils xdotool imagemagick openbox
   clang libclang-rt-14-dev
   time bsdutils
-  g++-mingw-w64-x86-64-posix wine64 nsis
+  g++-mingw-w64-x86-64-posix wine64 nsis libz-mingw-w64-dev
   help2man desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot lintian file
 )
 
