@@ -9,7 +9,7 @@
 // Exit status of a command line that cannot be run as typed (sysexits' EX_USAGE).
 inline constexpr int kUsageError = 64;
 
-enum class CliAction { Help, CommandHelp, Version, Info, Extract, Validate, Convert };
+enum class CliAction { Help, CommandHelp, Version, Info, Extract, Validate, Convert, Shift, Transform };
 
 struct CliCommand {
     CliAction action = CliAction::Help;
@@ -38,6 +38,11 @@ struct CliCommand {
     std::string copyright, areaOfUse;
     bool noAccuracy = false;
     bool accuracyMetre = false;
+    // shift GRID LAT LON (latitude, longitude above), transform, compare A B
+    bool inverse = false;   // transform --inverse
+    std::string inputFile;  // transform --input FILE, empty for the standard input
+    std::string otherGrid;  // compare: B
+    double tolerance = 0.0; // compare --tolerance SECONDS
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason in error

@@ -40,9 +40,10 @@ int usage(std::FILE* err, const std::string& reason) {
     return kUsageError;
 }
 
-// A refusal before anything is written: the code's message on err.
-int refuse(std::FILE* err, const MessageTable messages, int code) {
-    std::fprintf(err, "tessel-cli: %s", messages[code]);
+// A refusal before anything is written: the code's message on err, after the file it is
+// about (the system's reason added where the grid cannot be opened).
+int refuse(std::FILE* err, const MessageTable messages, int code, const std::string& file) {
+    reportFailure(err, file, code == kInputNotOpened ? gridReadFailure(file, code) : messages[code]);
     return code;
 }
 
@@ -85,7 +86,7 @@ int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
                 std::FILE* err, const MessageTable messages) {
     const int outType = CGridEngine::GridFileType(extensionOf(prepared.newFile).c_str());
     if (outType == kTypeUnknown)
-        return refuse(err, messages, kOutputTypeUnsupported);
+        return refuse(err, messages, kOutputTypeUnsupported, prepared.newFile);
     const NewLimits& l = prepared.limits;
     ExtractPlan plan;
     planExtraction(&parent, l.east, l.west, l.south, l.north, outType, plan, options);
@@ -128,7 +129,7 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         if (int adopted = adoptSubGridLimits(command, reason); adopted == kUsageError)
             return usage(err, reason);
         else if (adopted != kSuccess)
-            return refuse(err, messages, adopted);
+            return refuse(err, messages, adopted, command.grid);
     }
     const bool converting = command.action == CliAction::Convert;
 
@@ -152,7 +153,8 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         case ExtractRefusal::Kind::Empty:
             return usage(err, emptyReason(refusal.field));
         case ExtractRefusal::Kind::Code:
-            return refuse(err, messages, refusal.code);
+            return refuse(err, messages, refusal.code,
+                          refusal.field == RequestField::NewGrid ? command.newGrid : command.grid);
         case ExtractRefusal::Kind::Text:
             if (refusal.field == RequestField::Grid)
                 return usage(err, refusal.text + ": " + command.grid);
@@ -172,9 +174,12 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         return usage(err, "--byte-order big is for a binary NEWGRID, not " +
                               check.prepared.newFile);
 
-    // Nor may a picture.
-    if (!command.svgFile.empty() && sameAsGrid(command.grid, command.svgFile))
-        return usage(err, "the picture's file must not be the grid");
+    // Nor may a picture, nor may it stand in for the grid a run would write.
+    if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
+        (sameAsGrid(command.grid, command.svgFile) ||
+         sameAsGrid(check.prepared.newFile, command.svgFile) ||
+         sameDestination(check.prepared.newFile, command.svgFile)))
+        return usage(err, "the picture's file must be neither the grid nor the new grid");
 
     // Emptying the log must never cost a grid either.
     const bool ownLog = !command.logFile.empty();
@@ -195,7 +200,7 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     GridFileInfo parent{};
     int code = nameOpenGrid(command.grid, &parent);
     if (code != kSuccess)
-        return refuse(err, messages, code);
+        return refuse(err, messages, code, command.grid);
     CHeaderRelease release(&parent);
     ReadGridFileHeader(parent.szFileName, parent.szFileType, &parent, &code);
     if (isGtgType(parent.szFileType)) {
@@ -207,23 +212,23 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
                 std::fprintf(err, "tessel-cli: warning: %s: %s\n", command.grid.c_str(), warning.c_str());
     }
     if (code > 0)
-        return refuse(err, messages, code);
+        return refuse(err, messages, code, command.grid);
     // As the dialog refuses it on opening: nothing to cut from.
     if (!hasTopLevelSubGrid(parent))
-        return refuse(err, messages, kGridHasErrors);
-    if (code == kObsoleteFormat)
+        return refuse(err, messages, kGridHasErrors, command.grid);
+    if (code == kObsoleteFormat && !command.quiet)
         std::fprintf(err, "tessel-cli: warning: %s\n",
                      obsoleteFormatText(agenciesAddress()).c_str());
 
     // Refused rather than cut short: 16 for the path, 10 for the extension, 17 for a device.
     GridFileInfo newGrid{};
     if (int named = nameNewGrid(newFile, &newGrid); named != kSuccess)
-        return refuse(err, messages, named);
+        return refuse(err, messages, named, newFile);
     // Checked as typed too: "/dev/stdout" must not become a new "/dev/stdout.gsb".
     if (int path = checkOutputPath(command.newGrid); path != kSuccess)
-        return refuse(err, messages, path);
+        return refuse(err, messages, path, command.newGrid);
     if (int path = checkOutputPath(newGrid.szFileName); path != kSuccess)
-        return refuse(err, messages, path);
+        return refuse(err, messages, path, newGrid.szFileName);
     ExtractOptions options(check.prepared.signs);
     options.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     options.secondsHeader = command.secondsHeader;
@@ -286,7 +291,11 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     const OutcomeLines lines = outcomeLines(messages, result, engineDetail);
     bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
     logged = std::fclose(log) == 0 && logged;
-    std::fputs(lines.shown.c_str(), result == kSuccess ? out : err);
+    // -q: errors only. A failed run's lines start with the file they are about.
+    if (result != kSuccess)
+        reportFailure(err, newGrid.szFileName, lines.shown);
+    else if (!command.quiet)
+        std::fputs(lines.shown.c_str(), out);
 
     if (!logged && ownLog) {
         std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",

@@ -103,7 +103,11 @@ void JsonWriter::beginArray(std::string_view name) {
 }
 
 void JsonWriter::element(const Json& value) {
-    m_write((m_elements++ == 0 ? "\n    " : ",\n    ") + objectLines(value, "    "));
+    m_write(elementText(value, m_elements++));
+}
+
+std::string JsonWriter::elementText(const Json& value, std::size_t index) {
+    return (index == 0 ? "\n    " : ",\n    ") + objectLines(value, "    ");
 }
 
 void JsonWriter::endArray() {

@@ -19,6 +19,7 @@ tests=(
   clang libclang-rt-14-dev
   time bsdutils
   g++-mingw-w64-x86-64-posix wine64 nsis libz-mingw-w64-dev
+  python3-jsonschema
   help2man desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot lintian file
 )
 

@@ -151,7 +151,7 @@ TEST_F(DryRunRefusals, OptionsOutOfPlace) {
     for (const Refused& r : {Refused{{"--json"}, "--json goes with --dry-run"},
                              Refused{{"--svg", path("a.svg")}, "--svg goes with --dry-run"},
                              Refused{{"--dry-run", "--log", path("x.log")}, "give no --log"},
-                             Refused{{"--dry-run", "--svg", m_grid}, "must not be the grid"}}) {
+                             Refused{{"--dry-run", "--svg", m_grid}, "must be neither the grid nor"}}) {
         std::vector<std::string> args = base;
         args.insert(args.end(), r.extra.begin(), r.extra.end());
         const CliRun run = runCli(args);

@@ -147,7 +147,8 @@ TEST_F(MidRun, InputRewrittenInPlaceEndsInCode8) {
     signalCli(process, SIGCONT);
     const CliRun run = finishCli(process);
     EXPECT_EQ(run.status, kBinaryShiftReadFailed) << run.out << run.err;
-    EXPECT_EQ(run.err, "The grid shifts could not be read from the specified Binary file.\n"
+    EXPECT_EQ(run.err, "tessel-cli: " + m_newGrid.string() + ": "
+                       "The grid shifts could not be read from the specified Binary file.\n"
                        "Grid extraction aborted.\n"
                        "An earlier file of that name is unchanged.\n");
     expectEarlierIntact();
