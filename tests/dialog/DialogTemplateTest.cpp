@@ -281,15 +281,15 @@ private slots:
     }
 
     void stringTable() {
-        QCOMPARE(stringResource(kIdBrowse), QStringLiteral("Opens an existing distortion grid"));
-        QCOMPARE(stringResource(kIdRadius),
+        QCOMPARE(QString::fromStdString(stringResource(kIdBrowse)), QStringLiteral("Opens an existing distortion grid"));
+        QCOMPARE(QString::fromStdString(stringResource(kIdRadius)),
                  QStringLiteral("Distance from known location to limits of new grid"));
-        QCOMPARE(stringResource(kStringStatusPane0), QString(17, QLatin1Char(' ')));
-        QCOMPARE(stringResource(kStringStatusPane1), QString(7, QLatin1Char(' ')));
+        QCOMPARE(QString::fromStdString(stringResource(kStringStatusPane0)), QString(17, QLatin1Char(' ')));
+        QCOMPARE(QString::fromStdString(stringResource(kStringStatusPane1)), QString(7, QLatin1Char(' ')));
         for (int id : kToolTipControls)
-            QVERIFY2(!stringResource(id).trimmed().isEmpty(), qPrintable(QString::number(id)));
-        QVERIFY(stringResource(kIdExit).isEmpty());
-        QVERIFY(stringResource(kIdHelp).isEmpty());
+            QVERIFY2(!QString::fromStdString(stringResource(id)).trimmed().isEmpty(), qPrintable(QString::number(id)));
+        QVERIFY(stringResource(kIdExit).empty());
+        QVERIFY(stringResource(kIdHelp).empty());
     }
 };
 

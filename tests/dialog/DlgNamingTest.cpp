@@ -109,7 +109,7 @@ private slots:
             QCOMPARE(r.folder, QStringLiteral("/old"));
             QCOMPARE(r.name, QStringLiteral("name.gsb"));
         }
-        QVERIFY(m_ui->dialog->m_strNewFile.isEmpty()); // Save As writes the edit only
+        QVERIFY(m_ui->dialog->Model().m_strNewFile.empty()); // Save As writes the edit only
     }
 
     void leavingTheName_data() {
@@ -128,7 +128,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, warned);
         m_ui->type(kIdNewFile, typed);
-        QCOMPARE(m_ui->dialog->m_strNewFile, typed);
+        QCOMPARE(QString::fromStdString(m_ui->dialog->Model().m_strNewFile), typed);
         QCOMPARE(m_ui->edit(kIdNewFile)->text(), typed); // accepted as typed in any case
         QCOMPARE(m_ui->services.boxes.size(), warned ? 1 : 0);
         if (warned) {
@@ -148,7 +148,7 @@ private slots:
         other.show();
         QApplication::setActiveWindow(&other);
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QCOMPARE(d.m_strNewFile, QStringLiteral("/grids/new.txt"));
+        QCOMPARE(QString::fromStdString(d.Model().m_strNewFile), QStringLiteral("/grids/new.txt"));
         QVERIFY(m_ui->services.boxes.isEmpty());
 
         QApplication::setActiveWindow(&d);

@@ -1,14 +1,14 @@
 // Template 102, the main dialog: every control in tab order with its place in dialog units,
-// and the string table (tooltips and status pane texts). The dialog builds its widgets from
-// this one table, so ids, texts and places live nowhere else.
+// and the string table (tooltips and status pane texts). Every view of the dialog builds its
+// controls from this one table, so ids, texts, places and tab order live nowhere else. No
+// toolkit here.
 #pragma once
 
 #include "ExtractRequest.h"
 
-#include <QString>
-
 #include <array>
 #include <span>
+#include <string>
 
 inline constexpr int kDialogTemplateId = 102;
 inline constexpr int kIconResourceId = 128;
@@ -103,8 +103,8 @@ std::span<const ControlTemplate> dialogTemplate();
 // The row of one control id, or nullptr.
 const ControlTemplate* findControlTemplate(int id);
 
-// The string table entry of an id, or empty text.
-QString stringResource(int id);
+// The string table entry of an id (UTF-8), or empty text.
+std::string stringResource(int id);
 
 // The 25 controls that carry a tooltip, in the order they are registered.
 inline constexpr std::array<int, 25> kToolTipControls = {

@@ -111,9 +111,9 @@ const ControlTemplate* findControlTemplate(int id) {
     return nullptr;
 }
 
-QString stringResource(int id) {
+std::string stringResource(int id) {
     auto it = stringTable().find(id);
-    return it == stringTable().end() ? QString() : QString::fromUtf8(it->second);
+    return it == stringTable().end() ? std::string() : std::string(it->second);
 }
 
 int editOfField(RequestField field) {
