@@ -207,6 +207,8 @@ void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDesc
     addValuesOption(app, kAccuracyUnitOption, 1, "arc-second|metre",
                     "the unit a .tif NEWGRID names for the accuracies (default arc-second): NTv2 "
                     "files differ, some give metres");
+    addFlagOption(app, "--force", command.force,
+                  "replace a write-protected earlier NEWGRID or log (keeping its mode)");
 }
 
 void addQuietOption(CLI::App& app, CliCommand& command, const char* description) {

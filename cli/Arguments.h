@@ -31,6 +31,7 @@ struct CliCommand {
     bool dryRun = false; // extract --dry-run: print the plan, write nothing
     std::string svgFile; // info --svg FILE, extract --dry-run --svg FILE: the picture
     bool quiet = false;  // -q: nothing on stderr but errors, no success line
+    bool force = false;  // --force: a write-protected earlier NEWGRID or log is replaced
     std::string helpCommand; // CommandHelp: the command whose help is asked for
     // A .tif NEWGRID: --source-crs/--target-crs EPSG:NNNN (0 without), --copyright TEXT,
     // --area-of-use TEXT, --no-accuracy, --accuracy-unit metre.

@@ -59,11 +59,6 @@ private:
     GridFileInfo* m_pGrid;
 };
 
-// The log refused like a new name: the same text in any case, or the same file.
-bool sameAsGrid(const std::string& grid, const std::string& name) {
-    return sameTextIgnoringCase(grid, name) || sameFile(grid, name);
-}
-
 // An empty text named by the option it came from.
 std::string emptyReason(RequestField field) {
     switch (field) {
@@ -174,26 +169,39 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         return usage(err, "--byte-order big is for a binary NEWGRID, not " +
                               check.prepared.newFile);
 
-    // Nor may a picture, nor may it stand in for the grid a run would write.
+    // Nor may a picture, nor the log: never over either grid, in any spelling.
+    auto namesAGrid = [&](const std::string& side) {
+        return namesOneFile(command.grid, side) || namesOneFile(command.newGrid, side) ||
+               namesOneFile(check.prepared.newFile, side);
+    };
     if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
-        (sameAsGrid(command.grid, command.svgFile) ||
-         sameAsGrid(check.prepared.newFile, command.svgFile) ||
-         sameDestination(check.prepared.newFile, command.svgFile)))
+        namesAGrid(command.svgFile))
         return usage(err, "the picture's file must be neither the grid nor the new grid");
-
-    // Emptying the log must never cost a grid either.
     const bool ownLog = !command.logFile.empty();
-    if (ownLog && (sameAsGrid(command.grid, command.logFile) ||
-                   sameAsGrid(check.prepared.newFile, command.logFile) ||
-                   sameDestination(check.prepared.newFile, command.logFile)))
+    if (ownLog && namesAGrid(command.logFile))
         return usage(err, "the log file must be neither the grid nor the new grid");
     // Opening a pipe blocks until somebody reads it, and a device takes no file whole.
-    if (ownLog && checkOutputPath(command.logFile) != kSuccess) {
-        std::fprintf(err,
-                     "tessel-cli: the log file %s is not a regular file: devices, pipes and "
-                     "folders are refused\n",
-                     command.logFile.c_str());
-        return kLogNotCreated;
+    if (ownLog) {
+        const int path = checkOutputPath(command.logFile);
+        if (path == kOutputNotRegular) {
+            std::fprintf(err,
+                         "tessel-cli: the log file %s is not a regular file: devices, pipes "
+                         "and folders are refused\n",
+                         command.logFile.c_str());
+            return kLogNotCreated;
+        }
+        if (path == kOutputPathTooLong) {
+            std::fprintf(err, "tessel-cli: the log file %s: %s", command.logFile.c_str(),
+                         messages[path]);
+            return kLogNotCreated;
+        }
+        if (checkReplaceable(command.logFile, command.force) != kSuccess) {
+            std::fprintf(err,
+                         "tessel-cli: the log file %s is write-protected: --force replaces "
+                         "it\n",
+                         command.logFile.c_str());
+            return kLogNotCreated;
+        }
     }
 
     // The open grid's header, read again as before every extraction.
@@ -229,6 +237,11 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         return refuse(err, messages, path, command.newGrid);
     if (int path = checkOutputPath(newGrid.szFileName); path != kSuccess)
         return refuse(err, messages, path, newGrid.szFileName);
+    if (int kept = checkReplaceable(newGrid.szFileName, command.force); kept != kSuccess) {
+        refuse(err, messages, kept, newGrid.szFileName);
+        std::fputs("tessel-cli: --force replaces it, keeping its mode\n", err);
+        return kept;
+    }
     ExtractOptions options(check.prepared.signs);
     options.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     options.secondsHeader = command.secondsHeader;
@@ -239,12 +252,23 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     options.gtg.areaOfUse = command.areaOfUse;
     options.gtg.accuracies = !command.noAccuracy;
     options.gtg.accuracyUnit = command.accuracyMetre ? AccuracyUnit::Metre : AccuracyUnit::ArcSecond;
+    options.replaceProtected = command.force;
 
     if (command.dryRun)
         return printDryRun(command, check.prepared, parent, options, out, err, messages);
 
-    // The log is emptied only once nothing stands in the way of the run.
-    std::FILE* log = openUtf8File(ownLog ? command.logFile : kNullDevice, "wb");
+    // The log is written beside its name and put in place whole when the run ends, failed or
+    // not: a run killed on its way leaves the earlier log as it was.
+    removeTemporaryFileOnInterrupt();
+    CReplacingFile logFile;
+    std::FILE* log = nullptr;
+    if (ownLog) {
+        errno = 0;
+        if (logFile.Open(command.logFile, command.force) == kSuccess)
+            log = logFile.Stream();
+    } else {
+        log = openUtf8File(kNullDevice, "wb");
+    }
     if (log == nullptr) {
         std::fprintf(err, "tessel-cli: the log file %s could not be opened for writing: %s\n",
                      command.logFile.c_str(), std::strerror(errno));
@@ -253,7 +277,6 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
 
     int result = kSuccess;
     std::string engineDetail;
-    removeTemporaryFileOnInterrupt();
     {
         CGridEngine engine;
         CProgressBar bar(err, !command.quiet && isTerminal(err));
@@ -280,7 +303,8 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         } catch (const std::system_error& e) {
             // No worker, so nothing ran and nothing waits for a flag no one would clear.
             std::fprintf(err, "tessel-cli: the extraction could not be started: %s\n", e.what());
-            std::fclose(log);
+            if (!ownLog)
+                std::fclose(log); // an own log's temporary file goes with logFile
             return kNoWorker;
         }
         bar.Finish();
@@ -290,7 +314,12 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     // The outcome, as the dialog reports and logs it.
     const OutcomeLines lines = outcomeLines(messages, result, engineDetail);
     bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
-    logged = std::fclose(log) == 0 && logged;
+    if (ownLog && logged)
+        logged = logFile.Commit() == kSuccess;
+    else if (ownLog)
+        logFile.Discard(); // a log cut short never replaces a whole one
+    else
+        logged = std::fclose(log) == 0 && logged;
     // -q: errors only. A failed run's lines start with the file they are about.
     if (result != kSuccess)
         reportFailure(err, newGrid.szFileName, lines.shown);

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -170,6 +171,45 @@ protected:
     }
 };
 
+// The style's own look with a focus frame drawn over every button, radio button and closed
+// combo that has the focus: some styles show none on the default button or a drop-down list,
+// and a keyboard user must see where the focus is at every Tab stop.
+class CFocusStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if ((element == CE_PushButton || element == CE_RadioButton) &&
+            (option->state & State_HasFocus))
+            drawFocus(option->rect.adjusted(2, 2, -3, -3), option, painter);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ComboBox && (option->state & State_HasFocus))
+            drawFocus(option->rect.adjusted(2, 2, -3, -3), option, painter);
+    }
+
+private:
+    static void drawFocus(const QRect& rect, const QStyleOption* option, QPainter* painter) {
+        painter->save();
+        QPen pen(option->palette.color(QPalette::Highlight), 1, Qt::DashLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect);
+        painter->restore();
+    }
+};
+
+QStyle* focusStyle() {
+    static CFocusStyle* style = [] {
+        auto* made = new CFocusStyle;
+        made->setParent(qApp); // lives as long as the application
+        return made;
+    }();
+    return style;
+}
+
 QWidget* createControl(const ControlTemplate& row, QWidget* parent) {
     const QString text = QString::fromUtf8(row.text);
     QWidget* widget = nullptr;
@@ -223,6 +263,9 @@ QWidget* createControl(const ControlTemplate& row, QWidget* parent) {
 
     if (row.kind != ControlKind::GroupBox && row.kind != ControlKind::Label)
         widget->setFocusPolicy((row.styles & kStyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+    if (row.kind == ControlKind::Button || row.kind == ControlKind::DefaultButton ||
+        row.kind == ControlKind::Radio || row.kind == ControlKind::Combo)
+        widget->setStyle(focusStyle());
     widget->setObjectName(QStringLiteral("control%1").arg(row.id));
     return widget;
 }

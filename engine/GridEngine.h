@@ -38,6 +38,9 @@ struct ExtractOptions {
     // promotion), whatever the limits; the writer then copies the grid into the new encoding.
     bool wholeGrid = false;
     GtgWriteOptions gtg; // for a .tif new grid
+    // An earlier file under the new name that is write-protected is replaced (keeping its
+    // mode) instead of refused with 21.
+    bool replaceProtected = false;
 };
 
 // Where a kept sub-grid's window lies inside its input sub-grid.
@@ -144,4 +147,5 @@ private:
     mutable std::mutex m_lockProgress;
     std::string m_strFailureDetail; // the worker's own until the run has ended
     GtgWriteOptions m_gtgOptions;   // of the run under way
+    bool m_bReplaceProtected = false; // from the options of the run under way
 };

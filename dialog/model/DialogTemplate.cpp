@@ -37,8 +37,9 @@ constexpr ControlTemplate kTemplate[] = {
     {kIdNewFile, K::Edit, "", 10, 157, 149, 12, TYPED},
     {kIdSaveAs, K::Button, "&Save As", 162, 156, 49, 14, TAB},
     {kIdNewLimitsGroup, K::GroupBox, "New Grid Limits", 10, 173, 201, 78, GRP},
-    {kIdNsewRadio, K::Radio, "N, S, E, W  Limits", 24, 187, 71, 9, GRP},
-    {kIdLocationRadio, K::Radio, "Location and Radius", 109, 187, 86, 9, kStyleNone},
+    // Both radios are tab stops with a mnemonic: the mode is chosen from the keyboard too.
+    {kIdNsewRadio, K::Radio, "N, S, E, W  &Limits", 24, 187, 71, 9, GRP | TAB},
+    {kIdLocationRadio, K::Radio, "L&ocation and Radius", 109, 187, 86, 9, TAB},
     {kIdAdoptLimitsLabel, K::Label, "Adopt Limits from:", 24, 200, 60, 8, GRP},
     {kIdAdoptLimits, K::Combo, "", 24, 209, 62, 51, LIST},
     {kIdNewNorthLabel, K::Label, "N Latitude:", 109, 200, 43, 8, GRP},

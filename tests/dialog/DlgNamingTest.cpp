@@ -43,10 +43,11 @@ private slots:
                                         << "/grids"
                                         << "new.GSB"
                                         << "GSB" << 2;
+        // The extension is the last name's own: none here, so ".gsb" as for "/grids/new".
         QTest::newRow("point in a folder") << "/my.grids/new"
                                            << "/my.grids"
                                            << "new"
-                                           << "grids/new" << 2;
+                                           << "gsb" << 1;
     }
     void saveAsProposal() {
         QFETCH(QString, text);
@@ -122,7 +123,7 @@ private slots:
         QTest::newRow("upper-case GSB") << "/grids/new.GSB" << true;
         QTest::newRow("mixed-case Asc") << "/grids/new.Asc" << true;
         QTest::newRow("txt") << "/grids/new.txt" << true;
-        QTest::newRow("point in a folder") << "/my.grids/new" << true;
+        QTest::newRow("point in a folder") << "/my.grids/new" << false;
     }
     void leavingTheName() {
         QFETCH(QString, typed);

@@ -1,6 +1,5 @@
 #include "ShiftText.h"
 
-#include "GridRecords.h"
 
 #include <bit>
 #include <charconv>

@@ -1,6 +1,6 @@
 // The release check's walk over a binary grid (.gsb): current layout in either byte order, or
 // the obsolete Australian layout, whose four integer records are 12 bytes (no pad after the
-// int32). Layout of the records: see geodesy/BinaryHeader.cpp.
+// int32). Layout of the records: see ntv2/Layout.h.
 //
 // Each header record is taken at its fixed place whatever its keyword says, with a finding
 // when the keyword is not the one that belongs there. Where a sub-grid's shift records end
@@ -11,6 +11,7 @@
 #include "FilePosition.h"
 #include "GridGeometry.h"
 #include "HeaderFields.h"
+#include "RecordCursor.h"
 #include "ByteOrder.h"
 
 #include <algorithm>
@@ -21,23 +22,7 @@
 #include <vector>
 
 namespace {
-constexpr int kRecordSize = 16;
-constexpr int kValueOffset = 8;
-constexpr int kPaddedIntegerRecord = 16;
-constexpr int kUnpaddedIntegerRecord = 12;
-constexpr int kShiftRecordSize = 16;
-constexpr int kOverviewIntegers = 3; // NUM_OREC, NUM_SREC, NUM_FILE
-constexpr int kSubGridIntegers = 1;  // GS_COUNT
-constexpr int kMaxHeaderBlock = kOverviewRecords * kRecordSize;
-constexpr double kEndValue = 3.33e32;
 constexpr int kMaxSubGrids = 1000000; // far beyond any grid; ends a walk through garbage
-
-constexpr int overviewSize(int integerRecord) {
-    return kOverviewIntegers * integerRecord + (kOverviewRecords - kOverviewIntegers) * kRecordSize;
-}
-constexpr int subGridHeaderSize(int integerRecord) {
-    return kSubGridIntegers * integerRecord + (kSubGridRecords - kSubGridIntegers) * kRecordSize;
-}
 
 // The keyword bytes as a reader of the report sees them.
 std::string keywordText(const unsigned char* bytes) {
@@ -101,7 +86,6 @@ public:
     void run();
 
 private:
-    std::uint32_t u32(const unsigned char* p) const { return getUint32(p, m_order); }
     double real(const unsigned char* p) const { return getDouble(p, m_order); }
     float single(const unsigned char* p) const { return getFloat(p, m_order); }
 
@@ -112,8 +96,8 @@ private:
     void checkRecords(int index, std::int64_t start, std::int64_t records, std::int64_t columns);
     void checkEnd(int subGridsRead);
 
-    // Takes the record at `at` of a header block: a finding when its keyword is not keyword.
-    const unsigned char* take(const unsigned char* block, int& at, int size, const Keyword& keyword,
+    // Takes the next record of a header block: a finding when its keyword is not keyword.
+    const unsigned char* take(CRecordCursor& records, bool integer, const Keyword& keyword,
                               int index, const char* name);
 
     std::int64_t m_length;
@@ -121,7 +105,7 @@ private:
     CReadWindow m_window;
     std::vector<float> m_values; // the block's shift values, decoded
     ByteOrder m_order = ByteOrder::Little;
-    int m_integerRecord = kPaddedIntegerRecord;
+    BinaryLayout m_layout;
     std::int64_t m_position = 0; // of the next header record
     bool m_cutShort = false;     // the file ends inside a sub-grid
 };
@@ -132,10 +116,10 @@ bool CBinaryWalk::keywordAt(std::int64_t offset, const Keyword& keyword) {
            isBinaryKeyword(bytes, keyword);
 }
 
-const unsigned char* CBinaryWalk::take(const unsigned char* block, int& at, int size,
+const unsigned char* CBinaryWalk::take(CRecordCursor& records, bool integer,
                                        const Keyword& keyword, int index, const char* name) {
-    const unsigned char* record = block + at;
-    at += size;
+    const int at = records.offset();
+    const unsigned char* record = records.next(integer);
     if (isBinaryKeyword(record, keyword)) {
         std::size_t used = 0;
         startsWithKeyword(std::string_view(reinterpret_cast<const char*>(record), kKeywordSize),
@@ -149,16 +133,16 @@ const unsigned char* CBinaryWalk::take(const unsigned char* block, int& at, int 
     } else {
         addFinding(m_report, FindingSeverity::Error, index, keyword.name,
                    formatText("the record at byte %lld has the keyword \"",
-                              static_cast<long long>(record - block + m_position)) +
+                              static_cast<long long>(at + m_position)) +
                        keywordText(record) + "\" where " + std::string(keyword.name) + " belongs",
                    name);
     }
-    return record + kValueOffset;
+    return record;
 }
 
 bool CBinaryWalk::readOverview() {
     std::array<unsigned char, kMaxHeaderBlock> block{};
-    const int size = overviewSize(m_integerRecord);
+    const int size = overviewSize(m_layout.integerRecord);
     if (m_length < size || !m_window.read(0, block.data(), static_cast<std::size_t>(size))) {
         addFinding(m_report, FindingSeverity::Error, -1, "NUM_OREC",
                    formatText("the file ends inside the overview header (%lld of %d bytes)",
@@ -166,15 +150,12 @@ bool CBinaryWalk::readOverview() {
         return false;
     }
     GridFileInfo& o = m_report.overview;
-    int at = 0;
-    auto integer = [&](const Keyword& k) {
-        return static_cast<std::int32_t>(u32(take(block.data(), at, m_integerRecord, k, -1, nullptr)));
-    };
+    CRecordCursor records(block.data(), m_layout);
+    auto integer = [&](const Keyword& k) { return records.integer(take(records, true, k, -1, nullptr)); };
     auto text = [&](const Keyword& k, char* field) {
-        holdText(field, reinterpret_cast<const char*>(take(block.data(), at, kRecordSize, k, -1, nullptr)),
-                 kTextSize);
+        CRecordCursor::text(take(records, false, k, -1, nullptr), field);
     };
-    auto number = [&](const Keyword& k) { return real(take(block.data(), at, kRecordSize, k, -1, nullptr)); };
+    auto number = [&](const Keyword& k) { return records.real(take(records, false, k, -1, nullptr)); };
     o.NUM_OREC = integer(kw::numOrec);
     o.NUM_SREC = integer(kw::numSrec);
     o.NUM_FILE = integer(kw::numFile);
@@ -192,12 +173,12 @@ bool CBinaryWalk::readOverview() {
 
 bool CBinaryWalk::readSubGrid(int index) {
     std::array<unsigned char, kMaxHeaderBlock> block{};
-    const int size = subGridHeaderSize(m_integerRecord);
+    const int size = subGridHeaderSize(m_layout.integerRecord);
     const std::int64_t left = m_length - m_position;
     SubGridInfo g{};
     if (left < size || !m_window.read(m_position, block.data(), static_cast<std::size_t>(size))) {
         if (left >= kRecordSize && m_window.read(m_position, block.data(), kRecordSize))
-            holdText(g.SUB_NAME, reinterpret_cast<const char*>(block.data() + kValueOffset), kTextSize);
+            CRecordCursor::text(block.data(), g.SUB_NAME);
         addFinding(m_report, FindingSeverity::Error, index, "GS_COUNT",
                    formatText("the file ends inside the sub-grid's header (%lld of %d bytes)",
                               static_cast<long long>(left), size),
@@ -205,14 +186,13 @@ bool CBinaryWalk::readSubGrid(int index) {
         m_cutShort = true;
         return false;
     }
-    holdText(g.SUB_NAME, reinterpret_cast<const char*>(block.data() + kValueOffset), kTextSize);
-    int at = 0;
+    CRecordCursor::text(block.data(), g.SUB_NAME);
+    CRecordCursor header(block.data(), m_layout);
     auto text = [&](const Keyword& k, char* field) {
-        holdText(field, reinterpret_cast<const char*>(take(block.data(), at, kRecordSize, k, index, g.SUB_NAME)),
-                 kTextSize);
+        CRecordCursor::text(take(header, false, k, index, g.SUB_NAME), field);
     };
     auto number = [&](const Keyword& k) {
-        return real(take(block.data(), at, kRecordSize, k, index, g.SUB_NAME));
+        return header.real(take(header, false, k, index, g.SUB_NAME));
     };
     text(kw::subName, g.SUB_NAME);
     text(kw::parent, g.PARENT);
@@ -224,8 +204,7 @@ bool CBinaryWalk::readSubGrid(int index) {
     g.W_LONG = number(kw::wLong);
     g.LAT_INC = number(kw::latInc);
     g.LONG_INC = number(kw::longInc);
-    g.GS_COUNT = static_cast<std::int32_t>(
-        u32(take(block.data(), at, m_integerRecord, kw::gsCount, index, g.SUB_NAME)));
+    g.GS_COUNT = header.integer(take(header, true, kw::gsCount, index, g.SUB_NAME));
     const double unit = secondsPerAngleUnit(m_report.overview.GS_TYPE);
     for (double* angle : {&g.S_LAT, &g.N_LAT, &g.E_LONG, &g.W_LONG, &g.LAT_INC, &g.LONG_INC})
         *angle *= unit;
@@ -344,20 +323,17 @@ void CBinaryWalk::checkEnd(int subGridsRead) {
 }
 
 void CBinaryWalk::run() {
-    unsigned char probe[kPaddedIntegerRecord + kKeywordSize] = {};
-    const bool probed = m_length >= kKeywordSize + 4 &&
-                        m_window.read(0, probe, static_cast<std::size_t>(std::min<std::int64_t>(m_length, sizeof probe)));
+    unsigned char probe[kProbeSize] = {};
+    const std::size_t probeSize = static_cast<std::size_t>(std::min<std::int64_t>(m_length, sizeof probe));
+    const bool probed = m_length >= kKeywordSize + 4 && m_window.read(0, probe, probeSize);
     if (!probed || !isBinaryKeyword(probe, kw::numOrec)) {
         addFinding(m_report, FindingSeverity::Error, -1, "NUM_OREC",
                    "the file does not begin with a NUM_OREC record: it is no NTv2 binary grid");
         return;
     }
-    // As PROJ and GDAL decide: big-endian when NUM_OREC reads 11 only that way.
-    if (getUint32(probe + kValueOffset, ByteOrder::Little) != kOverviewRecords &&
-        getUint32(probe + kValueOffset, ByteOrder::Big) == kOverviewRecords)
-        m_order = ByteOrder::Big;
-    const bool obsolete = isBinaryKeyword(probe + kUnpaddedIntegerRecord, kw::numSrec);
-    m_integerRecord = obsolete ? kUnpaddedIntegerRecord : kPaddedIntegerRecord;
+    probeBinaryLayout(probe, probeSize, m_layout);
+    m_order = m_layout.order;
+    const bool obsolete = m_layout.obsolete;
     m_report.bigEndian = m_order == ByteOrder::Big;
     m_report.overview.byteOrder = m_order;
     if (obsolete && m_order == ByteOrder::Big)

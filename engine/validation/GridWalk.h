@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GridValidator.h"
+#include "HeaderFields.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,9 @@ std::string trimmedText(const char* held);
 // table when it holds that entry, else from name), or about the file when index is -1.
 void addFinding(ValidationReport& report, FindingSeverity severity, int index,
                 std::string_view field, std::string message, const char* name = nullptr);
+
+// The field of an overlap between siblings.
+inline constexpr const char* kOverlapField = "S_LAT/N_LAT/E_LONG/W_LONG";
 
 // Printf-style text for findings.
 std::string formatText(const char* pattern, ...)
@@ -76,11 +80,10 @@ private:
 // tree (parents, cycles, nesting, siblings, names).
 void checkOverviewFields(ValidationReport& report);
 void checkSubGridFields(ValidationReport& report, int index);
+// An ASCII grid in DEGREES or RADIANS whose interval, in seconds, is no round value: its six
+// decimals may have moved the far nodes from where the grid's maker had them (a warning).
+void checkAsciiAngleDecimals(ValidationReport& report, int index);
 void checkSubGridTree(ValidationReport& report);
-
-// Nodes along one side of a sub-grid (angles in seconds, the header's unit in unitSeconds),
-// or -1 when the span is not a whole number of intervals.
-std::int64_t nodesAlong(double span, double interval, double unitSeconds);
 
 // The walks: read the whole file from its start, filling the report.
 void walkBinaryGrid(std::FILE* file, std::int64_t length, ValidationReport& report);

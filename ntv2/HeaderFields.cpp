@@ -12,9 +12,8 @@ namespace {
 constexpr double kMaxAxisMetres = 1e12;
 constexpr double kMaxAngleSeconds = 360.0 * kSecondsPerDegree;
 
-// Nodes along one side, or -1 when the span is not a whole number of intervals. Counted with
-// the engine's own rule, so that the engine never reads a sub-grid with another number of
-// rows or columns than this check accepted (which would shift every row of its window).
+} // namespace
+
 std::int64_t nodesAlong(double span, double interval, double unit) {
     const std::int64_t steps = wholeSteps(span, interval, unit);
     if (steps < 0)
@@ -24,7 +23,40 @@ std::int64_t nodesAlong(double span, double interval, double unit) {
         return -1;
     return steps + 1;
 }
-} // namespace
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool recordValue(std::string_view line, const Keyword& keyword, std::string_view& value) {
+    std::size_t used = 0;
+    if (!startsWithKeyword(line, keyword, &used))
+        return false;
+    std::string_view rest = line.substr(used);
+    if (used < kKeywordSize && !rest.empty() && !isBlank(rest.front()))
+        return false;
+    value = trimmed(rest);
+    return true;
+}
+
+bool probeBinaryLayout(const unsigned char* bytes, std::size_t count, BinaryLayout& layout) {
+    layout = BinaryLayout{};
+    if (count < std::size_t(kValueOffset + 4) || !isBinaryKeyword(bytes, kw::numOrec))
+        return false;
+    const bool little = getUint32(bytes + kValueOffset, ByteOrder::Little) == kOverviewRecords;
+    const bool big = getUint32(bytes + kValueOffset, ByteOrder::Big) == kOverviewRecords;
+    if (!little && big)
+        layout.order = ByteOrder::Big;
+    // In the obsolete layout the second keyword follows the first value directly.
+    layout.obsolete = count >= std::size_t(kUnpaddedIntegerRecord + kKeywordSize) &&
+                      isBinaryKeyword(bytes + kUnpaddedIntegerRecord, kw::numSrec);
+    layout.integerRecord = layout.obsolete ? kUnpaddedIntegerRecord : kPaddedIntegerRecord;
+    return little || big;
+}
 
 bool startsWithKeyword(std::string_view text, const Keyword& keyword, std::size_t* used) {
     for (std::string_view name : {keyword.name, keyword.alias}) {
@@ -51,16 +83,21 @@ bool isBinaryKeyword(const unsigned char* bytes, const Keyword& keyword) {
 
 void holdText(char* field, const char* bytes, std::size_t count) {
     std::memset(field, ' ', kTextSize);
-    for (std::size_t i = 0; i < count && i < kTextSize && bytes[i] != '\0'; ++i)
-        field[i] = bytes[i];
+    std::memcpy(field, bytes, count < std::size_t(kTextSize) ? count : std::size_t(kTextSize));
+    for (int i = kTextSize - 1; i >= 0 && (field[i] == '\0' || field[i] == ' '); --i)
+        field[i] = ' ';
     field[kTextSize] = '\0';
 }
 
 bool isPlainText(const char* field) {
     for (int i = 0; i < kTextSize; ++i)
-        if (static_cast<unsigned char>(field[i]) < ' ' || field[i] == '\x7f')
+        if ((static_cast<unsigned char>(field[i]) < ' ' && field[i] != '\0') || field[i] == '\x7f')
             return false;
     return true;
+}
+
+bool hasInnerNul(const char* field) {
+    return std::memchr(field, '\0', kTextSize) != nullptr;
 }
 
 void copyOverview(GridFileInfo& to, const GridFileInfo& from) {
@@ -97,6 +134,10 @@ int finishSubGrid(SubGridInfo& grid, const char* gsType) {
     // PARENT: a sub-grid of either name would be cut and written wrongly.
     if (sameName(grid.SUB_NAME, kDroppedName) || sameName(grid.SUB_NAME, kTopLevelParent))
         return kReservedSubGridName;
+    // A name with a NUL inside is two names to a reader that stops at the NUL: a PARENT would
+    // find the wrong sub-grid, and a copy would rename it.
+    if (hasInnerNul(grid.SUB_NAME) || hasInnerNul(grid.PARENT))
+        return kGridHasErrors;
     const double unit = secondsPerAngleUnit(gsType);
     for (double* angle :
          {&grid.S_LAT, &grid.N_LAT, &grid.E_LONG, &grid.W_LONG, &grid.LAT_INC, &grid.LONG_INC}) {

@@ -4,10 +4,9 @@
 #include "GridValidator.h"
 #include "Utf8Path.h"
 
-#include "Geodesy.h"
+#include "GridFile.h"
 #include "GridWalk.h"
 #include "HeaderFields.h"
-#include "PathNames.h"
 #include "ResultCodes.h"
 #include "TextCompare.h"
 
@@ -20,6 +19,12 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// The extension without its point, as the header reader's callers take it.
+std::string extensionOf(const std::string& path) {
+    auto at = path.rfind('.');
+    return at == std::string::npos ? std::string() : path.substr(at + 1);
+}
+
 // What the first bytes show: a binary grid's NUM_OREC is followed by its int32 (bytes below
 // a blank), an ASCII one's by blanks and digits.
 bool looksBinary(std::FILE* file) {
@@ -31,10 +36,8 @@ bool looksBinary(std::FILE* file) {
 
 // The header reader's view of a grid the walk found sound.
 void crossCheck(const std::string& path, const std::string& type, ValidationReport& report) {
-    GridFileInfo info{};
-    int code = kInputNotOpened;
-    ReadGridFileHeader(path.c_str(), type.c_str(), &info, &code);
-    FreeGridFileHeader(&info);
+    ParsedHeader parsed;
+    const int code = readGridHeader(path, type, parsed);
     if (code > 0) {
         const char* message = resultMessage(code);
         std::string text = message != nullptr ? message : "";
@@ -48,7 +51,11 @@ void crossCheck(const std::string& path, const std::string& type, ValidationRepo
 } // namespace
 
 int validateGrid(const std::string& path, ValidationReport& report) {
-    report = ValidationReport{};
+    {
+        auto sink = std::move(report.onFinding);
+        report = ValidationReport{};
+        report.onFinding = std::move(sink);
+    }
     std::error_code error;
     if (!std::filesystem::is_regular_file(utf8Path(path), error))
         return kInputNotOpened;
@@ -83,5 +90,6 @@ int validateGrid(const std::string& path, ValidationReport& report) {
         walkAsciiGrid(file.get(), length, report);
     if (report.errors() == 0 && (binaryName || asciiName))
         crossCheck(path, type, report);
+    report.finishRepeats();
     return kSuccess;
 }

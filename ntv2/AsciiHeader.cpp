@@ -1,14 +1,4 @@
-// NTv2 ASCII header (.asc): the same records as the binary layout, one "KEYWORD value" per
-// line, as the engine writes them:
-//
-//   NUM_OREC 11
-//   GS_TYPE SECONDS
-//   MAJOR_F  6378160.000
-//   SUB_NAMEAUSTRALI
-//   S_LAT     162000.000000
-//   GS_COUNT 12345
-//    -0.123456  1.234567  0.010000  0.010000      <- shift lines, 40 characters + CR LF
-//   END      3.33e+032
+// The strict reader of the ASCII layout (see Layout.h).
 //
 // Header lines are read leniently, as other NTv2 tools write them: keywords in any case,
 // values after any run of blanks or tabs, trailing blanks, CR LF or LF. The shift lines are
@@ -26,39 +16,13 @@
 #include <limits>
 
 namespace {
-constexpr int kShiftLineSize = 42;     // "%10.6f" x 4, CR, LF
-constexpr int kShiftTextSize = 40;     // where CR must stand
 constexpr int kMaxHeaderLine = 256;    // far beyond any header line; stops a binary file early
 constexpr int kShortestHeaderLine = 6; // "S_LAT" and a line end: the least a record takes
-constexpr std::int64_t kSmallestSubGrid = kSubGridRecords * kShortestHeaderLine + kShiftLineSize;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// The value after a keyword. A keyword shorter than 8 characters must be followed by a blank
-// ("S_LAT   162000.0"); an 8-character one may run straight into its value ("SUB_NAMEAU").
-bool afterKeyword(std::string_view line, const Keyword& keyword, std::string_view& rest) {
-    std::size_t used = 0;
-    if (!startsWithKeyword(line, keyword, &used))
-        return false;
-    rest = line.substr(used);
-    if (used < kKeywordSize && !rest.empty() && !isBlank(rest.front()))
-        return false;
-    rest = trimmed(rest);
-    return true;
-}
-
+constexpr std::int64_t kSmallestSubGrid = kSubGridRecords * kShortestHeaderLine + kAsciiShiftLine;
+constexpr std::size_t kReadBlock = 64 * 1024; // a header's lines, not its shifts
 } // namespace
+
+CAsciiHeader::CAsciiHeader(std::FILE* file) : m_file(file), m_lines(file, kReadBlock) {}
 
 int CAsciiHeader::read(ParsedHeader& out) {
     m_length = fileLength(m_file);
@@ -69,7 +33,7 @@ int CAsciiHeader::read(ParsedHeader& out) {
     if (readAt(m_file, 0, mark.data(), mark.size()) &&
         std::string_view(mark.data(), mark.size()) == kByteOrderMark)
         m_position = mark.size();
-    if (!seekTo(m_file, m_position))
+    if (!m_lines.seek(m_position))
         return kGridCorrupt;
 
     if (!readOverview(out.overview))
@@ -114,56 +78,50 @@ bool CAsciiHeader::readSubGrid(SubGridInfo& grid, const char* gsType, bool last)
 }
 
 bool CAsciiHeader::checkShiftLines(const SubGridInfo& grid, bool last) {
-    const std::int64_t records = std::int64_t(grid.GS_COUNT) * kShiftLineSize;
+    const std::int64_t records = std::int64_t(grid.GS_COUNT) * std::int64_t(kAsciiShiftLine);
     if (m_length - grid.posAsciiStart < records)
         return fail(kGridCorrupt); // cut short inside this sub-grid's shift lines
     const std::int64_t next = grid.posAsciiStart + records;
-    if (!isShiftLine(grid.posAsciiStart) || !isShiftLine(next - kShiftLineSize))
+    if (!isShiftLine(grid.posAsciiStart) || !isShiftLine(next - std::int64_t(kAsciiShiftLine)))
         return fail(kGridHasErrors);
     // Where the records end, the next sub-grid or the end line must begin.
-    if (!seekTo(m_file, next))
+    if (!m_lines.seek(next))
         return fail(kGridCorrupt);
     m_position = next;
     if (!readLine())
         return fail(kGridCorrupt); // the END line is missing
     std::string_view rest;
-    if (!afterKeyword(m_line, last ? kw::end : kw::subName, rest))
+    if (!recordValue(m_line, last ? kw::end : kw::subName, rest))
         return fail(kGridHasErrors);
     m_position = next;
-    return seekTo(m_file, next) || fail(kGridCorrupt);
+    return m_lines.seek(next) || fail(kGridCorrupt);
 }
 
 bool CAsciiHeader::isShiftLine(std::int64_t offset) {
-    std::array<char, kShiftLineSize> line{};
-    if (!readAt(m_file, offset, line.data(), line.size()))
+    if (!m_lines.seek(offset))
         return false;
-    if (line[kShiftTextSize] != '\r' || line[kShiftTextSize + 1] != '\n')
-        return false;
-    return std::memchr(line.data(), '\n', kShiftTextSize) == nullptr &&
-           std::memchr(line.data(), '\r', kShiftTextSize) == nullptr;
+    const char* line = m_lines.peekFixed(kAsciiShiftLine);
+    return line != nullptr && std::memchr(line, '\n', kAsciiShiftText) == nullptr &&
+           std::memchr(line, '\r', kAsciiShiftText) == nullptr;
 }
 
 bool CAsciiHeader::readLine() {
-    m_line.clear();
-    int c = 0;
-    while ((c = std::getc(m_file)) != EOF) {
-        ++m_position;
-        if (c == '\n')
-            break;
-        // Control bytes or an endless line: not a text file (a binary grid named .asc).
-        if (m_line.size() >= kMaxHeaderLine || (c < ' ' && c != '\t' && c != '\r'))
-            return false;
-        m_line.push_back(static_cast<char>(c));
-    }
-    if (c == EOF && m_line.empty())
+    Line line;
+    // A CR before the LF counts: the line is what precedes the LF.
+    if (!m_lines.next(line) || line.tooLong ||
+        line.text.size() + (line.end == LineEnd::CrLf ? 1 : 0) > kMaxHeaderLine)
         return false;
-    if (!m_line.empty() && m_line.back() == '\r')
-        m_line.pop_back();
+    // Control bytes: not a text file (a binary grid named .asc).
+    for (char c : line.text)
+        if (static_cast<unsigned char>(c) < ' ' && c != '\t' && c != '\r')
+            return false;
+    m_line.assign(line.text);
+    m_position = m_lines.position();
     return true;
 }
 
 bool CAsciiHeader::value(const Keyword& keyword, std::string_view& text) {
-    if (!readLine() || !afterKeyword(m_line, keyword, text))
+    if (!readLine() || !recordValue(m_line, keyword, text))
         return fail(kGridCorrupt);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "GridWalk.h"
 
 #include "GridGeometry.h"
+#include "SubGridTree.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -50,6 +51,17 @@ std::string secondsText(double seconds) {
 void checkText(ValidationReport& report, int index, const char* field, const char* held) {
     for (int i = 0; i < kNameSize - 1; ++i) {
         const unsigned char c = static_cast<unsigned char>(held[i]);
+        if (c == 0) {
+            // Held texts end in blanks: this NUL stands inside the text.
+            const bool name = std::strcmp(field, "SUB_NAME") == 0 || std::strcmp(field, "PARENT") == 0;
+            addFinding(report, name ? FindingSeverity::Error : FindingSeverity::Warning, index, field,
+                       formatText("the text holds a NUL byte at its character %d: a reader that "
+                                  "stops there reads \"",
+                                  i + 1) +
+                           std::string(held, static_cast<std::size_t>(i)) + "\"" +
+                           (name ? ", and this tool refuses such a name" : ""));
+            return;
+        }
         if (c < ' ' || c == 0x7f) {
             addFinding(report, FindingSeverity::Error, index, field,
                        formatText("the text holds the control character 0x%02x", c));
@@ -83,28 +95,69 @@ void addFinding(ValidationReport& report, FindingSeverity severity, int index,
         finding.subGrid = trimmedText(name);
     finding.field = std::string(field);
     finding.message = std::move(message);
-    report.findings.push_back(std::move(finding));
+    report.add(std::move(finding));
 }
 
-int ValidationReport::errors() const {
-    int n = 0;
-    for (const ValidationFinding& f : findings)
-        n += f.severity == FindingSeverity::Error;
-    return n;
+std::string groupedCount(std::int64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
-int ValidationReport::warnings() const {
-    return static_cast<int>(findings.size()) - errors();
+bool ValidationReport::add(ValidationFinding finding) {
+    Repeats& r = m_repeats[{finding.subGridIndex, finding.field}];
+    (finding.severity == FindingSeverity::Error ? m_errors : m_warnings) += 1;
+    if (r.shown >= kMaxRepeats) {
+        if (r.more++ == 0) {
+            r.severity = finding.severity;
+            r.subGrid = finding.subGrid;
+        }
+        return false;
+    }
+    ++r.shown;
+    if (onFinding)
+        onFinding(finding);
+    else
+        findings.push_back(std::move(finding));
+    return true;
 }
 
-std::int64_t nodesAlong(double span, double interval, double unitSeconds) {
-    const std::int64_t steps = wholeSteps(span, interval, unitSeconds);
-    if (steps < 0)
-        return -1;
-    const double tolerance = latticeTolerance(span, interval, unitSeconds);
-    if (std::fabs(span - static_cast<double>(steps) * interval) > tolerance)
-        return -1;
-    return steps + 1;
+void ValidationReport::addMore(int index, const std::string& field, FindingSeverity severity,
+                               const std::string& subGrid, std::int64_t count) {
+    Repeats& r = m_repeats[{index, field}];
+    (severity == FindingSeverity::Error ? m_errors : m_warnings) += count;
+    if (r.more == 0) {
+        r.severity = severity;
+        r.subGrid = subGrid;
+    }
+    r.more += count;
+}
+
+void ValidationReport::finishRepeats() {
+    for (auto& [key, r] : m_repeats) {
+        if (r.more == 0)
+            continue;
+        ValidationFinding f;
+        f.severity = r.severity;
+        f.subGridIndex = key.first;
+        f.subGrid = r.subGrid;
+        f.field = key.second;
+        const std::string place = key.first < 0 ? std::string("the file")
+                                  : r.subGrid.empty() ? "sub-grid #" + std::to_string(key.first + 1)
+                                                      : r.subGrid;
+        f.message = "and " + groupedCount(r.more) +
+                    (key.second == kOverlapField ? " more overlaps of " + place
+                                                 : " more findings of " + key.second + " for " + place);
+        // Counted already when they were made.
+        if (onFinding)
+            onFinding(f);
+        else
+            findings.push_back(std::move(f));
+    }
 }
 
 void checkOverviewFields(ValidationReport& report) {
@@ -236,6 +289,35 @@ void checkSubGridFields(ValidationReport& report, int index) {
                               static_cast<long long>(rows * columns)));
 }
 
+void checkAsciiAngleDecimals(ValidationReport& report, int index) {
+    constexpr double kRound = 1000.0;             // a thousandth of a second
+    constexpr double kMetresPerSecond = 30.887;   // along a great circle of the mean earth
+    const double unit = secondsPerAngleUnit(report.overview.GS_TYPE);
+    if (unit <= 60.0)
+        return; // six decimals of a minute place a node within a millimetre
+    const SubGridInfo& g = report.subGrids[static_cast<std::size_t>(index)];
+    struct Axis {
+        const char* field;
+        double interval, span;
+    } axes[] = {{"LAT_INC", g.LAT_INC, g.N_LAT - g.S_LAT},
+                {"LONG_INC", g.LONG_INC, g.W_LONG - g.E_LONG}};
+    for (const Axis& a : axes) {
+        if (!(a.interval > 0.0) || !(a.span > 0.0))
+            continue;
+        const double steps = std::floor(a.span / a.interval + 0.5);
+        if (std::fabs(a.interval * kRound - std::round(a.interval * kRound)) < 1e-3 || steps < 2)
+            continue;
+        const double metres = steps * 0.5 * kSixDecimals * unit * kMetresPerSecond;
+        addFinding(report, FindingSeverity::Warning, index, a.field,
+                   formatText("%s is %.4f\" in seconds, no round value: six decimals of %s "
+                              "may have moved the far nodes by up to %.1f m (a binary grid or "
+                              "a SECONDS header keeps them)",
+                              a.field, a.interval, trimmedText(report.overview.GS_TYPE).c_str(),
+                              metres));
+        return; // one warning per sub-grid
+    }
+}
+
 void checkSubGridTree(ValidationReport& report) {
     const std::vector<SubGridInfo>& t = report.subGrids;
     const int count = static_cast<int>(t.size());
@@ -256,10 +338,7 @@ void checkSubGridTree(ValidationReport& report) {
                                   "apart",
                                   at->second + 1));
     }
-    auto parentOf = [&](int i) {
-        auto found = byName.find(std::string(t[i].PARENT, kNameSize));
-        return found == byName.end() ? -1 : found->second;
-    };
+    const SubGridTree tree = buildSubGridTree(t.data(), count);
 
     bool anyTopLevel = false;
     for (int i = 0; i < count; ++i) {
@@ -267,24 +346,14 @@ void checkSubGridTree(ValidationReport& report) {
             anyTopLevel = true;
             continue;
         }
-        const int p = parentOf(i);
+        const int p = tree.namedParent[i];
         if (p < 0) {
             addFinding(report, error, i, "PARENT",
                        "PARENT \"" + trimmedText(t[i].PARENT) +
                            "\" is no sub-grid of the file (a top-level sub-grid has NONE)");
             continue;
         }
-        // Up the parents: back at i is a cycle; bounded by the table's size.
-        int at = p;
-        bool cycle = false;
-        for (int step = 0; step < count && at >= 0 && !isTopLevel(t[at]); ++step) {
-            if (at == i) {
-                cycle = true;
-                break;
-            }
-            at = parentOf(at);
-        }
-        if (cycle || p == i) {
+        if (tree.onCycle[i]) {
             addFinding(report, error, i, "PARENT",
                        "the PARENT names lead back to this sub-grid: a cycle with no "
                        "top-level sub-grid above it");
@@ -334,27 +403,60 @@ void checkSubGridTree(ValidationReport& report) {
     for (int i = 0; i < count; ++i)
         if (usableGeometry(t[i]))
             families[std::string(t[i].PARENT, kNameSize)].push_back(i);
-    std::vector<std::pair<int, int>> overlaps;
+    // Per later sub-grid: its first overlapping siblings in file order and how many there
+    // are. The sweep compares at most kOverlapBudget pairs: thousands of sub-grids on one
+    // place would otherwise take hours, and their report says enough long before.
+    constexpr std::int64_t kOverlapBudget = 10'000'000;
+    const auto kShown = static_cast<std::size_t>(ValidationReport::kMaxRepeats);
+    std::vector<std::vector<int>> firsts(static_cast<std::size_t>(count));
+    std::vector<std::int64_t> overlapCount(static_cast<std::size_t>(count), 0);
+    std::int64_t compared = 0, pairs = 0;
+    bool stopped = false;
     for (auto& [parent, members] : families) {
         std::sort(members.begin(), members.end(),
                   [&](int a, int b) { return t[a].E_LONG < t[b].E_LONG; });
-        for (std::size_t a = 0; a < members.size(); ++a) {
+        for (std::size_t a = 0; a < members.size() && !stopped; ++a) {
             const SubGridInfo& x = t[members[a]];
             for (std::size_t b = a + 1; b < members.size(); ++b) {
+                if (++compared > kOverlapBudget) {
+                    stopped = true;
+                    break;
+                }
                 const SubGridInfo& y = t[members[b]];
                 if (y.E_LONG >= x.W_LONG - tolerance)
                     break; // this one and all after it lie west of x
-                if (x.S_LAT < y.N_LAT - tolerance && y.S_LAT < x.N_LAT - tolerance)
-                    overlaps.emplace_back(std::min(members[a], members[b]),
-                                          std::max(members[a], members[b]));
+                if (x.S_LAT < y.N_LAT - tolerance && y.S_LAT < x.N_LAT - tolerance) {
+                    const int first = std::min(members[a], members[b]);
+                    const auto later = static_cast<std::size_t>(std::max(members[a], members[b]));
+                    ++pairs;
+                    ++overlapCount[later];
+                    // The smallest indexes seen, kept sorted.
+                    std::vector<int>& kept = firsts[later];
+                    auto at = std::lower_bound(kept.begin(), kept.end(), first);
+                    if (kept.size() < kShown || at != kept.end()) {
+                        kept.insert(at, first);
+                        if (kept.size() > kShown)
+                            kept.pop_back();
+                    }
+                }
             }
         }
     }
+    if (stopped)
+        addFinding(report, error, -1, kOverlapField,
+                   formatText("the overlap check stopped after comparing %lld pairs of siblings "
+                              "(%lld overlapping): more overlaps may follow",
+                              static_cast<long long>(kOverlapBudget), static_cast<long long>(pairs)));
     // Reported in file order, on the later of the two.
-    std::sort(overlaps.begin(), overlaps.end(),
-              [](const auto& a, const auto& b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
-    for (const auto& [first, later] : overlaps)
-        addFinding(report, error, later, "S_LAT/N_LAT/E_LONG/W_LONG",
-                   formatText("the area overlaps its sibling sub-grid %d, ", first + 1) +
-                       trimmedText(t[first].SUB_NAME) + ": a point in both has two shifts");
+    for (int later = 0; later < count; ++later) {
+        for (int first : firsts[static_cast<std::size_t>(later)])
+            addFinding(report, error, later, kOverlapField,
+                       formatText("the area overlaps its sibling sub-grid %d, ", first + 1) +
+                           trimmedText(t[first].SUB_NAME) + ": a point in both has two shifts");
+        const std::int64_t more =
+            overlapCount[static_cast<std::size_t>(later)] -
+            static_cast<std::int64_t>(firsts[static_cast<std::size_t>(later)].size());
+        if (more > 0)
+            report.addMore(later, kOverlapField, error, trimmedText(t[later].SUB_NAME), more);
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HeaderFields.h"
+#include "LineReader.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,7 @@
 
 class CAsciiHeader {
 public:
-    explicit CAsciiHeader(std::FILE* file) : m_file(file) {}
+    explicit CAsciiHeader(std::FILE* file);
 
     // 0, or 3 when the file is corrupt, 4 when its header contains errors.
     int read(ParsedHeader& out);
@@ -29,6 +30,7 @@ private:
     bool fail(int code);
 
     std::FILE* m_file;
+    CLineReader m_lines;
     std::int64_t m_length = 0;
     std::int64_t m_position = 0; // of the next line to read
     std::string m_line;          // without its line end

@@ -22,6 +22,5 @@ private:
     std::FILE* m_file;
     std::int64_t m_length = 0;
     std::int64_t m_position = 0; // of the next header record to read
-    int m_integerRecordSize = 0; // 16, or 12 in the obsolete layout
-    ByteOrder m_order = ByteOrder::Little;
+    BinaryLayout m_layout;
 };

@@ -1,5 +1,5 @@
 // The release check's walk over an ASCII grid (.asc): header lines "KEYWORD value", shift
-// lines of four numbers, an END line (layout: see geodesy/AsciiHeader.cpp).
+// lines of four numbers, an END line (layout: see ntv2/Layout.h).
 //
 // The walk goes by what each line is rather than by counts: a header is the run of lines
 // that begin with a letter, shift lines are the run that begin with a number. So a GS_COUNT
@@ -8,8 +8,8 @@
 // by position, so each must be 40 characters and CR LF.
 #include "GridWalk.h"
 
-#include "GridRecords.h"
 #include "HeaderFields.h"
+#include "LineReader.h"
 #include "NumberParse.h"
 #include "ShiftText.h"
 
@@ -21,129 +21,9 @@
 #include <vector>
 
 namespace {
-constexpr double kEndValue = 3.33e32;
-constexpr std::size_t kMaxLine = 4096; // longer is no line of a grid: a binary file
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-enum class LineEnd { None, Lf, CrLf };
-
-struct Line {
-    std::string_view text; // without its line end
-    LineEnd end = LineEnd::None;
-    std::int64_t number = 0; // from 1
-    bool tooLong = false;
-    bool control = false; // holds a control character other than a tab
-};
-
-// Lines of a file read in big blocks.
-class CLineReader {
-public:
-    CLineReader(std::FILE* file, std::int64_t length)
-        : m_file(file), m_buffer(std::max(blockFor(length), kMaxLine + 1)) {}
-
-    bool next(Line& line) {
-        const char* newline = nullptr;
-        while ((newline = static_cast<const char*>(
-                    std::memchr(m_buffer.data() + m_begin, '\n', m_end - m_begin))) == nullptr) {
-            if (m_eof || m_end - m_begin >= kMaxLine)
-                break;
-            fill();
-        }
-        if (m_begin == m_end && newline == nullptr)
-            return false;
-        const char* start = m_buffer.data() + m_begin;
-        std::size_t length;
-        line.end = LineEnd::None;
-        line.tooLong = false;
-        if (newline != nullptr) {
-            length = static_cast<std::size_t>(newline - start);
-            m_begin += length + 1;
-            line.end = LineEnd::Lf;
-            if (length > 0 && start[length - 1] == '\r') {
-                --length;
-                line.end = LineEnd::CrLf;
-            }
-        } else {
-            length = std::min(m_end - m_begin, kMaxLine);
-            m_begin += length;
-            line.tooLong = length >= kMaxLine;
-        }
-        line.text = std::string_view(start, length);
-        line.number = ++m_lines;
-        line.control = false;
-        for (char c : line.text)
-            if ((static_cast<unsigned char>(c) < ' ' && c != '\t') || c == '\x7f') {
-                line.control = true;
-                break;
-            }
-        return true;
-    }
-    // The next line without taking it, when it is size bytes ending in CR LF (a shift line of
-    // the usual shape); nullptr otherwise. skip takes it.
-    const char* peekFixed(std::size_t size) {
-        if (m_end - m_begin < size && !m_eof)
-            fill();
-        if (m_end - m_begin < size)
-            return nullptr;
-        const char* p = m_buffer.data() + m_begin;
-        return p[size - 2] == '\r' && p[size - 1] == '\n' ? p : nullptr;
-    }
-    void skip(std::size_t size) {
-        m_begin += size;
-        ++m_lines;
-    }
-    // Bytes not yet handed out as lines, the current buffer and the rest of the file.
-    std::int64_t rest(std::int64_t length) const { return length - m_taken + (m_end - m_begin); }
-
-private:
-    void fill() {
-        if (m_begin > 0) {
-            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
-            m_end -= m_begin;
-            m_begin = 0;
-        }
-        const std::size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
-        m_taken += static_cast<std::int64_t>(got);
-        m_end += got;
-        if (got == 0)
-            m_eof = true;
-    }
-
-    std::FILE* m_file;
-    std::vector<char> m_buffer;
-    std::size_t m_begin = 0, m_end = 0;
-    std::int64_t m_taken = 0;
-    std::int64_t m_lines = 0;
-    bool m_eof = false;
-};
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool isShiftLine(std::string_view text) {
     text = trimmed(text);
     return !text.empty() && (std::strchr("0123456789+-.", text.front()) != nullptr);
-}
-
-// The value after a keyword, or false when the line is not that keyword's record.
-bool recordValue(std::string_view line, const Keyword& keyword, std::string_view& value) {
-    std::size_t used = 0;
-    if (!startsWithKeyword(line, keyword, &used))
-        return false;
-    std::string_view rest = line.substr(used);
-    if (used < kKeywordSize && !rest.empty() && !isBlank(rest.front()))
-        return false;
-    value = trimmed(rest);
-    return true;
 }
 
 std::string quoted(std::string_view text) {
@@ -168,7 +48,7 @@ bool plainSoundLine(const char* line) {
 class CAsciiWalk {
 public:
     CAsciiWalk(std::FILE* file, std::int64_t length, ValidationReport& report)
-        : m_lines(file, length), m_length(length), m_report(report) {}
+        : m_lines(file, blockFor(length)), m_length(length), m_report(report) {}
 
     void run();
 
@@ -176,7 +56,10 @@ private:
     bool nextLine();
     // Collects the header lines from the current one up to the next shift line, SUB_NAME
     // line (after the first) or END line.
+    // Past kMaxHeaderLines lines a block keeps only their count, in m_uncollected.
     void collectHeader(std::vector<std::string>& texts, std::vector<std::int64_t>& numbers);
+    static constexpr std::size_t kMaxHeaderLines = 256;
+    std::int64_t m_uncollected = 0;
     void readOverview();
     void readSubGrid(int index);
     void checkShiftLines(int index, std::int64_t columns);
@@ -226,7 +109,9 @@ void CAsciiWalk::collectHeader(std::vector<std::string>& texts, std::vector<std:
         if (!first && (recordValue(m_line.text, kw::subName, ignored) ||
                        recordValue(m_line.text, kw::end, ignored)))
             break;
-        if (!trimmed(m_line.text).empty()) {
+        if (!trimmed(m_line.text).empty() && texts.size() >= kMaxHeaderLines) {
+            ++m_uncollected;
+        } else if (!trimmed(m_line.text).empty()) {
             texts.emplace_back(m_line.text);
             numbers.push_back(m_line.number);
         }
@@ -266,6 +151,13 @@ bool CAsciiWalk::find(HeaderBlock& block, const Keyword& keyword, int index,
 }
 
 void CAsciiWalk::extraLines(const HeaderBlock& block, int index, const char* name) {
+    if (m_uncollected > 0)
+        addFinding(m_report, FindingSeverity::Error, index, "header",
+                   formatText("%lld more lines after line %lld are no record of this header",
+                              static_cast<long long>(m_uncollected),
+                              static_cast<long long>(block.numbers.back())),
+                   name);
+    m_uncollected = 0;
     for (std::size_t i = 0; i < block.texts.size(); ++i)
         if (!block.used[i])
             addFinding(m_report, FindingSeverity::Error, index, "header",
@@ -362,6 +254,7 @@ void CAsciiWalk::readSubGrid(int index) {
         *angle *= unit;
     m_report.subGrids.push_back(g);
     checkSubGridFields(m_report, index);
+    checkAsciiAngleDecimals(m_report, index);
     std::int64_t columns = 0;
     if (g.LONG_INC > 0.0 && g.E_LONG < g.W_LONG)
         columns = std::max<std::int64_t>(0, nodesAlong(g.W_LONG - g.E_LONG, g.LONG_INC, unit));
@@ -371,6 +264,11 @@ void CAsciiWalk::readSubGrid(int index) {
 void CAsciiWalk::checkShiftLines(int index, std::int64_t columns) {
     CShiftCheck check(m_report, index, columns);
     std::int64_t badLayout = 0, firstBadLayout = 0, unread = 0, firstUnread = 0;
+    std::int64_t tabbed = 0, firstTabbed = 0;
+    auto noteTab = [&](std::string_view text, std::int64_t record) {
+        if (text.find('\t') != std::string_view::npos && tabbed++ == 0)
+            firstTabbed = record;
+    };
     std::size_t badLength = 0;
     LineEnd badEnd = LineEnd::CrLf;
     float values[4];
@@ -383,6 +281,7 @@ void CAsciiWalk::checkShiftLines(int index, std::int64_t columns) {
                 badEnd = m_line.end;
             }
         }
+        noteTab(m_line.text, record);
         if (parseAsciiShift(m_line.text, values)) {
             check.add(values);
         } else {
@@ -395,12 +294,14 @@ void CAsciiWalk::checkShiftLines(int index, std::int64_t columns) {
         // characters hold no line end or control character.
         const char* fixed = nullptr;
         while ((fixed = m_lines.peekFixed(kAsciiShiftLine)) != nullptr) {
-            if (plainSoundLine(fixed))
+            if (plainSoundLine(fixed)) {
                 check.addSound();
-            else if (parseAsciiShift(std::string_view(fixed, kAsciiShiftText), values))
+            } else if (std::memchr(fixed, '\t', kAsciiShiftText) == nullptr &&
+                       parseAsciiShift(std::string_view(fixed, kAsciiShiftText), values)) {
                 check.add(values);
-            else
+            } else {
                 break;
+            }
             m_lines.skip(kAsciiShiftLine);
         }
         nextLine();
@@ -419,6 +320,12 @@ void CAsciiWalk::checkShiftLines(int index, std::int64_t columns) {
                               : badEnd == LineEnd::Lf ? "LF alone"
                                                       : "no line end") +
                        more(badLayout));
+    if (tabbed > 0)
+        addFinding(m_report, FindingSeverity::Error, index, "shift line",
+                   formatText("shift record %lld holds a tab where its columns of "
+                              "ten characters have blanks",
+                              static_cast<long long>(firstTabbed + 1)) +
+                       more(tabbed));
     if (unread > 0)
         addFinding(m_report, FindingSeverity::Error, index, "shift line",
                    formatText("shift record %lld does not hold four numbers",
@@ -454,7 +361,7 @@ void CAsciiWalk::checkEnd(int subGrids) {
     if (!parseNumber(value, end) || !(std::fabs(end - kEndValue) <= kEndValue * 1e-9))
         addFinding(m_report, FindingSeverity::Warning, -1, "END",
                    "the END line's value is " + quoted(value) + ", not 3.33e+032");
-    const std::int64_t after = m_lines.rest(m_length);
+    const std::int64_t after = m_length - m_lines.position();
     if (after > 0)
         addFinding(m_report, FindingSeverity::Error, -1, "END",
                    formatText("%lld bytes follow the END line", static_cast<long long>(after)));

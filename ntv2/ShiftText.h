@@ -6,7 +6,10 @@
 // gives exactly the float of strtof in the C locale for the decimal texts it accepts.
 #pragma once
 
+#include "Layout.h"
+
 #include <cstddef>
+#include <string_view>
 
 // Room for any float in fixed notation with 6 decimals, sign included.
 inline constexpr std::size_t kShiftValueTextMax = 48;
@@ -57,3 +60,8 @@ bool parsePlainColumn(const char* column, float& value);
 // float read from such a text gives the very same characters again (a float there is finer
 // than a millionth), so a copy from ASCII to ASCII may keep them as they stand.
 bool isStableColumn(const char* column);
+
+// Parses the text of one shift line (its line end removed). A 40-character line is read by
+// its four 10-character columns, since a value of 100 or more fills its column and touches
+// the value before it; any other line is split at white space. False unless four numbers.
+bool parseAsciiShift(std::string_view text, float values[kShiftValueCount]);

@@ -9,7 +9,10 @@
 #include "GridFileInfo.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class FindingSeverity { Warning, Error };
@@ -23,18 +26,46 @@ struct ValidationFinding {
 };
 
 // What the walk found in the file, whether or not it is sound.
+//
+// Findings are handed to onFinding as they are made when it is set (the CLI streams them),
+// else kept in findings. Either way one kind of finding (its field) is given at most
+// kMaxRepeats times per sub-grid; the rest are counted and summed up in one finding each
+// when the walk ends ("and 3,997 more overlaps of OVR0001"), so a report stays short and
+// small whatever the file.
 struct ValidationReport {
+    static constexpr int kMaxRepeats = 3;
+
     std::string encoding;   // "binary", "binary, obsolete layout", "ASCII"; empty if unread
     bool bigEndian = false; // a binary file in big-endian byte order
     GridFileInfo overview{}; // overview fields as read (pSubGrids unused)
     std::vector<SubGridInfo> subGrids; // every sub-grid header read, angles in seconds
     std::int64_t shiftRecords = 0;     // shift records read and checked
     std::vector<ValidationFinding> findings;
+    std::function<void(const ValidationFinding&)> onFinding;
 
-    int errors() const;
-    int warnings() const;
+    int errors() const { return static_cast<int>(m_errors); }
+    int warnings() const { return static_cast<int>(m_warnings); }
+    std::int64_t findingCount() const { return m_errors + m_warnings; }
     // Sound: no error. strict: no warning either.
     bool sound(bool strict) const { return errors() == 0 && (!strict || warnings() == 0); }
+
+    // Adds a finding (see addFinding in GridWalk.h); false when it was over its kind's cap.
+    bool add(ValidationFinding finding);
+    // Counts count more findings of that kind than were made one by one.
+    void addMore(int index, const std::string& field, FindingSeverity severity,
+                 const std::string& subGrid, std::int64_t count);
+    // The summaries of the findings over their caps; called once, when the walk is done.
+    void finishRepeats();
+
+private:
+    struct Repeats {
+        int shown = 0;
+        std::int64_t more = 0;
+        FindingSeverity severity = FindingSeverity::Error;
+        std::string subGrid;
+    };
+    std::map<std::pair<int, std::string>, Repeats> m_repeats;
+    std::int64_t m_errors = 0, m_warnings = 0;
 };
 
 // Checks the grid at path. Returns 0 when the file could be opened and read as bytes (the

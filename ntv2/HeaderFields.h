@@ -1,9 +1,11 @@
-// What the binary and the ASCII header readers share: the keywords, the held form of the
-// 8-character texts, file positions, and the checks a header passes before anyone uses it.
+// What the readers of both encodings share, strict and lenient: the keywords, the held form
+// of the 8-character texts, the blank rule of ASCII lines, node counts, file positions, and
+// the checks a header passes before anyone uses it.
 #pragma once
 
 #include "FilePosition.h"
 #include "GridFileInfo.h"
+#include "Layout.h"
 #include "TextCompare.h"
 
 #include <cstddef>
@@ -18,11 +20,6 @@ struct ParsedHeader {
     GridFileInfo overview{};
     std::vector<SubGridInfo> table;
 };
-
-inline constexpr int kOverviewRecords = 11; // NUM_OREC of every layout we can place
-inline constexpr int kSubGridRecords = 11;  // NUM_SREC likewise
-inline constexpr int kKeywordSize = 8;
-inline constexpr int kTextSize = 8; // value bytes of a text record
 
 // A header keyword without its padding blanks; some files name the datums DATUM_F / DATUM_T
 // (CHENYX06a.gsb), which PROJ and GDAL read, so a record may carry an alias.
@@ -61,16 +58,38 @@ inline constexpr Keyword end{"END"};
 // length matched in *used.
 bool startsWithKeyword(std::string_view text, const Keyword& keyword, std::size_t* used);
 
+// The blanks of an ASCII line: between a keyword and its value, and around either.
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+std::string_view trimmed(std::string_view text);
+
+// The value after a keyword, trimmed, or false when the line is not that keyword's record. A
+// keyword shorter than 8 characters must be followed by a blank ("S_LAT   162000.0"); an
+// 8-character one may run straight into its value ("SUB_NAMEAU").
+bool recordValue(std::string_view line, const Keyword& keyword, std::string_view& value);
+
+// Nodes along one side of a sub-grid (angles in seconds, the header's unit in unitSeconds),
+// or -1 when the span is not a whole number of intervals. The one count of the reader, the
+// release check and the engine: a sub-grid read with another number of rows or columns than
+// the check accepted would shift every row of its window.
+std::int64_t nodesAlong(double span, double interval, double unitSeconds);
+
 // A fixed 8-byte binary keyword: the name in any case, padded with blanks or NULs.
 bool isBinaryKeyword(const unsigned char* bytes, const Keyword& keyword);
 
-// Holds up to 8 bytes of a text value as 8 characters and a NUL: a NUL ends the text and the
-// rest is blank-padded, so "NONE\0\0\0\0" compares equal to "NONE    ".
+// Holds up to 8 bytes of a text value as 8 characters and a NUL terminator: the bytes as they
+// are, blank-padded, with trailing NULs taken as padding too, so "NONE\0\0\0\0" compares
+// equal to "NONE    " while "A\0B\0C\0D\0" keeps its inner bytes.
 void holdText(char* field, const char* bytes, std::size_t count);
 
-// True when a held text has no control characters (tabs and CRs included): written to the
-// other encoding such a text would break its lines or fail to read back.
+// True when a held text has no control characters (tabs and CRs included) other than a NUL
+// inside it: written to the other encoding such a text would break its lines or fail to read
+// back.
 bool isPlainText(const char* field);
+
+// True when a held text has a NUL inside it (before its last other byte).
+bool hasInnerNul(const char* field);
 
 // Copies the overview fields GS_TYPE .. NUM_FILE and the byte order; the reserved areas stay
 // as they are.
