@@ -12,6 +12,7 @@
 #include "GtgReader.h"
 #include "Interrupts.h"
 #include "OutputFile.h"
+#include "PlanText.h"
 #include "ProgressBar.h"
 #include "ResultCodes.h"
 #include "SubGridAdoption.h"
@@ -89,9 +90,12 @@ int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
     const std::string text =
         command.json ? dryRunJson(plan, {command.grid, prepared.newFile})
                      : dryRunText(plan, southEast);
-    // "--svg -": the picture is the standard output's one document.
+    // "--svg -": the picture is the standard output's one document; why nothing would be
+    // written still needs saying.
     if (!isStandardOutput(command.svgFile))
         std::fputs(text.c_str(), out);
+    else if (plan.result != kSuccess)
+        reportFailure(err, prepared.newFile, nothingToExtractLine(plan.reason));
     if (!command.svgFile.empty()) {
         DrawingScene scene;
         scene.grid = &parent;

@@ -3,6 +3,7 @@
 #include "InfoOutput.h"
 
 #include "GridGeometry.h"
+#include "HeaderText.h"
 #include "SubGridTree.h"
 
 #include <algorithm>
@@ -32,9 +33,16 @@ const char* noteOf(TreePlace place) {
 std::string nameCell(const SubGridInfo& g, int depth) {
     const auto level = static_cast<std::size_t>(depth);
     if (level <= kMaxIndentLevels)
-        return std::string(level * kIndent, ' ') + trimmedName(g.SUB_NAME);
+        return std::string(level * kIndent, ' ') + trimmedHeaderFieldText(g.SUB_NAME);
     return std::string(kMaxIndentLevels * kIndent, ' ') + "[" + std::to_string(depth) + "] " +
-           trimmedName(g.SUB_NAME);
+           trimmedHeaderFieldText(g.SUB_NAME);
+}
+
+// Columns as a terminal counts them: UTF-8 continuation bytes take none.
+std::size_t columns(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string sizeCell(const SubGridInfo& g, double unit) {
@@ -48,11 +56,11 @@ void writeInfoTree(const GridFileInfo& grid, const TextSink& write) {
     const double unit = secondsPerAngleUnit(grid.GS_TYPE);
     std::size_t nameWidth = std::strlen("SUB_NAME"), sizeWidth = std::strlen("ROWS x COLUMNS");
     for (int i : tree.order) {
-        nameWidth = std::max(nameWidth, nameCell(grid.pSubGrids[i], tree.depth[i]).size());
+        nameWidth = std::max(nameWidth, columns(nameCell(grid.pSubGrids[i], tree.depth[i])));
         sizeWidth = std::max(sizeWidth, sizeCell(grid.pSubGrids[i], unit).size());
     }
     auto cell = [](const std::string& text, std::size_t width) {
-        return text + std::string(width + kGap - text.size(), ' ');
+        return text + std::string(width + kGap - columns(text), ' ');
     };
     write(cell("SUB_NAME", nameWidth) + cell("ROWS x COLUMNS", sizeWidth) + "GS_COUNT\n");
     for (int i : tree.order) {

@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -63,10 +64,8 @@ public:
             flush();
     }
     void number(double value) {
-        char text[64];
-        const auto end =
-            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, kDecimals);
-        m_text.append(text, end.ptr);
+        char text[kFixedTextSize];
+        m_text.append(text, fixedTenDecimals(value, text));
     }
     void flush() {
         if (!m_text.empty() && std::fwrite(m_text.data(), 1, m_text.size(), m_out) != m_text.size())

@@ -11,9 +11,6 @@
 #include <string_view>
 
 namespace {
-std::uint64_t rowKey(int subGrid, std::int64_t row) {
-    return static_cast<std::uint64_t>(subGrid) << 40 | static_cast<std::uint64_t>(row);
-}
 } // namespace
 
 CNodeReader::CNodeReader(const GridFileInfo& grid, std::size_t cacheBytes)
@@ -24,6 +21,7 @@ CNodeReader::CNodeReader(const GridFileInfo& grid, std::size_t cacheBytes)
         const SubGridInfo& g = grid.pSubGrids[i];
         m_shapes.push_back({rowSteps(g, unit) + 1, columnSteps(g, unit) + 1});
     }
+    m_rows.resize(m_shapes.size());
     m_file = openUtf8File(grid.szFileName, "rb");
     if (m_file == nullptr)
         m_openCode = kInputNotOpened;
@@ -72,29 +70,33 @@ bool CNodeReader::readRow(int subGrid, std::int64_t row, float* into) {
 }
 
 const float* CNodeReader::row(int subGrid, std::int64_t row) {
-    const std::uint64_t key = rowKey(subGrid, row);
-    if (key == m_lastKey && m_lastRow != nullptr)
-        return m_lastRow;
-    auto found = m_rows.find(key);
-    if (found == m_rows.end()) {
-        const auto columns = static_cast<std::size_t>(shape(subGrid).columns);
-        const std::size_t bytes = columns * kNodeValues * sizeof(float);
-        if (m_cachedBytes + bytes > m_cacheBytes) {
-            m_rows.clear();
-            m_cachedBytes = 0;
-        }
-        std::vector<float> values(columns * kNodeValues);
-        if (!readRow(subGrid, row, values.data())) {
-            m_lastKey = ~std::uint64_t{0};
-            m_lastRow = nullptr;
-            return nullptr;
-        }
-        m_cachedBytes += bytes;
-        found = m_rows.emplace(key, std::move(values)).first;
+    if (subGrid < 0 || static_cast<std::size_t>(subGrid) >= m_shapes.size() || row < 0 ||
+        row >= shape(subGrid).rows) {
+        fail(subGrid < 0 || static_cast<std::size_t>(subGrid) >= m_shapes.size() ? 0 : subGrid,
+             row, "no such row");
+        return nullptr;
     }
-    m_lastKey = key;
-    m_lastRow = found->second.data();
-    return m_lastRow;
+    auto& rows = m_rows[static_cast<std::size_t>(subGrid)];
+    if (rows.empty())
+        rows.resize(static_cast<std::size_t>(shape(subGrid).rows));
+    std::unique_ptr<float[]>& kept = rows[static_cast<std::size_t>(row)];
+    if (kept)
+        return kept.get();
+    const auto columns = static_cast<std::size_t>(shape(subGrid).columns);
+    const std::size_t bytes = columns * kNodeValues * sizeof(float);
+    if (m_cachedBytes + bytes > m_cacheBytes) {
+        for (const auto& [g, r] : m_kept)
+            m_rows[static_cast<std::size_t>(g)][static_cast<std::size_t>(r)].reset();
+        m_kept.clear();
+        m_cachedBytes = 0;
+    }
+    std::unique_ptr<float[]> values(new float[columns * kNodeValues]);
+    if (!readRow(subGrid, row, values.get()))
+        return nullptr;
+    m_cachedBytes += bytes;
+    m_kept.emplace_back(subGrid, row);
+    kept = std::move(values);
+    return kept.get();
 }
 
 bool CNodeReader::node(int subGrid, std::int64_t row, std::int64_t column,

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 inline constexpr int kNodeValues = 4;
@@ -61,11 +61,10 @@ private:
     std::vector<char> m_bytes; // one row as read
     // Rows kept, by sub-grid and row; dropped all at once when the bound is reached (the
     // queries' rows repeat, a stream's do not).
-    std::unordered_map<std::uint64_t, std::vector<float>> m_rows;
+    std::vector<std::vector<std::unique_ptr<float[]>>> m_rows;
+    std::vector<std::pair<int, std::int64_t>> m_kept;
     std::size_t m_cachedBytes = 0;
     std::size_t m_cacheBytes;
-    std::uint64_t m_lastKey = ~std::uint64_t{0};
-    const float* m_lastRow = nullptr;
     int m_lastError = 0;
     std::string m_problem;
 };

@@ -5,6 +5,7 @@
 #include "ResultCodes.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@ constexpr double kTolerance = 1e-12; // radians, the inverse's
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kHalfPi = kPi / 2;
 constexpr double kSecondsToRadians = (kPi / 180.0) / 3600.0;
+constexpr double kFarAway = 1e15; // intervals
 
 double adjlon(double lon) {
     if (std::fabs(lon) < kPi + 1e-12)
@@ -142,8 +144,11 @@ CPointQuery::Cell CPointQuery::cellOf(double tLam, double tPhi, int subGrid) con
     Cell c;
     tLam /= e.resX;
     tPhi /= e.resY;
-    c.x = std::isnan(tLam) ? 0 : static_cast<std::int64_t>(std::lround(std::floor(tLam)));
-    c.y = std::isnan(tPhi) ? 0 : static_cast<std::int64_t>(std::lround(std::floor(tPhi)));
+    // Far beyond any sub-grid (or not a number): outside, as PROJ finds it.
+    if (!(std::fabs(tLam) < kFarAway) || !(std::fabs(tPhi) < kFarAway))
+        return c;
+    c.x = static_cast<std::int64_t>(std::floor(tLam));
+    c.y = static_cast<std::int64_t>(std::floor(tPhi));
     c.fx = tLam - static_cast<double>(c.x);
     c.fy = tPhi - static_cast<double>(c.y);
     // A point a hair past the last node line is taken onto it.
@@ -176,12 +181,17 @@ CPointQuery::Cell CPointQuery::cellOf(double tLam, double tPhi, int subGrid) con
 
 bool CPointQuery::corners(int subGrid, const Cell& cell, float values[4][kNodeValues]) {
     // Nodes (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1); the file counts columns from the
-    // east.
+    // east, so x + 1 comes first in a row.
     const std::int64_t width = extent(subGrid).width;
-    for (int k = 0; k < 4; ++k) {
-        const std::int64_t x = cell.x + (k & 1), y = cell.y + (k >> 1);
-        if (!m_nodes->node(subGrid, y, width - 1 - x, values[k]))
+    const std::int64_t east = width - 2 - cell.x;
+    if (east < 0 || east + 1 >= width)
+        return false;
+    for (int k = 0; k < 2; ++k) {
+        const float* row = m_nodes->row(subGrid, cell.y + k);
+        if (row == nullptr)
             return false;
+        std::memcpy(values[2 * k + 1], row + east * kNodeValues, sizeof(float) * kNodeValues);
+        std::memcpy(values[2 * k], row + (east + 1) * kNodeValues, sizeof(float) * kNodeValues);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "AngleText.h"
 #include "DialogTexts.h"
 #include "Geodesy.h"
+#include "HeaderText.h"
 #include "PathNames.h"
 #include "TextOut.h"
 #include "Version.h"
@@ -244,7 +245,7 @@ void CDialogModel::LoadStartupGrid(bool named) {
     // The command line's grid is named in a box, since the user asked for it by name.
     const bool known = result < kMessageCount && m_szMessages[result][0] != '\0';
     ShowError(kGridFileErrorCaption,
-              (known ? latin1Text(m_szMessages[result], sizeof m_szMessages[result])
+              (known ? std::string(m_szMessages[result])
                      : "Result code " + std::to_string(result) + ".\n") +
                   kSelectNewGridLine);
 }
@@ -315,7 +316,7 @@ void CDialogModel::ShowGridProperties() {
     }
     if (m_nSubGrid < 0) {
         ShowError(kGridFileErrorCaption,
-                  latin1Text(m_szMessages[kGridHasErrors], sizeof m_szMessages[kGridHasErrors]) +
+                  std::string(m_szMessages[kGridHasErrors]) +
                       kSelectNewGridLine);
         m_strParentFile.clear();
         DisableGridControls();
@@ -328,13 +329,13 @@ void CDialogModel::ShowGridProperties() {
         SetText(kIdFileType, m_bCurrentFormat == 0 ? "Binary (Australian)" : "Binary");
     else
         SetText(kIdFileType, "ASCII");
-    SetText(kIdVersion, latin1Text(m_pParentGrid->VERSION, kNameSize - 1));
+    SetText(kIdVersion, headerFieldText(m_pParentGrid->VERSION));
     SetText(kIdSubGridCount, std::to_string(m_pParentGrid->NUM_FILE));
 
     m_subGridEntries.clear();
     m_adoptEntries.assign(1, std::string());
     for (int i = 0; i < count; ++i) {
-        std::string name = latin1Text(m_pParentGrid->pSubGrids[i].SUB_NAME, kNameSize - 1);
+        std::string name = headerFieldText(m_pParentGrid->pSubGrids[i].SUB_NAME);
         m_subGridEntries.push_back(name);
         m_adoptEntries.push_back(std::move(name));
     }

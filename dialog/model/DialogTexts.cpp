@@ -12,20 +12,6 @@
 
 namespace fs = std::filesystem;
 
-std::string latin1Text(const char* field, std::size_t size) {
-    std::string text;
-    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
-        const auto c = static_cast<unsigned char>(field[i]);
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
-}
-
 std::optional<FileFacts> fileFacts(const std::string& path) {
     std::error_code error;
     const fs::path file = utf8Path(path);

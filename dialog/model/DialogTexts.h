@@ -41,9 +41,6 @@ inline constexpr const char* kOutcomeCaption = "Tessel";
 // Boxes about this program itself carry its name.
 inline constexpr const char* kProgramCaption = "NTv2 Tessel";
 
-// A header text held in Latin-1 (padding kept), as UTF-8, at most size bytes, up to a NUL.
-std::string latin1Text(const char* field, std::size_t size);
-
 // What the replace question names of a file that stands under the new name.
 struct FileFacts {
     std::uintmax_t size = 0;

@@ -363,6 +363,49 @@ private slots:
     // Enter in the name edit runs Extract with the focus still there: it stays there through
     // the run, so leaving the edit's warning does not pop up in the middle of it. The engine
     // refuses the type (code 10).
+    // An earlier file under the new name is replaced only after a Yes: a typed name, a name
+    // left from an earlier run and a Save As choice each bring the question first (default
+    // No, naming the file and its size), and No leaves the earlier file's bytes.
+    void replaceAsksFirst_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("typed name") << "typed";
+        QTest::newRow("name left from a run") << "leftover";
+        QTest::newRow("Save As") << "saveas";
+    }
+    void replaceAsksFirst() {
+        QFETCH(QString, how);
+        open("nested.gsb");
+        const QString target = m_ui->path("earlier.gsb");
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier release");
+        earlier.close();
+        typeCuttingLimits();
+        if (how == "saveas") {
+            m_ui->services.fileAnswers = {target};
+            QTest::mouseClick(dlg().Button(kIdSaveAs), Qt::LeftButton);
+        } else {
+            m_ui->type(kIdNewFile, target);
+            if (how == "leftover") {
+                m_ui->services.boxAnswers = {CDialogServices::Answer::Yes};
+                m_ui->extract(); // replaced after a Yes: the outcome box follows
+                QCOMPARE(m_ui->services.boxes.size(), 2);
+                QVERIFY(QFileInfo(target).size() > 100);
+                earlier.open(QIODevice::WriteOnly);
+                earlier.write("an earlier release");
+                earlier.close();
+                m_ui->services.boxes.clear();
+            }
+            m_ui->extract();
+        }
+        QCOMPARE(m_ui->services.boxes.size(), 1);
+        const CScriptedServices::Box& box = m_ui->services.boxes[0];
+        QCOMPARE(box.caption, QStringLiteral("Replace File"));
+        QCOMPARE(box.buttons, CDialogServices::Buttons::YesNoDefaultNo);
+        QVERIFY2(box.text.contains(target) && box.text.contains("18 bytes"), qPrintable(box.text));
+        QCOMPARE(fileBytes(target), QByteArray("an earlier release"));
+    }
+
     void enterInTheNameEdit() {
         open("nested.gsb");
         typeCuttingLimits();

@@ -85,6 +85,20 @@ class PreviewTest : public QObject {
 private slots:
     void cleanup() { m_ui.reset(); }
 
+    // On a screen with room, the preview opens beside the dialog, never over it, and within
+    // the screen; Escape then closes the preview alone.
+    void opensBesideTheDialogAndEscapeClosesItAlone() {
+        open("nested.gsb");
+        const QRect room = dlg().screen()->availableGeometry();
+        QVERIFY(!preview().frameGeometry().intersects(dlg().frameGeometry()));
+        QVERIFY(room.contains(preview().frameGeometry()));
+        QVERIFY(room.contains(dlg().frameGeometry()));
+        QVERIFY(!dlg().PreviewDocked());
+        QTest::keyClick(&dlg(), Qt::Key_Escape);
+        QTRY_VERIFY(!preview().isVisible());
+        QVERIFY(dlg().isVisible());
+    }
+
     void buttonSitsInAFreePlaceWithItsTooltip() {
         open("nested.gsb");
         QPushButton* button = previewButton();

@@ -154,6 +154,19 @@ TEST_F(DialogModel, StartsWithTheDefaultGridShown) {
     EXPECT_TRUE(services.boxes.empty());
 }
 
+// Header texts follow the one rule of every output: UTF-8 when they are, else Latin-1.
+TEST_F(DialogModel, HeaderTextsAreShownByTheOneRule) {
+    std::string bytes = readAll(m_grid);
+    const std::size_t at = bytes.find("VERSION ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string utf8Version = "v2\xC3\xA9    "; // "v2é" and padding
+    bytes.replace(at + 8, 8, utf8Version);
+    const std::string other = path("utf8.gsb");
+    { std::ofstream(utf8Path(other), std::ios::binary) << bytes; }
+    model->OpenPressed(other);
+    EXPECT_EQ(model->Text(kIdVersion), "v2\u00E9    ");
+}
+
 TEST_F(DialogModel, AngleEditsShowTheirPackedTextOnlyWhileFocused) {
     model->FocusEntered(kIdNewNorth);
     model->TextChanged(kIdNewNorth, "27.3");
