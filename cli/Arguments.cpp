@@ -10,7 +10,8 @@
 namespace {
 // Every subcommand, in the order of the help text.
 const SubcommandLine* const kSubcommands[] = {&kInfoLine,     &kExtractLine,   &kConvertLine,
-                                                &kValidateLine, &kShiftLine,     &kTransformLine};
+                                                &kValidateLine, &kShiftLine,     &kTransformLine,
+                                                &kCompareLine};
 
 constexpr char kProgram[] = "tessel-cli";
 

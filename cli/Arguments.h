@@ -9,7 +9,8 @@
 // Exit status of a command line that cannot be run as typed (sysexits' EX_USAGE).
 inline constexpr int kUsageError = 64;
 
-enum class CliAction { Help, CommandHelp, Version, Info, Extract, Validate, Convert, Shift, Transform };
+enum class CliAction { Help, CommandHelp, Version, Info, Extract, Validate, Convert, Shift, Transform,
+                       Compare };
 
 struct CliCommand {
     CliAction action = CliAction::Help;

@@ -9,6 +9,7 @@
 
 int runShift(const CliCommand& command, std::FILE* out, std::FILE* err);
 int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::FILE* err);
+int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err);
 
 // A finite number with the given decimals (trailing zeros kept), "null" otherwise.
 std::string fixedDecimals(double value, int decimals);

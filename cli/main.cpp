@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
     case CliAction::Transform:
         status = runTransform(command, stdin, stdout, stderr);
         break;
+    case CliAction::Compare:
+        status = runCompare(command, stdout, stderr);
+        break;
     }
     // A script must not take a cut-off answer for a whole one.
     errno = 0;

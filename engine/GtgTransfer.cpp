@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -109,6 +110,12 @@ int writeGtgFromParent(std::FILE* in, std::FILE* out, const GridFileInfo* parent
             written.sourceEpsg = before.sourceEpsg;
         if (written.targetEpsg == 0)
             written.targetEpsg = before.targetEpsg;
+        if (!written.keepsRecords && before.keepsRecords) {
+            written.keepsRecords = true;
+            written.systemFKeyword = before.systemFKeyword;
+            written.systemTKeyword = before.systemTKeyword;
+            written.endValue = before.endValue;
+        }
     } else {
         records.reset(new CRecordSource(in, parent, CGridEngine::GridFileType(parent->szFileType) == kTypeAscii));
     }
@@ -118,6 +125,21 @@ int writeGtgFromParent(std::FILE* in, std::FILE* out, const GridFileInfo* parent
     if (code != kSuccess && detail.empty() && !reader.Detail().empty())
         detail = reader.Detail();
     return code;
+}
+
+void keptIntoGtg(const KeptRecords& kept, GtgWriteOptions& options) {
+    options.systemFKeyword.assign(kept.systemF, kNameSize - 1);
+    options.systemTKeyword.assign(kept.systemT, kNameSize - 1);
+    options.endValue = kept.endValue;
+    options.keepsRecords = true;
+}
+
+void keptFromGtg(const GtgWriteOptions& written, KeptRecords& kept) {
+    if (!written.keepsRecords)
+        return;
+    std::memcpy(kept.systemF, written.systemFKeyword.data(), kNameSize - 1);
+    std::memcpy(kept.systemT, written.systemTKeyword.data(), kNameSize - 1);
+    kept.endValue = written.endValue;
 }
 
 int copyGtgToRecords(CGtgReader& reader, std::FILE* out, const GridFileInfo* parent,

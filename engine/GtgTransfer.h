@@ -19,6 +19,12 @@ int writeGtgFromParent(std::FILE* in, std::FILE* out, const GridFileInfo* parent
                        const GtgWriteOptions& options, const std::function<void(double)>& progress,
                        std::string& detail);
 
+struct KeptRecords;
+// What a conversion keeps of an NTv2 input's records (datum keywords, END value), carried by
+// the .tif's own items, and back.
+void keptIntoGtg(const KeptRecords& kept, GtgWriteOptions& options);
+void keptFromGtg(const GtgWriteOptions& written, KeptRecords& kept);
+
 // Copies the window of sub-grid index of newGrid out of a GTG parent as NTv2 shift records
 // (binary in newGrid's byte order, or ASCII lines), adding the bytes written to written.
 int copyGtgToRecords(CGtgReader& reader, std::FILE* out, const GridFileInfo* parent,

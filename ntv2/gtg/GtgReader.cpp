@@ -477,6 +477,20 @@ int CGtgReader::finishOpen() {
             fillKnown = true;
         }
     }
+    {
+        char f[kNameSize], t[kNameSize];
+        const std::string* keywordF = own(first, "SYSTEM_F_KEYWORD");
+        const std::string* keywordT = own(first, "SYSTEM_T_KEYWORD");
+        const std::string* end = own(first, "END");
+        double endValue = 0;
+        if (keywordF && keywordT && end && decodeHeaderText(*keywordF, f) &&
+            decodeHeaderText(*keywordT, t) && parseNumber(*end, endValue)) {
+            m_writtenWith.keepsRecords = true;
+            m_writtenWith.systemFKeyword.assign(f, kNameSize - 1);
+            m_writtenWith.systemTKeyword.assign(t, kNameSize - 1);
+            m_writtenWith.endValue = endValue;
+        }
+    }
     if (const std::string* area = findItem(first, "area_of_use"))
         m_writtenWith.areaOfUse = *area;
     if (const std::string* target = findItem(first, "target_crs_epsg_code")) {

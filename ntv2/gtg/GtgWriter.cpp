@@ -328,6 +328,16 @@ std::vector<MetadataItem> CTiffWriter::metadata(std::size_t k) const {
         items.push_back({item("MINOR_T"), -1, "", exactNumber(m_grid.MINOR_T)});
         items.push_back({item("BYTE_ORDER"), -1, "",
                          m_grid.byteOrder == ByteOrder::Big ? "big" : "little"});
+        if (m_options.keepsRecords && m_options.systemFKeyword.size() == kNameSize - 1 &&
+            m_options.systemTKeyword.size() == kNameSize - 1) {
+            char held[kNameSize];
+            std::memcpy(held, m_options.systemFKeyword.data(), kNameSize - 1);
+            held[kNameSize - 1] = '\0';
+            items.push_back({item("SYSTEM_F_KEYWORD"), -1, "", encodeHeaderText(held)});
+            std::memcpy(held, m_options.systemTKeyword.data(), kNameSize - 1);
+            items.push_back({item("SYSTEM_T_KEYWORD"), -1, "", encodeHeaderText(held)});
+            items.push_back({item("END"), -1, "", exactNumber(m_options.endValue)});
+        }
         if (!m_scan.meaningful && m_options.accuracies)
             items.push_back({item("ACCURACY"), -1, "", exactNumber(m_scan.fill)});
     }

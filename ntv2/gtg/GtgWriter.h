@@ -39,6 +39,11 @@ struct GtgWriteOptions {
     // 0: from GS_TYPE.
     double unitSeconds = 0.0;
     bool forceBigTiff = false;   // tests only: BigTIFF whatever the size
+    // A conversion's NTv2 records kept for the way back: the datum keywords as the input
+    // spells them (SYSTEM_F or DATUM_F, eight characters) and its END record's value.
+    bool keepsRecords = false;
+    std::string systemFKeyword, systemTKeyword;
+    double endValue = 3.33e+32;
 };
 
 // Progress from 0 to 1, called once per block.
