@@ -2,7 +2,7 @@
 # PROJ shifts points through a .tif written by tessel-cli exactly as through the .gsb it came
 # from: for each grid given, for a window cut of it and for the whole grid, at 2,000 random
 # points spread over every sub-grid (so the finest children are hit too), cct's text is the
-# same to ten decimals.
+# same to ten decimals; and the .tif converts back to the original .gsb byte for byte.
 # Usage: proj_reads_gtg.sh TESSEL_CLI WORK_DIR GRID...
 set -euo pipefail
 cli=$1 work=$2
@@ -47,6 +47,12 @@ for grid in "$@"; do
     "$cli" convert "$name.gsb" "$name.tif" -q > /dev/null
     points_of "$name.gsb" $((seed++)) > "$name.points"
     compare "$name" "$name.gsb" "$name.tif" "$name.points"
+    # And back: the original bytes, datum keywords and END value included.
+    "$cli" convert "$name.tif" "$name-back.gsb" -q > /dev/null
+    if ! cmp -s "$name.gsb" "$name-back.gsb"; then
+        echo "FAIL: $name: gsb -> tif -> gsb does not give the original bytes"
+        fail=1
+    fi
 
     # A window of the grid's middle (a quarter of its first sub-grid each way), cut into
     # both encodings.
