@@ -266,6 +266,7 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
 
     int result = kSuccess;
     std::string engineDetail;
+    std::string conversionNote; // what ASCII could not keep of a converted binary grid
     {
         CGridEngine engine;
         CProgressBar bar(err, !command.quiet && isTerminal(err));
@@ -298,6 +299,7 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         }
         bar.Finish();
         engineDetail = engine.GetFailureDetail();
+        conversionNote = engine.GetConversionNote();
     }
 
     // The outcome, as the dialog reports and logs it.
@@ -314,6 +316,8 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         reportFailure(err, newGrid.szFileName, lines.shown);
     else if (!command.quiet)
         std::fputs(lines.shown.c_str(), out);
+    if (result == kSuccess && !conversionNote.empty() && !command.quiet)
+        std::fprintf(err, "tessel-cli: warning: %s", conversionNote.c_str());
 
     if (!logged && ownLog) {
         std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",

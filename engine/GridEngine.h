@@ -24,6 +24,8 @@ inline constexpr int kTypeUnknown = -1;
 enum class LimitSigns { SouthEast, Signed };
 
 // What an extraction may do beyond the dialog's run; the defaults are that run.
+struct KeptRecords; // GridRecords.h: what a conversion keeps of its input's records
+
 struct ExtractOptions {
     // From the signs alone, so that Extract(..., LimitSigns::Signed) reads as it says.
     ExtractOptions(LimitSigns limitSigns = LimitSigns::SouthEast) : signs(limitSigns) {}
@@ -105,12 +107,15 @@ public:
 
     // --- records (formats) ----------------------------------------------------------------
     // Writers return false when the stream did not take every byte.
-    static bool WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid);
+    static bool WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid,
+                                   const KeptRecords* kept = nullptr);
     static bool WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
-    static bool WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid);
+    static bool WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid,
+                                    const KeptRecords* kept = nullptr);
     static bool WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
-    static bool WriteAsciiEnd(std::FILE* out);
-    static bool WriteBinaryEnd(std::FILE* out, ByteOrder order = ByteOrder::Little);
+    static bool WriteAsciiEnd(std::FILE* out, const KeptRecords* kept = nullptr);
+    static bool WriteBinaryEnd(std::FILE* out, ByteOrder order = ByteOrder::Little,
+                               const KeptRecords* kept = nullptr);
     static int ReadAsciiShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
                               float& longAcc);
     static int ReadBinaryShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
@@ -127,6 +132,9 @@ public:
     // that failed it, that an earlier file of the new name is unchanged; "" after success.
     // Read once the run has ended.
     std::string GetFailureDetail() const;
+    // After a conversion into ASCII: one line naming what its six decimals could not keep
+    // (header values, shift values, the END value), or "" when it kept everything.
+    std::string GetConversionNote() const { return m_strConversionNote; }
 
 private:
     void SetProgress(double percent);
@@ -144,4 +152,7 @@ private:
     mutable std::mutex m_lockProgress;
     std::string m_strFailureDetail; // the worker's own until the run has ended
     bool m_bReplaceProtected = false; // from the options of the run under way
+    bool m_bWholeGrid = false;        // a conversion: the input's own records are kept
+    bool m_bShiftsRounded = false;    // a binary shift value lost digits to ASCII
+    std::string m_strConversionNote;  // what a conversion to ASCII could not keep
 };

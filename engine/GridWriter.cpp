@@ -14,6 +14,7 @@
 #include "Utf8Path.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,57 @@ void logSubGrid(std::FILE* log, const SubGridInfo& e) {
     printText(log, "    LAT_INC:  %ss\n", fixedText(e.LAT_INC, 12, 0).c_str());
     printText(log, "    LONG_INC: %ss\n", fixedText(e.LONG_INC, 12, 0).c_str());
     printText(log, "    GSCOUNT:  %12d\n\n", static_cast<int>(e.GS_COUNT));
+}
+
+// A number text read back whatever the locale; NaN when it is none.
+double numberOf(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    double value = std::nan("");
+    if (first != std::string::npos)
+        std::from_chars(text.data() + first, text.data() + text.size(), value);
+    return value;
+}
+
+// A value as the ASCII header prints it, read back.
+double printedBack(double value, int width, int decimals) {
+    return numberOf(fixedText(value, width, decimals));
+}
+
+// What six decimals (three for the axes) of a grid converted from binary did not keep.
+std::string roundedByAscii(const GridFileInfo* grid, const KeptRecords& kept, bool shifts) {
+    std::string items;
+    auto add = [&items](const std::string& item) { items += (items.empty() ? "" : ", ") + item; };
+    const struct {
+        const char* name;
+        double value;
+    } axes[] = {{"MAJOR_F", grid->MAJOR_F}, {"MINOR_F", grid->MINOR_F},
+                {"MAJOR_T", grid->MAJOR_T}, {"MINOR_T", grid->MINOR_T}};
+    for (const auto& a : axes)
+        if (printedBack(a.value, 12, 3) != a.value)
+            add(std::string(a.name) + " " + fixedText(a.value, 1, 9) + " as " +
+                fixedText(a.value, 1, 3));
+    const double unit = secondsPerAngleUnit(grid->GS_TYPE);
+    int angles = 0;
+    for (int i = 0; i < grid->NUM_FILE; ++i) {
+        const SubGridInfo& g = grid->pSubGrids[i];
+        if (isDropped(g))
+            continue;
+        for (double angle : {g.S_LAT, g.N_LAT, g.E_LONG, g.W_LONG, g.LAT_INC, g.LONG_INC})
+            if (printedBack(angle / unit, 15, 6) != angle / unit) {
+                ++angles;
+                break;
+            }
+    }
+    if (angles > 0)
+        add("header angles of " + std::to_string(angles) + " sub-grid" + (angles > 1 ? "s" : ""));
+    if (shifts)
+        add("shift values with more than six decimals");
+    const std::string end = asciiEndValueText(kept.endValue);
+    if (numberOf(end) != kept.endValue)
+        add("the END value as " + end);
+    return items.empty() ? std::string()
+                         : "ASCII holds six decimals (three for the axes): rounded are " + items +
+                               ".\n";
 }
 
 } // namespace
@@ -101,7 +153,16 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     int result = kSuccess;
-    bool written = asciiOut ? WriteAsciiOverview(out, newGrid) : WriteBinaryOverview(out, newGrid);
+    // A conversion keeps the input's datum keywords and END value; an extraction writes its own.
+    KeptRecords kept;
+    const KeptRecords* keep = nullptr;
+    if (m_bWholeGrid) {
+        readKeptRecords(parent, kept);
+        keep = &kept;
+    }
+    m_bShiftsRounded = false;
+    bool written = asciiOut ? WriteAsciiOverview(out, newGrid, keep)
+                            : WriteBinaryOverview(out, newGrid, keep);
     if (!written)
         result = kOutputWriteFailed;
     m_nWrittenBytes = asciiOut ? static_cast<std::int64_t>(asciiOverviewText(newGrid).size())
@@ -149,8 +210,10 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     }
 
     if (result == kSuccess &&
-        !(asciiOut ? WriteAsciiEnd(out) : WriteBinaryEnd(out, newGrid->byteOrder)))
+        !(asciiOut ? WriteAsciiEnd(out, keep) : WriteBinaryEnd(out, newGrid->byteOrder, keep)))
         result = kOutputWriteFailed;
+    if (result == kSuccess && m_bWholeGrid && asciiOut && !asciiIn)
+        m_strConversionNote = roundedByAscii(newGrid, kept, m_bShiftsRounded);
     // The same bytes all along, or the copy mixed two versions of the input: rewritten in
     // place (same size, other content) or replaced under its name during the run.
     if (result == kSuccess && identified) {
@@ -198,6 +261,8 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
     auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
     m_strFailureDetail.clear();
     m_bReplaceProtected = options.replaceProtected;
+    m_bWholeGrid = options.wholeGrid;
+    m_strConversionNote.clear();
     // Whatever fails from here on, a file that stands under the new name now stays as it is.
     const bool earlier = isRegularFile(replacedFileOf(newGrid->szFileName));
     int code;

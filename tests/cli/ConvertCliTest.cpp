@@ -158,6 +158,22 @@ TEST_F(ConvertCli, SubGridOfAGridInAnotherHemisphere) {
 }
 } // namespace
 
+// What ASCII cannot keep of a binary grid is said in one line (and not with -q); a grid it
+// keeps whole gets no such line.
+TEST_F(ConvertCli, SaysWhatAsciiCannotKeep) {
+    const std::string ntf = "/usr/share/proj/ntf_r93.gsb";
+    if (!fs::exists(ntf))
+        GTEST_SKIP() << ntf << " is missing";
+    CliRun run = runCli({"convert", ntf, path("ntf.asc")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "tessel-cli: warning: ASCII holds six decimals (three for the axes): "
+                       "rounded are MINOR_T 6356752.314140356 as 6356752.314.\n");
+    run = runCli({"convert", ntf, path("quiet.asc"), "-q"});
+    EXPECT_EQ(run.err, "");
+    run = runCli({"convert", fixture("nested.gsb"), path("nested.asc")});
+    EXPECT_EQ(run.err, "");
+}
+
 namespace {
 // A header text with NULs inside keeps every byte through a binary conversion (it came out
 // as "A" and blanks before); a sub-grid name with one is refused, never renamed.
