@@ -5,42 +5,17 @@
 // One worker thread runs Extract while another thread polls GetProgress / GetSubGridName.
 #pragma once
 
+#include "ExtractOptions.h"
 #include "GridFileInfo.h"
 #include "ResultCodes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
-// File type codes of GridFileType.
-inline constexpr int kTypeAscii = 0;
-inline constexpr int kTypeBinary = 1;
-inline constexpr int kTypeUnknown = -1;
-
-// How Extract takes its limits. SouthEast: the signs given are ignored, every latitude is
-// south and every longitude east. Signed: decimal degrees in the header's own frame,
-// latitudes positive north and longitudes positive west, for a grid anywhere on the earth.
-enum class LimitSigns { SouthEast, Signed };
-
-// What an extraction may do beyond the dialog's run; the defaults are that run.
 struct KeptRecords; // GridRecords.h: what a conversion keeps of its input's records
-
-struct ExtractOptions {
-    // From the signs alone, so that Extract(..., LimitSigns::Signed) reads as it says.
-    ExtractOptions(LimitSigns limitSigns = LimitSigns::SouthEast) : signs(limitSigns) {}
-    LimitSigns signs;
-    ByteOrder byteOrder = ByteOrder::Little; // of a binary new grid
-    // Header angles of the new grid in SECONDS whatever the parent's GS_TYPE (the only unit
-    // PROJ reads); the shift records are never converted.
-    bool secondsHeader = false;
-    // A conversion: every sub-grid whole and the overview as it stands (no release stamp, no
-    // promotion), whatever the limits; the writer then copies the grid into the new encoding.
-    bool wholeGrid = false;
-    // An earlier file under the new name that is write-protected is replaced (keeping its
-    // mode) instead of refused with 21.
-    bool replaceProtected = false;
-};
 
 // Where a kept sub-grid's window lies inside its input sub-grid.
 struct ReadWindow {
@@ -136,7 +111,12 @@ public:
     // (header values, shift values, the END value), or "" when it kept everything.
     std::string GetConversionNote() const { return m_strConversionNote; }
 
+    // A flag another thread may set to stop a run (it then ends with 25); nullptr for none.
+    // Must outlive the runs it is set for.
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_pCancel = flag; }
+
 private:
+    bool Cancelled() const { return m_pCancel != nullptr && m_pCancel->load(); }
     void SetProgress(double percent);
     void SetSubGridName(const char* name);
     // The transfer scheme shared by the four Copy operations.
@@ -151,6 +131,7 @@ private:
     std::string m_strSubGridName;      // guarded by m_lockProgress
     mutable std::mutex m_lockProgress;
     std::string m_strFailureDetail; // the worker's own until the run has ended
+    const std::atomic<bool>* m_pCancel = nullptr;
     bool m_bReplaceProtected = false; // from the options of the run under way
     bool m_bWholeGrid = false;        // a conversion: the input's own records are kept
     bool m_bShiftsRounded = false;    // a binary shift value lost digits to ASCII

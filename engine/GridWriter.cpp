@@ -9,6 +9,7 @@
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "PathNames.h"
+#include "Selection.h"
 #include "SignedDegrees.h"
 #include "TextOut.h"
 #include "Utf8Path.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -189,6 +191,10 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         const SubGridInfo& e = table[i];
         if (isDropped(e))
             continue;
+        if (Cancelled()) {
+            result = kExtractionCancelled;
+            break;
+        }
         SetSubGridName(e.SUB_NAME);
         written = asciiOut ? WriteAsciiSubGridHeader(out, newGrid, i)
                            : WriteBinarySubGridHeader(out, newGrid, i);
@@ -215,12 +221,15 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     if (result == kSuccess && m_bWholeGrid && asciiOut && !asciiIn)
         m_strConversionNote = roundedByAscii(newGrid, kept, m_bShiftsRounded);
     // The same bytes all along, or the copy mixed two versions of the input: rewritten in
-    // place (same size, other content) or replaced under its name during the run.
-    if (result == kSuccess && identified) {
+    // place (same size, other content), replaced under its name or cut during the run. A read
+    // or a positioning that failed on such an input failed for that reason, and says so.
+    const bool readFailed = result == kAsciiPositionFailed || result == kBinaryPositionFailed ||
+                            result == kAsciiShiftReadFailed || result == kBinaryShiftReadFailed;
+    if ((result == kSuccess || readFailed) && identified) {
         FileIdentity atEnd, byName;
         if (!identityOf(in, atEnd) || !identityOf(std::string(parent->szFileName), byName) ||
             atEnd != inputBefore || byName != inputBefore)
-            result = asciiIn ? kAsciiShiftReadFailed : kBinaryShiftReadFailed;
+            result = kInputChanged;
     }
     std::fclose(in);
     if (result == kSuccess)
@@ -241,16 +250,9 @@ std::string CGridEngine::GetFailureDetail() const {
 void CGridEngine::PrepareNewGrid(double east, double west, double south, double north,
                                  const GridFileInfo* parent, GridFileInfo* newGrid,
                                  const ExtractOptions& options) {
-    if (options.wholeGrid)
-        PrepareWholeGrid(parent, newGrid);
-    else if (options.signs == LimitSigns::Signed)
-        PrepareNewHeaderSigned(east, west, south, north, parent, newGrid);
-    else
-        PrepareNewHeader(east, west, south, north, parent, newGrid);
-    newGrid->byteOrder = options.byteOrder;
-    // The record holds seconds already: only the unit its writers convert to changes.
-    if (options.secondsHeader)
-        copyName(newGrid->GS_TYPE, kSecondsType);
+    prepareNewGrid(*parent,
+                   secondsOf(east, west, south, north, options.signs == LimitSigns::SouthEast),
+                   options, *newGrid);
 }
 
 bool CGridEngine::Extract(double east, double west, double south, double north,

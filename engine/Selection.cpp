@@ -1,11 +1,15 @@
 // Which sub-grids of the parent go into the new grid, and with which limits.
-#include "GridEngine.h"
+#include "Selection.h"
+
 #include "GridGeometry.h"
+#include "HeaderFields.h"
 #include "SubGridTree.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <queue>
 #include <cstdint>
@@ -263,40 +267,57 @@ void adoptOrphans(GridFileInfo* newGrid, int count) {
 }
 } // namespace
 
-void CGridEngine::PrepareNewHeader(double east, double west, double south, double north,
-                                   const GridFileInfo* parent, GridFileInfo* newGrid) {
-    // Every latitude is south and every longitude east, whatever sign the caller gave. The
-    // sign flip is exact, so the seconds are those of |value| x -3600 bit for bit.
-    PrepareNewHeaderSigned(-std::fabs(east), -std::fabs(west), -std::fabs(south),
-                           -std::fabs(north), parent, newGrid);
+PlanLimits secondsOf(double east, double west, double south, double north, bool southEast) {
+    // The sign flip is exact: the seconds of -|value| x 3600 bit for bit.
+    auto seconds = [southEast](double degrees) {
+        return (southEast ? -std::fabs(degrees) : degrees) * kSecondsPerDegree;
+    };
+    return {seconds(north), seconds(south), seconds(east), seconds(west)};
 }
 
-void CGridEngine::PrepareNewHeaderSigned(double east, double west, double south, double north,
-                                         const GridFileInfo* parent, GridFileInfo* newGrid) {
-    copyName(newGrid->GS_TYPE, parent->GS_TYPE);
-    copyName(newGrid->VERSION, parent->VERSION);
-    copyName(newGrid->SYSTEM_F, parent->SYSTEM_F);
-    copyName(newGrid->SYSTEM_T, parent->SYSTEM_T);
-    newGrid->MAJOR_F = parent->MAJOR_F;
-    newGrid->MAJOR_T = parent->MAJOR_T;
-    newGrid->MINOR_F = parent->MINOR_F;
-    newGrid->MINOR_T = parent->MINOR_T;
-    newGrid->NUM_OREC = parent->NUM_OREC;
-    newGrid->NUM_SREC = parent->NUM_SREC;
-    newGrid->NUM_FILE = parent->NUM_FILE;
-
-    char stamp[100];
-    FormatTime(stamp, "%m%y");
-    if (std::strlen(stamp) == kStampLength)
-        std::memcpy(newGrid->VERSION + kStampOffset, stamp, kStampLength);
-
-    // The header's frame: seconds positive north and positive west.
-    SelectSubGrids(east * kSecondsPerDegree, west * kSecondsPerDegree, south * kSecondsPerDegree,
-                   north * kSecondsPerDegree, parent, newGrid);
+std::string releaseStamp(std::time_t time) {
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &time);
+#else
+    localtime_r(&time, &local);
+#endif
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d%02d", local.tm_mon + 1, local.tm_year % 100);
+    return stamp;
 }
 
-void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
-                                 const GridFileInfo* parent, GridFileInfo* newGrid) {
+void selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds, std::time_t time,
+                   GridFileInfo& newGrid) {
+    copyName(newGrid.GS_TYPE, parent.GS_TYPE);
+    copyName(newGrid.VERSION, parent.VERSION);
+    copyName(newGrid.SYSTEM_F, parent.SYSTEM_F);
+    copyName(newGrid.SYSTEM_T, parent.SYSTEM_T);
+    newGrid.MAJOR_F = parent.MAJOR_F;
+    newGrid.MAJOR_T = parent.MAJOR_T;
+    newGrid.MINOR_F = parent.MINOR_F;
+    newGrid.MINOR_T = parent.MINOR_T;
+    newGrid.NUM_OREC = parent.NUM_OREC;
+    newGrid.NUM_SREC = parent.NUM_SREC;
+    newGrid.NUM_FILE = parent.NUM_FILE;
+
+    const std::string stamp = releaseStamp(time);
+    if (stamp.size() == kStampLength)
+        std::memcpy(newGrid.VERSION + kStampOffset, stamp.c_str(), kStampLength);
+
+    selectSubGrids(seconds.east, seconds.west, seconds.south, seconds.north, parent, newGrid);
+}
+
+void selectWholeGrid(const GridFileInfo& parent, GridFileInfo& newGrid) {
+    copyOverview(newGrid, parent);
+    for (int i = 0; i < parent.NUM_FILE; ++i)
+        newGrid.pSubGrids[i] = parent.pSubGrids[i];
+}
+
+void selectSubGrids(double e, double w, double s, double n, const GridFileInfo& parentGrid,
+                    GridFileInfo& newGridRecord) {
+    const GridFileInfo* parent = &parentGrid;
+    GridFileInfo* newGrid = &newGridRecord;
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     const double eps = containTolerance(parent);
     const std::vector<int> references = snapReferences(parent);
@@ -338,14 +359,14 @@ void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
     }
     adoptOrphans(newGrid, parent->NUM_FILE);
     if (newGrid->NUM_FILE > 1)
-        PromoteEqualChildren(newGrid, parent->NUM_FILE);
+        promoteEqualChildren(*newGrid, parent->NUM_FILE);
 }
 
-void CGridEngine::SnapLimits(double& e, double& w, double& s, double& n,
-                             const GridFileInfo* parent, int index) {
-    const std::vector<int> references = snapReferences(parent);
-    snapOnto(parent->pSubGrids[references[static_cast<std::size_t>(index)]],
-             secondsPerAngleUnit(parent->GS_TYPE), e, w, s, n);
+void snapLimits(double& e, double& w, double& s, double& n, const GridFileInfo& parent,
+                int index) {
+    const std::vector<int> references = snapReferences(&parent);
+    snapOnto(parent.pSubGrids[references[static_cast<std::size_t>(index)]],
+             secondsPerAngleUnit(parent.GS_TYPE), e, w, s, n);
 }
 
 // Passes over the table until one changes nothing, as a fixpoint: a top-level entry is looked
@@ -355,7 +376,8 @@ void CGridEngine::SnapLimits(double& e, double& w, double& s, double& n,
 // once, with its children found through an index by PARENT name. A top-level entry dropped for
 // an equal child leaves its other children without their parent unless another kept entry
 // has its name: they move under the child that replaced it.
-void CGridEngine::PromoteEqualChildren(GridFileInfo* newGrid, int count) {
+void promoteEqualChildren(GridFileInfo& newGridRecord, int count) {
+    GridFileInfo* newGrid = &newGridRecord;
     SubGridInfo* table = newGrid->pSubGrids;
     std::unordered_map<std::uint64_t, std::vector<int>> children;
     std::unordered_map<std::uint64_t, int> keptNamed;

@@ -326,6 +326,8 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
                 return output.flush() ? readCode : kOutputWriteFailed;
             done += static_cast<std::int64_t>(count);
             SetProgress(static_cast<double>(output.written()) / expected * 100.0);
+            if (Cancelled())
+                return kExtractionCancelled;
         }
         position += window.inputColumns * stride;
     }

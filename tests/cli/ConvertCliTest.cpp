@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kUsage = 64;
 constexpr char kDone[] = "The new grid file was successfully extracted.\n";
+// A conversion extracts nothing: its success says what it did.
+constexpr char kConverted[] = "The grid file was successfully converted.\n";
 
 class ConvertCli : public ::testing::Test {
 protected:
@@ -38,7 +40,7 @@ TEST_F(ConvertCli, ToTheOtherEncodingAndBack) {
         const std::string back = path(std::string("back.") + from);
         CliRun run = runCli({"convert", original, middle});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, kDone);
+        EXPECT_EQ(run.out, kConverted);
         run = runCli({"convert", middle, back, "-q"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(fileBytes(back) == fileBytes(original)) << from;
@@ -52,6 +54,8 @@ TEST_F(ConvertCli, ByteOrderAndLog) {
                          path("convert.log")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(fileBytes(path("convert.log")).find("Extract to file:   " + path("big.gsb")),
+              std::string::npos);
+    EXPECT_NE(fileBytes(path("convert.log")).find(std::string(kConverted).insert(41, "\r")),
               std::string::npos);
     run = runCli({"validate", path("big.gsb")});
     EXPECT_EQ(run.status, 0);
