@@ -9,12 +9,39 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace {
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 } // namespace
+
+GridEncoding encodingOf(const unsigned char* bytes, std::size_t count) {
+    BinaryLayout layout;
+    if (count >= std::size_t(kValueOffset + 4) && probeBinaryLayout(bytes, count, layout))
+        return GridEncoding::Binary;
+    std::string_view text(reinterpret_cast<const char*>(bytes), count);
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+    for (char c : line)
+        if (static_cast<unsigned char>(c) < ' ' && c != '\t')
+            return GridEncoding::Unknown; // no text line
+    std::string_view value;
+    if (recordValue(line, kw::numOrec, value))
+        return GridEncoding::Ascii;
+    return GridEncoding::Unknown;
+}
+
+GridEncoding encodingOf(std::FILE* file) {
+    unsigned char bytes[64] = {};
+    if (!seekTo(file, 0))
+        return GridEncoding::Unknown;
+    const std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
+    seekTo(file, 0);
+    return encodingOf(bytes, got);
+}
 
 int readGridHeader(const std::string& path, const std::string& type, ParsedHeader& out) {
     const bool binary = sameTextIgnoringCase(type, "gsb");
@@ -26,6 +53,7 @@ int readGridHeader(const std::string& path, const std::string& type, ParsedHeade
     std::unique_ptr<std::FILE, FileCloser> file(openUtf8File(path, "rb"));
     if (!file)
         return kInputNotOpened;
+    out.ascii = !binary;
     if (binary)
         return CBinaryHeader(file.get()).read(out);
     return CAsciiHeader(file.get()).read(out);
