@@ -39,6 +39,7 @@ struct CliCommand {
     std::string inputFile;  // transform --input FILE, empty for the standard input
     std::string otherGrid;  // compare: B
     double tolerance = 0.0; // compare --tolerance SECONDS
+    bool stats = false;     // info --stats
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason in error

@@ -57,17 +57,19 @@ int overlapCount(double lo, double hi, double gLo, double gHi, double eps, bool&
 // where the records start): lines counted from opposite edges miss each other wherever the
 // span is not a whole number of intervals, as in a header rounded to six decimals of a
 // degree or radian, and the window then loses a row or column in its count.
-// settle: a value within tolerance of a line is put on it (header units coarser than
-// minutes, where that tolerance is the header's rounding, and a limit left a second off the
-// line would make the window a hair short of its rows).
+// A value moved ends exactly on its line, origin + k x interval: a limit typed in packed
+// degrees is a few ulps off its seconds, and moving it by the remainder kept those ulps in
+// the header (W_LONG -21600.000000000004 for 6 W). settle: a value within tolerance of a
+// line is put on it too.
 void snapOutward(double& value, double origin, double interval, double direction,
                  double tolerance = kSnapTolerance, bool settle = false) {
     double r = std::fmod(value - origin, interval);
     if (r < 0)
         r += interval;
-    if (r > tolerance && std::fabs(r - interval) > tolerance)
+    const bool moves = r > tolerance && std::fabs(r - interval) > tolerance;
+    if (moves)
         value += direction > 0 ? interval - r : -r;
-    else if (settle)
+    if (moves || settle)
         value = origin + std::round((value - origin) / interval) * interval;
 }
 
@@ -87,7 +89,8 @@ double nodeInterval(double span, double interval, double unit) {
 // A child whose nodes miss its top-level ancestor's lattice would get a replaced edge between
 // two of its own nodes: its window starts at the node outside that edge, so the edge moves
 // there too, or the new grid's header would place every node a fraction of an interval off.
-// Where the lattices agree (the usual nesting) nothing moves.
+// Where the lattices agree (the usual nesting) nothing moves. (Past its parent's new edge it
+// is brought back in by keepInsideParents.)
 void snapOntoOwnNodes(SubGridInfo& out, const SubGridInfo& g, double unit, bool east, bool west,
                       bool south, bool north) {
     auto own = [&](double& value, double origin, double interval, double direction) {
@@ -115,7 +118,7 @@ void snapOnto(const SubGridInfo& r, double unit, double& e, double& w, double& s
         const bool coarse = unit >= kSecondsPerDegree;
         const double tolerance =
             coarse ? latticeTolerance(value - origin, interval, unit) : kSnapTolerance;
-        snapOutward(value, origin, interval, direction, tolerance, coarse);
+        snapOutward(value, origin, interval, direction, tolerance, true);
     };
     snap(n, r.S_LAT, latInc, +1.0);
     snap(s, r.S_LAT, latInc, -1.0);
@@ -212,6 +215,62 @@ std::vector<int> snapReferences(const GridFileInfo* parent) {
 
 bool isKept(const SubGridInfo& g) {
     return !sameName(g.SUB_NAME, kDroppedName);
+}
+
+// A child whose own nodes miss its parent's lattice was snapped outward onto them and may
+// reach past the parent's new edge (the parent clipped to the limits on its own lattice): a
+// cut must not put a child outside its parent. Such an edge moves inward, onto the child's
+// own node at or inside the parent's edge; a child left without a whole interval is dropped.
+// In passes, so that a grandchild follows its child; where nothing is misaligned the first
+// pass changes nothing.
+bool keepInsideParents(const GridFileInfo& parentGrid, GridFileInfo& newGrid, double unit,
+                       double eps) {
+    bool dropped = false;
+    const int count = parentGrid.NUM_FILE;
+    SubGridInfo* table = newGrid.pSubGrids;
+    std::unordered_map<std::uint64_t, int> firstKept;
+    firstKept.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (isKept(table[i]))
+            firstKept.emplace(nameKey(table[i].SUB_NAME), i);
+    constexpr int kMaxPasses = 64;
+    for (int pass = 0, changed = 1; changed != 0 && pass < kMaxPasses; ++pass) {
+        changed = 0;
+        for (int i = 0; i < count; ++i) {
+            SubGridInfo& c = table[i];
+            if (!isKept(c) || sameName(c.PARENT, kTopLevelParent))
+                continue;
+            auto found = firstKept.find(nameKey(c.PARENT));
+            if (found == firstKept.end() || found->second == i || !isKept(table[found->second]))
+                continue;
+            const SubGridInfo& p = table[found->second];
+            const SubGridInfo& g = parentGrid.pSubGrids[i];
+            const double latInc = nodeInterval(g.N_LAT - g.S_LAT, g.LAT_INC, unit);
+            const double longInc = nodeInterval(g.W_LONG - g.E_LONG, g.LONG_INC, unit);
+            auto inward = [&](double& value, double edge, double origin, double interval,
+                              double direction) {
+                // Past the edge by more than the tolerance: onto the edge, then inward.
+                if (!((value - edge) * -direction > eps))
+                    return;
+                value = edge;
+                snapOutward(value, origin, interval, direction,
+                            latticeTolerance(value - origin, interval, unit));
+                ++changed;
+            };
+            inward(c.N_LAT, p.N_LAT, g.S_LAT, latInc, -1.0);
+            inward(c.S_LAT, p.S_LAT, g.S_LAT, latInc, +1.0);
+            inward(c.W_LONG, p.W_LONG, g.E_LONG, longInc, -1.0);
+            inward(c.E_LONG, p.E_LONG, g.E_LONG, longInc, +1.0);
+            if (wholeSteps(c.N_LAT - c.S_LAT, c.LAT_INC, unit) < 1 ||
+                wholeSteps(c.W_LONG - c.E_LONG, c.LONG_INC, unit) < 1) {
+                copyName(c.SUB_NAME, kDroppedName);
+                copyName(c.PARENT, kBlankName);
+                --newGrid.NUM_FILE;
+                dropped = true;
+            }
+        }
+    }
+    return dropped;
 }
 
 bool sameLimits(const SubGridInfo& a, const SubGridInfo& b) {
@@ -357,7 +416,10 @@ void selectSubGrids(double e, double w, double s, double n, const GridFileInfo& 
             --newGrid->NUM_FILE;
         }
     }
+    // Orphans and circles first: a circle's lead is top level, not inside its last member.
     adoptOrphans(newGrid, parent->NUM_FILE);
+    if (keepInsideParents(*parent, *newGrid, unit, eps))
+        adoptOrphans(newGrid, parent->NUM_FILE);
     if (newGrid->NUM_FILE > 1)
         promoteEqualChildren(*newGrid, parent->NUM_FILE);
 }
