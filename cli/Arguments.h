@@ -34,6 +34,12 @@ struct CliCommand {
     bool quiet = false;  // -q: nothing on stderr but errors, no success line
     bool force = false;  // --force: a write-protected earlier NEWGRID or log is replaced
     std::string helpCommand; // CommandHelp: the command whose help is asked for
+    // A .tif NEWGRID: --source-crs/--target-crs EPSG:NNNN (0 without), --copyright TEXT,
+    // --area-of-use TEXT, --no-accuracy, --accuracy-unit metre.
+    int sourceEpsg = 0, targetEpsg = 0;
+    std::string copyright, areaOfUse;
+    bool noAccuracy = false;
+    bool accuracyMetre = false;
     // shift GRID LAT LON (latitude, longitude above), transform, compare A B
     bool inverse = false;   // transform --inverse
     std::string inputFile;  // transform --input FILE, empty for the standard input

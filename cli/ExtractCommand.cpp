@@ -10,6 +10,7 @@
 #include "ExtractRequest.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
+#include "GtgReader.h"
 #include "Interrupts.h"
 #include "OutputFile.h"
 #include "PlanText.h"
@@ -75,6 +76,12 @@ JobRequest jobRequestOf(const CliCommand& command) {
     request.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     request.secondsHeader = command.secondsHeader;
     request.replaceProtected = command.force;
+    request.gtg.sourceEpsg = command.sourceEpsg;
+    request.gtg.targetEpsg = command.targetEpsg;
+    request.gtg.copyright = command.copyright;
+    request.gtg.areaOfUse = command.areaOfUse;
+    request.gtg.accuracies = !command.noAccuracy;
+    request.gtg.accuracyUnit = command.accuracyMetre ? AccuracyUnit::Metre : AccuracyUnit::ArcSecond;
     return request;
 }
 
@@ -203,8 +210,17 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     }
 
     // The open grid's header, read again as before every extraction.
-    if (auto refused = job.ReadGrid())
-        return showRefusal(*refused, command, err, messages);
+    const std::optional<ExtractRefusal> unread = job.ReadGrid();
+    if (isGtgType(extensionOf(command.grid).c_str())) {
+        // A .tif says which IFD and tag failed, and which NTv2 fields it lacks.
+        if (unread && !lastGtgHeaderDetail().empty())
+            std::fprintf(err, "tessel-cli: %s: %s\n", command.grid.c_str(), lastGtgHeaderDetail().c_str());
+        if (!unread && !command.quiet)
+            for (const std::string& warning : lastGtgHeaderWarnings())
+                std::fprintf(err, "tessel-cli: warning: %s: %s\n", command.grid.c_str(), warning.c_str());
+    }
+    if (unread)
+        return showRefusal(*unread, command, err, messages);
     if (job.Obsolete() && !command.quiet)
         std::fprintf(err, "tessel-cli: warning: %s\n",
                      obsoleteFormatText(agenciesAddress()).c_str());

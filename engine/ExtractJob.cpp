@@ -117,6 +117,7 @@ ExtractOptions CExtractJob::Options() const {
     options.byteOrder = m_request.byteOrder;
     options.secondsHeader = m_request.secondsHeader;
     options.replaceProtected = m_request.replaceProtected;
+    options.gtg = m_request.gtg;
     options.wholeGrid = m_limits.wholeGrid;
     options.releaseTime = m_clock ? m_clock() : wallClock();
     return options;

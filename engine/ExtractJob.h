@@ -14,6 +14,7 @@
 #include "ExtractPlan.h"
 #include "ExtractRequest.h"
 #include "GridFileInfo.h"
+#include "GtgWriter.h"
 
 #include <atomic>
 #include <cstdio>
@@ -34,6 +35,7 @@ struct JobRequest {
     ByteOrder byteOrder = ByteOrder::Little; // of a binary new grid
     bool secondsHeader = false;              // the new header's angles in SECONDS
     bool replaceProtected = false;           // a write-protected earlier file is replaced
+    GtgWriteOptions gtg{};                   // of a .tif new grid
 };
 
 // Told what a run does, on the thread that called Run, about every 100 ms and once at its end.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GridFileInfo.h"
+#include "GtgWriter.h"
 
 #include <ctime>
 #include <optional>
@@ -10,9 +11,11 @@
 // File type codes of CGridEngine::GridFileType (and gridFileType).
 inline constexpr int kTypeAscii = 0;
 inline constexpr int kTypeBinary = 1;
+inline constexpr int kTypeGtg = 2; // .tif or .tiff: a Geodetic TIFF grid
 inline constexpr int kTypeUnknown = -1;
 
-// 0 for "asc", 1 for "gsb" in any letter case, -1 for anything else (or nullptr).
+// 0 for "asc", 1 for "gsb", 2 for "tif" or "tiff", in any letter case; -1 for anything else
+// (or nullptr).
 int gridFileType(const char* fileType);
 
 // How Extract takes its limits. SouthEast: the signs given are ignored, every latitude is
@@ -35,6 +38,7 @@ struct ExtractOptions {
     // An earlier file under the new name that is write-protected is replaced (keeping its
     // mode) instead of refused with 21.
     bool replaceProtected = false;
+    GtgWriteOptions gtg; // for a .tif new grid
     // The moment whose local month and year stamp VERSION; none: the wall clock when the
     // selection runs. A job passes its clock's time here, so tests fix the stamp.
     std::optional<std::time_t> releaseTime;

@@ -84,6 +84,8 @@ int gridFileType(const char* fileType) {
         return kTypeAscii;
     if (same(fileType, "gsb"))
         return kTypeBinary;
+    if (isGtgType(fileType))
+        return kTypeGtg;
     return kTypeUnknown;
 }
 

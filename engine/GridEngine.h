@@ -7,6 +7,7 @@
 
 #include "ExtractOptions.h"
 #include "GridFileInfo.h"
+#include "GtgWriter.h"
 #include "ResultCodes.h"
 
 #include <atomic>
@@ -131,6 +132,7 @@ private:
     std::string m_strSubGridName;      // guarded by m_lockProgress
     mutable std::mutex m_lockProgress;
     std::string m_strFailureDetail; // the worker's own until the run has ended
+    GtgWriteOptions m_gtgOptions;   // of the run under way
     const std::atomic<bool>* m_pCancel = nullptr;
     bool m_bReplaceProtected = false; // from the options of the run under way
     bool m_bWholeGrid = false;        // a conversion: the input's own records are kept

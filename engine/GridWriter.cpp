@@ -6,6 +6,7 @@
 #include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "GtgTransfer.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "PathNames.h"
@@ -128,6 +129,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         return kSameInputAndOutput;
     const bool asciiIn = inType == kTypeAscii;
     const bool asciiOut = outType == kTypeAscii;
+    const bool gtgIn = inType == kTypeGtg;
+    const bool gtgOut = outType == kTypeGtg;
 
     // A device, a pipe or a folder is refused before anything is opened: opening a pipe blocks
     // until somebody reads it.
@@ -155,16 +158,26 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     int result = kSuccess;
+    CGtgReader gtgReader;
+    if (gtgIn && !gtgOut && (result = gtgReader.Open(parent->szFileName)) != kSuccess)
+        m_strFailureDetail = gtgReader.Detail() + "\n";
     // A conversion keeps the input's datum keywords and END value; an extraction writes its own.
+    // A .tif carries them in items of its own.
     KeptRecords kept;
     const KeptRecords* keep = nullptr;
+    GtgWriteOptions gtgOptions = m_gtgOptions;
     if (m_bWholeGrid) {
-        readKeptRecords(parent, kept);
+        if (gtgIn && result == kSuccess)
+            keptFromGtg(gtgReader.WrittenWith(), kept);
+        else if (!gtgIn)
+            readKeptRecords(parent, kept);
         keep = &kept;
+        if (gtgOut && !gtgIn)
+            keptIntoGtg(kept, gtgOptions);
     }
     m_bShiftsRounded = false;
-    bool written = asciiOut ? WriteAsciiOverview(out, newGrid, keep)
-                            : WriteBinaryOverview(out, newGrid, keep);
+    bool written = gtgOut || (asciiOut ? WriteAsciiOverview(out, newGrid, keep)
+                                       : WriteBinaryOverview(out, newGrid, keep));
     if (!written)
         result = kOutputWriteFailed;
     m_nWrittenBytes = asciiOut ? static_cast<std::int64_t>(asciiOverviewText(newGrid).size())
@@ -187,7 +200,14 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         if (!isDropped(table[i]))
             logSubGrid(log, table[i]);
 
-    for (int i = 0; i < count && result == kSuccess; ++i) {
+    if (gtgOut && result == kSuccess) {
+        result = writeGtgFromParent(in, out, parent, newGrid, gtgOptions,
+                                    [this](double done) { SetProgress(done * 100.0); },
+                                    m_strFailureDetail);
+        if (result != kSuccess && !m_strFailureDetail.empty())
+            m_strFailureDetail += "\n";
+    }
+    for (int i = 0; i < count && result == kSuccess && !gtgOut; ++i) {
         const SubGridInfo& e = table[i];
         if (isDropped(e))
             continue;
@@ -205,7 +225,11 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         m_nWrittenBytes += static_cast<std::int64_t>(outputHeaderSize(newGrid, i, asciiOut));
         const int columns1 = static_cast<int>(columnSteps(e, unit));
         const int rows1 = static_cast<int>(rowSteps(e, unit));
-        if (asciiIn && asciiOut)
+        if (gtgIn) {
+            result = copyGtgToRecords(gtgReader, out, parent, newGrid, i, asciiOut,
+                                      m_nWrittenBytes, m_strFailureDetail);
+            SetProgress(static_cast<double>(m_nWrittenBytes) / static_cast<double>(m_nExpectedBytes) * 100.0);
+        } else if (asciiIn && asciiOut)
             result = CopyAsciiToAscii(in, out, parent, newGrid, i, columns1, rows1);
         else if (!asciiIn && !asciiOut)
             result = CopyBinaryToBinary(in, out, parent, newGrid, i, columns1, rows1);
@@ -215,7 +239,7 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
             result = CopyBinaryToAscii(in, out, parent, newGrid, i, columns1, rows1);
     }
 
-    if (result == kSuccess &&
+    if (result == kSuccess && !gtgOut &&
         !(asciiOut ? WriteAsciiEnd(out, keep) : WriteBinaryEnd(out, newGrid->byteOrder, keep)))
         result = kOutputWriteFailed;
     if (result == kSuccess && m_bWholeGrid && asciiOut && !asciiIn)
@@ -273,6 +297,7 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
         code = kOutputNotOpened;
     } else {
         newGrid->pSubGrids = table;
+        m_gtgOptions = options.gtg;
         PrepareNewGrid(east, west, south, north, parent, newGrid, options);
         code = newGrid->NUM_FILE <= 0 ? kNoSubGridsInLimits : WriteGrid(parent, newGrid, log);
         std::free(table);

@@ -1,4 +1,5 @@
 #include "GridFile.h"
+#include "GtgReader.h"
 
 #include "AsciiHeader.h"
 #include "BinaryHeader.h"
@@ -44,6 +45,8 @@ GridEncoding encodingOf(std::FILE* file) {
 }
 
 int readGridHeader(const std::string& path, const std::string& type, ParsedHeader& out) {
+    if (isGtgType(type.c_str()))
+        return readGtgHeader(path, out.overview, out.table);
     const bool binary = sameTextIgnoringCase(type, "gsb");
     if (!binary && !sameTextIgnoringCase(type, "asc"))
         return kInputTypeUnsupported;
@@ -71,7 +74,8 @@ int openGrid(const std::string& path, const std::string& type, CGridFile& out) {
     copyOverview(out.m_header, parsed.overview);
     out.m_header.pSubGrids = out.m_table.data();
     std::snprintf(out.m_header.szFileName, sizeof out.m_header.szFileName, "%s", path.c_str());
-    std::snprintf(out.m_header.szFileType, sizeof out.m_header.szFileType, "%s", type.c_str());
+    std::snprintf(out.m_header.szFileType, sizeof out.m_header.szFileType, "%s",
+                  isGtgType(type.c_str()) ? "tif" : type.c_str());
     out.m_tree = buildSubGridTree(out.m_table.data(), static_cast<int>(out.m_table.size()));
     out.m_obsolete = code == kObsoleteFormat;
     return code;
