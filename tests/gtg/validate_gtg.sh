@@ -44,5 +44,20 @@ if [ "$code" -ne 3 ] || [ -e out.gsb ] || ! grep -qF "broken.tif" <<< "$out"; th
     fail=1
 fi
 
+# The fuzzer's find: a file whose second IFD libtiff cannot read. Reading the first one's
+# blocks afterwards once stood on the broken directory and died of a division by zero.
+regression=$(dirname "$sample")/../tests/fuzz/regressions/gtg-unreadable-second-ifd.tif
+for run in "convert $regression back.gsb" "validate $regression" "convert $regression back.asc"; do
+    set +e
+    # shellcheck disable=SC2086
+    "$cli" $run -q > /dev/null 2>&1
+    code=$?
+    set -e
+    if [ "$code" -ge 64 ] && [ "$code" -ne 64 ]; then
+        echo "FAIL: tessel-cli $run ended with $code"
+        fail=1
+    fi
+done
+
 [ $fail -eq 0 ] && echo "validate names the GTG faults"
 exit $fail
