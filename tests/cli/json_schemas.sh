@@ -12,6 +12,8 @@ rm -rf "$tmp" && mkdir -p "$tmp" && cd "$tmp"
 "$makegrid" nested nested.asc > /dev/null
 head -c 3000 nested.gsb > cut.gsb
 grids=(nested.gsb nested.asc)
+# A GeoTIFF grid too, where this build reads them.
+if "$cli" convert nested.gsb nested.tif -q 2> /dev/null; then grids+=(nested.tif); fi
 for g in "$proj"/*.gsb; do [ -f "$g" ] && grids+=("$g"); done
 
 n=0
@@ -27,6 +29,7 @@ for g in "${grids[@]}"; do
     documents validate "$cli" validate "$g" --json --strict
     documents dry-run "$cli" extract "$g" new.gsb --bbox=-180,-90,180,90 --dry-run --json
     documents dry-run "$cli" extract "$g" new.asc --bbox=-180,-90,180,90 --dry-run --json
+    documents dry-run "$cli" extract "$g" new.tif --bbox=-180,-90,180,90 --dry-run --json
 done
 documents validate "$cli" validate cut.gsb --json
 documents dry-run "$cli" extract nested.gsb new.gsb --bbox=10,10,11,11 --dry-run --json
