@@ -31,12 +31,17 @@ for g in "${grids[@]}"; do
     documents dry-run "$cli" extract "$g" new.asc --bbox=-180,-90,180,90 --dry-run --json
     documents dry-run "$cli" extract "$g" new.tif --bbox=-180,-90,180,90 --dry-run --json
 done
+documents shift "$cli" shift nested.gsb -33 153 --json
+documents shift "$cli" shift nested.asc -31.5 151.25 --json
+printf -- '-33 153\n-20 10\nnot a point\n-31 151 rest\n' > points.txt
+documents transform "$cli" transform nested.gsb --json --input points.txt
+documents transform "$cli" transform nested.gsb --inverse --json --input points.txt
 documents validate "$cli" validate cut.gsb --json
 documents dry-run "$cli" extract nested.gsb new.gsb --bbox=10,10,11,11 --dry-run --json
 grep -q '"nothingToExtract": "' dry-run-$n.json
 
 status=0
-for kind in info geojson validate dry-run; do
+for kind in info geojson validate dry-run shift transform; do
     python3 "$here/check_json_schema.py" "$schemas" "$kind.schema.json" "$kind"-*.json ||
         status=$?
     [ "$status" -eq 77 ] && exit 77
