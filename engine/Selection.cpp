@@ -147,7 +147,7 @@ std::vector<int> snapReferences(const GridFileInfo* parent) {
     const int count = parent->NUM_FILE > 0 ? parent->NUM_FILE : 0;
     const SubGridInfo* table = parent->pSubGrids;
     // The PARENT links of ntv2's tree: -1 where the walk stops (top level, or no such name).
-    const std::vector<int> up = buildSubGridTree(table, count).namedParent;
+    const std::vector<int> up = namedParents(table, count);
 
     // Where a walk ends: at a stop, or in a circle (its members in walking order), entered
     // after a tail of some steps at some member.

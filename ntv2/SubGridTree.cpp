@@ -13,6 +13,23 @@ std::uint64_t nameKey(const char* name) {
 }
 } // namespace
 
+std::vector<int> namedParents(const SubGridInfo* table, int count) {
+    if (table == nullptr || count < 0)
+        count = 0;
+    std::vector<int> up(static_cast<std::size_t>(count), -1);
+    std::unordered_map<std::uint64_t, int> firstNamed;
+    firstNamed.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        firstNamed.emplace(nameKey(table[i].SUB_NAME), i); // keeps the first of a name
+    for (int i = 0; i < count; ++i) {
+        if (sameName(table[i].PARENT, kTopLevelParent))
+            continue;
+        if (auto found = firstNamed.find(nameKey(table[i].PARENT)); found != firstNamed.end())
+            up[static_cast<std::size_t>(i)] = found->second;
+    }
+    return up;
+}
+
 SubGridTree buildSubGridTree(const SubGridInfo* table, int count) {
     SubGridTree t;
     if (table == nullptr || count < 0)
@@ -24,23 +41,15 @@ SubGridTree buildSubGridTree(const SubGridInfo* table, int count) {
     t.place.assign(n, TreePlace::TopLevel);
     t.onCycle.assign(n, 0);
 
-    std::unordered_map<std::uint64_t, int> firstNamed;
-    firstNamed.reserve(n);
-    for (int i = 0; i < count; ++i)
-        firstNamed.emplace(nameKey(table[i].SUB_NAME), i); // keeps the first of a name
+    t.namedParent = namedParents(table, count);
     for (int i = 0; i < count; ++i) {
-        if (sameName(table[i].PARENT, kTopLevelParent)) {
-            t.roots.push_back(i);
+        if (t.namedParent[i] >= 0) {
+            t.place[i] = TreePlace::Child;
             continue;
         }
-        auto found = firstNamed.find(nameKey(table[i].PARENT));
-        if (found == firstNamed.end()) {
+        if (!sameName(table[i].PARENT, kTopLevelParent))
             t.place[i] = TreePlace::Orphan;
-            t.roots.push_back(i);
-        } else {
-            t.namedParent[i] = found->second;
-            t.place[i] = TreePlace::Child;
-        }
+        t.roots.push_back(i);
     }
 
     // Children by PARENT name, in file order; the tree's are these less the cycles' roots.

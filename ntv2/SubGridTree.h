@@ -39,3 +39,7 @@ struct SubGridTree {
 };
 
 SubGridTree buildSubGridTree(const SubGridInfo* table, int count);
+
+// The tree's namedParent alone, for a caller that needs only the PARENT links (the selection
+// runs on every key the dialog takes, so it builds no more than that).
+std::vector<int> namedParents(const SubGridInfo* table, int count);
