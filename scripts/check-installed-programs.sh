@@ -15,15 +15,16 @@ scratch=$(cd "$scratch" && pwd)
 cli=$bin/tessel-cli
 
 version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-"$cli" --help | grep -q 'tessel-cli extract' || fail "tessel-cli --help does not show the usage"
+# Outputs are read whole before grep -q: ending a pipe early would fail the writer.
+grep -q 'tessel-cli extract' <<< "$("$cli" --help)" || fail "tessel-cli --help does not show the usage"
 "$cli" --version | grep -q "$version" || fail "tessel-cli --version does not name $version"
 
 # The grid comes along as data; nothing else of the source tree is used.
 cp "$root/samples/sample.gsb" "$scratch/grid.gsb"
-"$cli" info "$scratch/grid.gsb" | grep -q '^MID01' || fail "tessel-cli info does not list MID01"
+grep -q '^MID01' <<< "$("$cli" info "$scratch/grid.gsb")" || fail "tessel-cli info does not list MID01"
 "$cli" extract "$scratch/grid.gsb" "$scratch/cli.asc" --limits 32 34 154 152 \
     --log "$scratch/cli.log" --quiet > /dev/null
-"$cli" info "$scratch/cli.asc" | grep -q 'File type:  ASCII' || fail "the extraction does not read back"
+grep -q 'File type:  ASCII' <<< "$("$cli" info "$scratch/cli.asc")" || fail "the extraction does not read back"
 
 if [ "$dialog" != ON ]; then
     echo "check-installed-programs: tessel-cli works from $bin"
