@@ -23,6 +23,9 @@ const char* const kMessages[kLastMessageCode + 1] = {
     "A shift value is not finite or does not fit the ten columns of an ASCII grid.\n",
     "The specified grid file names a sub-grid NULL or NONE: those names are reserved.\n",
     "The new grid's header angles would not read back: they miss their node lines in its unit.\n",
+    "An earlier file of the new name is write-protected: it was not replaced.\n",
+    "The output file is in use by another program and could not be replaced.\n",
+    "The output path is longer than the system allows.\n",
 };
 } // namespace
 

@@ -29,11 +29,14 @@ enum ResultCode : int {
     kShiftValueUnfit = 18,
     kReservedSubGridName = 19,
     kAnglesUnfit = 20,
+    kOutputWriteProtected = 21,
+    kOutputInUse = 22,
+    kOutputPathTooLong = 23,
 };
 
 inline constexpr int kMessageCount = 24;      // entries of a front end's message table
 inline constexpr int kMessageSize = 101;      // 100 characters and the terminator
-inline constexpr int kLastMessageCode = 20;   // entries 0..20 carry texts, the rest stay empty
+inline constexpr int kLastMessageCode = 23;   // entries 0..23 carry texts, the rest stay empty
 
 using MessageTable = char[kMessageCount][kMessageSize];
 

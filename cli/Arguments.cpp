@@ -1,6 +1,7 @@
 #include "Arguments.h"
 
 #include "CommandLine.h"
+#include "ResultCodes.h"
 #include "Version.h"
 
 #include <algorithm>
@@ -8,8 +9,9 @@
 
 namespace {
 // Every subcommand, in the order of the help text.
-const SubcommandLine* const kSubcommands[] = {&kInfoLine, &kExtractLine, &kConvertLine,
-                                                &kValidateLine};
+const SubcommandLine* const kSubcommands[] = {&kInfoLine,     &kExtractLine,   &kConvertLine,
+                                                &kValidateLine, &kShiftLine,     &kTransformLine,
+                                                &kCompareLine};
 
 constexpr char kProgram[] = "tessel-cli";
 
@@ -17,15 +19,27 @@ const char kGeneralOptions[] = "  -h, --help\tthis text; after a command, that c
                                "  --version\tthe program's name and version\n";
 
 // Every failure prints its message on stderr; stdout carries only what a command shows.
-const char kExitStatus[] =
-    "Exit status:\n"
-    "  0\tsuccess\n"
-    "  1-20\tthe result code of a refused or failed command, its message on stderr\n"
+// After the result codes, which exitStatusText lists with their messages.
+const char kOtherExitStatus[] =
     "  64\ta usage error: the command line cannot be run as typed\n"
     "  66\tvalidate: GRID could not be read at all (1 is a grid read and found not sound)\n"
     "  71\tno worker thread could be started; nothing was written\n"
     "  73\tthe log file cannot be created\n"
     "  74\tthe log file or the standard output cannot be written completely\n";
+
+// Every status with its meaning, each result code with the message it prints, so that the
+// manual page made from the help lists them all.
+std::string exitStatusText() {
+    std::string text = "Exit status:\n  0\tsuccess\n  1-" + std::to_string(kLastMessageCode) +
+                       "\tthe result code of a refused or failed command, its message on stderr:\n";
+    for (int code = 1; code <= kLastMessageCode; ++code) {
+        std::string message = resultMessage(code);
+        while (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        text += "  " + std::to_string(code) + "\t" + message + "\n";
+    }
+    return text + kOtherExitStatus;
+}
 
 bool isHelp(const std::string& a) {
     return a == "--help" || a == "-h";
@@ -163,6 +177,8 @@ void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDesc
     addFlagOption(app, "--seconds", command.secondsHeader,
                   "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
     addQuietOption(app, command, "no progress bar, warnings or success line: errors only");
+    addFlagOption(app, "--force", command.force,
+                  "replace a write-protected earlier NEWGRID or log (keeping its mode)");
 }
 
 void addQuietOption(CLI::App& app, CliCommand& command, const char* description) {
@@ -254,7 +270,7 @@ std::string usageText() {
     }
     usage += std::string("  or:  ") + kProgram + " help [COMMAND] | COMMAND --help | --help | --version\n";
     return usage + "\nCommands:\n" + summaries + "\n" + notes +
-           aligned(options + "Options:\n" + kGeneralOptions) + "\n" + aligned(kExitStatus);
+           aligned(options + "Options:\n" + kGeneralOptions) + "\n" + aligned(exitStatusText());
 }
 
 std::string commandUsageText(const std::string& name) {

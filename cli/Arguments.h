@@ -9,7 +9,8 @@
 // Exit status of a command line that cannot be run as typed (sysexits' EX_USAGE).
 inline constexpr int kUsageError = 64;
 
-enum class CliAction { Help, CommandHelp, Version, Info, Extract, Validate, Convert };
+enum class CliAction { Help, CommandHelp, Version, Info, Extract, Validate, Convert, Shift, Transform,
+                       Compare };
 
 struct CliCommand {
     CliAction action = CliAction::Help;
@@ -31,7 +32,13 @@ struct CliCommand {
     bool dryRun = false; // extract --dry-run: print the plan, write nothing
     std::string svgFile; // info --svg FILE, extract --dry-run --svg FILE: the picture
     bool quiet = false;  // -q: nothing on stderr but errors, no success line
+    bool force = false;  // --force: a write-protected earlier NEWGRID or log is replaced
     std::string helpCommand; // CommandHelp: the command whose help is asked for
+    // shift GRID LAT LON (latitude, longitude above), transform, compare A B
+    bool inverse = false;   // transform --inverse
+    std::string inputFile;  // transform --input FILE, empty for the standard input
+    std::string otherGrid;  // compare: B
+    double tolerance = 0.0; // compare --tolerance SECONDS
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason in error

@@ -33,6 +33,9 @@ extern const SubcommandLine kInfoLine;
 extern const SubcommandLine kExtractLine;
 extern const SubcommandLine kValidateLine;
 extern const SubcommandLine kConvertLine;
+extern const SubcommandLine kShiftLine;
+extern const SubcommandLine kTransformLine;
+extern const SubcommandLine kCompareLine;
 
 // An option that takes exactly count values, as typed: values may begin with '-' (a south
 // latitude, a signed radius, a file name). Given more than once, its values follow each other;

@@ -11,6 +11,7 @@
 #include "GridEngine.h"
 #include "Interrupts.h"
 #include "OutputFile.h"
+#include "PlanText.h"
 #include "ProgressBar.h"
 #include "ResultCodes.h"
 #include "SubGridAdoption.h"
@@ -39,9 +40,10 @@ int usage(std::FILE* err, const std::string& reason) {
     return kUsageError;
 }
 
-// A refusal before anything is written: the code's message on err.
-int refuse(std::FILE* err, const MessageTable messages, int code) {
-    std::fprintf(err, "tessel-cli: %s", messages[code]);
+// A refusal before anything is written: the code's message on err, after the file it is
+// about (the system's reason added where the grid cannot be opened).
+int refuse(std::FILE* err, const MessageTable messages, int code, const std::string& file) {
+    reportFailure(err, file, code == kInputNotOpened ? gridReadFailure(file, code) : messages[code]);
     return code;
 }
 
@@ -56,11 +58,6 @@ public:
 private:
     GridFileInfo* m_pGrid;
 };
-
-// The log refused like a new name: the same text in any case, or the same file.
-bool sameAsGrid(const std::string& grid, const std::string& name) {
-    return sameTextIgnoringCase(grid, name) || sameFile(grid, name);
-}
 
 // An empty text named by the option it came from.
 std::string emptyReason(RequestField field) {
@@ -84,7 +81,7 @@ int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
                 std::FILE* err, const MessageTable messages) {
     const int outType = CGridEngine::GridFileType(extensionOf(prepared.newFile).c_str());
     if (outType == kTypeUnknown)
-        return refuse(err, messages, kOutputTypeUnsupported);
+        return refuse(err, messages, kOutputTypeUnsupported, prepared.newFile);
     const NewLimits& l = prepared.limits;
     ExtractPlan plan;
     planExtraction(&parent, l.east, l.west, l.south, l.north, outType, plan, options);
@@ -92,9 +89,12 @@ int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
     const std::string text =
         command.json ? dryRunJson(plan, {command.grid, prepared.newFile})
                      : dryRunText(plan, southEast);
-    // "--svg -": the picture is the standard output's one document.
+    // "--svg -": the picture is the standard output's one document; why nothing would be
+    // written still needs saying.
     if (!isStandardOutput(command.svgFile))
         std::fputs(text.c_str(), out);
+    else if (plan.result != kSuccess)
+        reportFailure(err, prepared.newFile, nothingToExtractLine(plan.reason));
     if (!command.svgFile.empty()) {
         DrawingScene scene;
         scene.grid = &parent;
@@ -127,7 +127,7 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         if (int adopted = adoptSubGridLimits(command, reason); adopted == kUsageError)
             return usage(err, reason);
         else if (adopted != kSuccess)
-            return refuse(err, messages, adopted);
+            return refuse(err, messages, adopted, command.grid);
     }
     const bool converting = command.action == CliAction::Convert;
 
@@ -151,7 +151,8 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         case ExtractRefusal::Kind::Empty:
             return usage(err, emptyReason(refusal.field));
         case ExtractRefusal::Kind::Code:
-            return refuse(err, messages, refusal.code);
+            return refuse(err, messages, refusal.code,
+                          refusal.field == RequestField::NewGrid ? command.newGrid : command.grid);
         case ExtractRefusal::Kind::Text:
             if (refusal.field == RequestField::Grid)
                 return usage(err, refusal.text + ": " + command.grid);
@@ -171,60 +172,92 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         return usage(err, "--byte-order big is for a binary NEWGRID, not " +
                               check.prepared.newFile);
 
-    // Nor may a picture.
-    if (!command.svgFile.empty() && sameAsGrid(command.grid, command.svgFile))
-        return usage(err, "the picture's file must not be the grid");
-
-    // Emptying the log must never cost a grid either.
+    // Nor may a picture, nor the log: never over either grid, in any spelling.
+    auto namesAGrid = [&](const std::string& side) {
+        return namesOneFile(command.grid, side) || namesOneFile(command.newGrid, side) ||
+               namesOneFile(check.prepared.newFile, side);
+    };
+    if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
+        namesAGrid(command.svgFile))
+        return usage(err, "the picture's file must be neither the grid nor the new grid");
     const bool ownLog = !command.logFile.empty();
-    if (ownLog && (sameAsGrid(command.grid, command.logFile) ||
-                   sameAsGrid(check.prepared.newFile, command.logFile) ||
-                   sameDestination(check.prepared.newFile, command.logFile)))
+    if (ownLog && namesAGrid(command.logFile))
         return usage(err, "the log file must be neither the grid nor the new grid");
     // Opening a pipe blocks until somebody reads it, and a device takes no file whole.
-    if (ownLog && checkOutputPath(command.logFile) != kSuccess) {
-        std::fprintf(err,
-                     "tessel-cli: the log file %s is not a regular file: devices, pipes and "
-                     "folders are refused\n",
-                     command.logFile.c_str());
-        return kLogNotCreated;
+    if (ownLog) {
+        const int path = checkOutputPath(command.logFile);
+        if (path == kOutputNotRegular) {
+            std::fprintf(err,
+                         "tessel-cli: the log file %s is not a regular file: devices, pipes "
+                         "and folders are refused\n",
+                         command.logFile.c_str());
+            return kLogNotCreated;
+        }
+        if (path == kOutputPathTooLong) {
+            std::fprintf(err, "tessel-cli: the log file %s: %s", command.logFile.c_str(),
+                         messages[path]);
+            return kLogNotCreated;
+        }
+        if (checkReplaceable(command.logFile, command.force) != kSuccess) {
+            std::fprintf(err,
+                         "tessel-cli: the log file %s is write-protected: --force replaces "
+                         "it\n",
+                         command.logFile.c_str());
+            return kLogNotCreated;
+        }
     }
 
     // The open grid's header, read again as before every extraction.
     GridFileInfo parent{};
     int code = nameOpenGrid(command.grid, &parent);
     if (code != kSuccess)
-        return refuse(err, messages, code);
+        return refuse(err, messages, code, command.grid);
     CHeaderRelease release(&parent);
     ReadGridFileHeader(parent.szFileName, parent.szFileType, &parent, &code);
     if (code > 0)
-        return refuse(err, messages, code);
+        return refuse(err, messages, code, command.grid);
     // As the dialog refuses it on opening: nothing to cut from.
     if (!hasTopLevelSubGrid(parent))
-        return refuse(err, messages, kGridHasErrors);
-    if (code == kObsoleteFormat)
+        return refuse(err, messages, kGridHasErrors, command.grid);
+    if (code == kObsoleteFormat && !command.quiet)
         std::fprintf(err, "tessel-cli: warning: %s\n",
                      obsoleteFormatText(agenciesAddress()).c_str());
 
     // Refused rather than cut short: 16 for the path, 10 for the extension, 17 for a device.
     GridFileInfo newGrid{};
     if (int named = nameNewGrid(newFile, &newGrid); named != kSuccess)
-        return refuse(err, messages, named);
+        return refuse(err, messages, named, newFile);
     // Checked as typed too: "/dev/stdout" must not become a new "/dev/stdout.gsb".
     if (int path = checkOutputPath(command.newGrid); path != kSuccess)
-        return refuse(err, messages, path);
+        return refuse(err, messages, path, command.newGrid);
     if (int path = checkOutputPath(newGrid.szFileName); path != kSuccess)
-        return refuse(err, messages, path);
+        return refuse(err, messages, path, newGrid.szFileName);
+    if (int kept = checkReplaceable(newGrid.szFileName, command.force); kept != kSuccess) {
+        refuse(err, messages, kept, newGrid.szFileName);
+        std::fputs("tessel-cli: --force replaces it, keeping its mode\n", err);
+        return kept;
+    }
     ExtractOptions options(check.prepared.signs);
     options.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     options.secondsHeader = command.secondsHeader;
     options.wholeGrid = converting;
+    options.replaceProtected = command.force;
 
     if (command.dryRun)
         return printDryRun(command, check.prepared, parent, options, out, err, messages);
 
-    // The log is emptied only once nothing stands in the way of the run.
-    std::FILE* log = openUtf8File(ownLog ? command.logFile : kNullDevice, "wb");
+    // The log is written beside its name and put in place whole when the run ends, failed or
+    // not: a run killed on its way leaves the earlier log as it was.
+    removeTemporaryFileOnInterrupt();
+    CReplacingFile logFile;
+    std::FILE* log = nullptr;
+    if (ownLog) {
+        errno = 0;
+        if (logFile.Open(command.logFile, command.force) == kSuccess)
+            log = logFile.Stream();
+    } else {
+        log = openUtf8File(kNullDevice, "wb");
+    }
     if (log == nullptr) {
         std::fprintf(err, "tessel-cli: the log file %s could not be opened for writing: %s\n",
                      command.logFile.c_str(), std::strerror(errno));
@@ -233,7 +266,6 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
 
     int result = kSuccess;
     std::string engineDetail;
-    removeTemporaryFileOnInterrupt();
     {
         CGridEngine engine;
         CProgressBar bar(err, !command.quiet && isTerminal(err));
@@ -260,7 +292,8 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         } catch (const std::system_error& e) {
             // No worker, so nothing ran and nothing waits for a flag no one would clear.
             std::fprintf(err, "tessel-cli: the extraction could not be started: %s\n", e.what());
-            std::fclose(log);
+            if (!ownLog)
+                std::fclose(log); // an own log's temporary file goes with logFile
             return kNoWorker;
         }
         bar.Finish();
@@ -270,8 +303,17 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     // The outcome, as the dialog reports and logs it.
     const OutcomeLines lines = outcomeLines(messages, result, engineDetail);
     bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
-    logged = std::fclose(log) == 0 && logged;
-    std::fputs(lines.shown.c_str(), result == kSuccess ? out : err);
+    if (ownLog && logged)
+        logged = logFile.Commit() == kSuccess;
+    else if (ownLog)
+        logFile.Discard(); // a log cut short never replaces a whole one
+    else
+        logged = std::fclose(log) == 0 && logged;
+    // -q: errors only. A failed run's lines start with the file they are about.
+    if (result != kSuccess)
+        reportFailure(err, newGrid.szFileName, lines.shown);
+    else if (!command.quiet)
+        std::fputs(lines.shown.c_str(), out);
 
     if (!logged && ownLog) {
         std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",

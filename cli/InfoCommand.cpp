@@ -7,6 +7,7 @@
 #include "ExtractInputs.h"
 #include "Geodesy.h"
 #include "GridDrawing.h"
+#include "OutputFile.h"
 #include "ResultCodes.h"
 #include "TextCompare.h"
 #include "Utf8Path.h"
@@ -47,8 +48,7 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
     if (!command.svgFile.empty()) {
         // Never over the grid itself.
         if (!isStandardOutput(command.svgFile) &&
-            (sameTextIgnoringCase(command.grid, command.svgFile) ||
-             sameFile(command.grid, command.svgFile))) {
+            namesOneFile(command.grid, command.svgFile)) {
             reportFailure(err, command.svgFile,
                           "the picture's file must not be the grid (see tessel-cli info --help)");
             return kUsageError;

@@ -47,20 +47,57 @@ std::string inlineJson(const Json& value) {
 }
 
 // An object with one member per line, indent + 2 blanks in, the closing brace at indent;
-// objects and arrays inside it on one line.
+// objects and arrays inside it on one line. nlohmann writes the object once, compactly (one
+// serializer per object is what keeps 100,000 sub-grids quick); the blanks and line feeds are
+// added outside its strings.
 std::string objectLines(const Json& value, const std::string& indent) {
     if (!value.is_object() || value.empty())
         return inlineJson(value);
-    std::string out = "{";
-    bool first = true;
-    for (const auto& [key, member] : value.items()) {
-        out += first ? "\n  " : ",\n  ";
-        out += indent + compact(Json(key)) + ": " + inlineJson(member);
-        first = false;
+    const std::string text = compact(value);
+    std::string out;
+    out.reserve(text.size() * 3 / 2);
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            out += c;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            out += c;
+            break;
+        case '{':
+        case '[':
+            out += c;
+            if (++depth == 1)
+                out += "\n  " + indent;
+            break;
+        case '}':
+        case ']':
+            if (depth-- == 1)
+                out += "\n" + indent;
+            out += c;
+            break;
+        case ',':
+            out += depth == 1 ? ",\n  " + indent : ", ";
+            break;
+        case ':':
+            out += ": ";
+            break;
+        default:
+            out += c;
+        }
     }
-    return out + "\n" + indent + "}";
+    return out;
 }
-
 } // namespace
 
 std::string angleDisplayText(double seconds, bool withSign) {
@@ -103,7 +140,11 @@ void JsonWriter::beginArray(std::string_view name) {
 }
 
 void JsonWriter::element(const Json& value) {
-    m_write((m_elements++ == 0 ? "\n    " : ",\n    ") + objectLines(value, "    "));
+    m_write(elementText(value, m_elements++));
+}
+
+std::string JsonWriter::elementText(const Json& value, std::size_t index) {
+    return (index == 0 ? "\n    " : ",\n    ") + objectLines(value, "    ");
 }
 
 void JsonWriter::endArray() {

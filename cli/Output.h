@@ -42,6 +42,12 @@ public:
     void beginArray(std::string_view name);
     void element(const Json& value);
     void endArray();
+    // An element rendered apart, as element() writes the one at index (from 0) of its array:
+    // for elements gathered elsewhere while a walk runs (spilled to a file), then handed to
+    // the same sink between beginArray and endArray, with addedElements(count) so that
+    // endArray closes the array as it should.
+    static std::string elementText(const Json& value, std::size_t index);
+    void addedElements(std::size_t count) { m_elements += count; }
     // The closing brace and a line feed.
     void finish();
 

@@ -4,6 +4,10 @@
 #include "Output.h"
 #include "ResultCodes.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
 namespace {
 const char* severityText(FindingSeverity severity) {
     return severity == FindingSeverity::Error ? "error" : "warning";
@@ -32,35 +36,39 @@ bool failsCheck(const ValidationFinding& f, bool strict) {
 }
 } // namespace
 
-std::string validationText(const ValidationReport& report, const std::string& path, bool strict,
-                           bool quiet) {
-    std::string out;
+namespace {
+using FindingVisit = std::function<void(const ValidationFinding&)>;
+// Hands every finding of a report to a visitor, in the order they were made.
+using FindingSource = std::function<void(const FindingVisit&)>;
+
+void writeText(const ValidationReport& report, const std::string& path, bool strict, bool quiet,
+               const FindingSource& findings, const TextSink& write) {
     if (!quiet)
-        out = path + ": " + encodingText(report) + ", " +
+        write(path + ": " + encodingText(report) + ", " +
               countText(static_cast<int>(report.subGrids.size()), "sub-grid") + ", " +
-              countText(static_cast<int>(report.shiftRecords), "shift record") + "\n";
-    for (const ValidationFinding& f : report.findings)
+              countText(static_cast<int>(report.shiftRecords), "shift record") + "\n");
+    findings([&](const ValidationFinding& f) {
         if (!quiet || failsCheck(f, strict))
-            out += std::string(severityText(f.severity)) + ": " + placeText(f) + ", " +
-                   headerText(f.field) + ": " + headerText(f.message) + "\n";
+            write(std::string(severityText(f.severity)) + ": " + placeText(f) + ", " +
+                  headerText(f.field) + ": " + headerText(f.message) + "\n");
+    });
     const int errors = report.errors(), warnings = report.warnings();
     if (quiet && report.sound(strict))
-        return out;
-    if (report.findings.empty())
-        out += "no findings: the grid is sound\n";
+        return;
+    if (report.findingCount() == 0)
+        write("no findings: the grid is sound\n");
     else if (errors == 0)
-        out += countText(warnings, "warning") +
-               (strict ? ": the grid fails the strict check\n" : ": the grid is sound\n");
+        write(countText(warnings, "warning") +
+              (strict ? ": the grid fails the strict check\n" : ": the grid is sound\n"));
     else
-        out += countText(errors, "error") +
-               (warnings > 0 ? ", " + countText(warnings, "warning") : std::string()) +
-               ": the grid is not sound\n";
-    return out;
+        write(countText(errors, "error") +
+              (warnings > 0 ? ", " + countText(warnings, "warning") : std::string()) +
+              ": the grid is not sound\n");
 }
 
-std::string validationJson(const ValidationReport& report, const std::string& path, bool strict) {
-    std::string out;
-    JsonWriter doc([&out](const std::string& piece) { out += piece; });
+void writeJson(const ValidationReport& report, const std::string& path, bool strict,
+               const FindingSource& findings, const TextSink& write) {
+    JsonWriter doc(write);
     doc.member("file", jsonText(path));
     const bool read = !report.encoding.empty();
     const bool ascii = report.encoding.starts_with("ASCII");
@@ -77,7 +85,7 @@ std::string validationJson(const ValidationReport& report, const std::string& pa
         doc.element(subGridJson(g, unit));
     doc.endArray();
     doc.beginArray("findings");
-    for (const ValidationFinding& f : report.findings) {
+    findings([&](const ValidationFinding& f) {
         Json item;
         item["severity"] = severityText(f.severity);
         // The sub-grid's place in the file from 1, and its name; null for the whole file.
@@ -86,25 +94,106 @@ std::string validationJson(const ValidationReport& report, const std::string& pa
         item["field"] = jsonText(f.field);
         item["message"] = jsonText(f.message);
         doc.element(item);
-    }
+    });
     doc.endArray();
     doc.member("errors", report.errors());
     doc.member("warnings", report.warnings());
     doc.member("sound", report.sound(strict));
     doc.finish();
+}
+
+FindingSource heldFindings(const ValidationReport& report) {
+    return [&report](const FindingVisit& visit) {
+        for (const ValidationFinding& f : report.findings)
+            visit(f);
+    };
+}
+
+// Findings kept in a temporary file while the walk makes them: the report's first lines
+// (and the JSON's sub-grids) need counts known only at its end, and a hostile file may make
+// millions of them.
+class CFindingSpill {
+public:
+    CFindingSpill() : m_file(std::tmpfile()) {}
+    ~CFindingSpill() {
+        if (m_file != nullptr)
+            std::fclose(m_file);
+    }
+    CFindingSpill(const CFindingSpill&) = delete;
+    CFindingSpill& operator=(const CFindingSpill&) = delete;
+
+    bool usable() const { return m_file != nullptr && m_good; }
+    void add(const ValidationFinding& f) {
+        const std::int32_t head[2] = {f.severity == FindingSeverity::Error ? 1 : 0, f.subGridIndex};
+        m_good = m_good && std::fwrite(head, sizeof head, 1, m_file) == 1;
+        for (const std::string* text : {&f.subGrid, &f.field, &f.message}) {
+            const auto size = static_cast<std::uint32_t>(text->size());
+            m_good = m_good && std::fwrite(&size, sizeof size, 1, m_file) == 1 &&
+                     std::fwrite(text->data(), 1, size, m_file) == size;
+        }
+    }
+    void each(const FindingVisit& visit) {
+        std::rewind(m_file);
+        ValidationFinding f;
+        std::int32_t head[2];
+        while (std::fread(head, sizeof head, 1, m_file) == 1) {
+            f.severity = head[0] == 1 ? FindingSeverity::Error : FindingSeverity::Warning;
+            f.subGridIndex = head[1];
+            for (std::string* text : {&f.subGrid, &f.field, &f.message}) {
+                std::uint32_t size = 0;
+                if (std::fread(&size, sizeof size, 1, m_file) != 1)
+                    return;
+                text->resize(size);
+                if (size > 0 && std::fread(text->data(), 1, size, m_file) != size)
+                    return;
+            }
+            visit(f);
+        }
+    }
+
+private:
+    std::FILE* m_file;
+    bool m_good = true;
+};
+} // namespace
+
+std::string validationText(const ValidationReport& report, const std::string& path, bool strict,
+                           bool quiet) {
+    std::string out;
+    writeText(report, path, strict, quiet, heldFindings(report),
+              [&out](const std::string& piece) { out += piece; });
+    return out;
+}
+
+std::string validationJson(const ValidationReport& report, const std::string& path, bool strict) {
+    std::string out;
+    writeJson(report, path, strict, heldFindings(report),
+              [&out](const std::string& piece) { out += piece; });
     return out;
 }
 
 int runValidate(const CliCommand& command, std::FILE* out, std::FILE* err) {
+    CFindingSpill spill;
     ValidationReport report;
+    // Without a temporary file the findings are held; their caps keep them few.
+    if (spill.usable())
+        report.onFinding = [&spill](const ValidationFinding& f) { spill.add(f); };
     const int code = validateGrid(command.grid, report);
     if (code != kSuccess) {
         reportFailure(err, command.grid, gridReadFailure(command.grid, code));
         return kNotRead;
     }
-    const std::string text =
-        command.json ? validationJson(report, command.grid, command.strict)
-                     : validationText(report, command.grid, command.strict, command.quiet);
-    std::fputs(text.c_str(), out);
+    if (!spill.usable() && report.onFinding) {
+        reportProblem(err, "the findings could not be held in a temporary file");
+        return kNotRead;
+    }
+    const FindingSource findings =
+        report.onFinding ? FindingSource([&spill](const FindingVisit& visit) { spill.each(visit); })
+                         : heldFindings(report);
+    const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
+    if (command.json)
+        writeJson(report, command.grid, command.strict, findings, print);
+    else
+        writeText(report, command.grid, command.strict, command.quiet, findings, print);
     return report.sound(command.strict) ? kSuccess : kNotSound;
 }

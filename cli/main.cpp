@@ -3,9 +3,12 @@
 #include "Arguments.h"
 #include "ExtractCommand.h"
 #include "InfoCommand.h"
+#include "Output.h"
+#include "ValuesCommands.h"
 #include "Utf8Arguments.h"
 #include "ValidateCommand.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,10 +42,22 @@ int main(int argc, char** argv) {
     case CliAction::Validate:
         status = runValidate(command, stdout, stderr);
         break;
+    case CliAction::Shift:
+        status = runShift(command, stdout, stderr);
+        break;
+    case CliAction::Transform:
+        status = runTransform(command, stdin, stdout, stderr);
+        break;
+    case CliAction::Compare:
+        status = runCompare(command, stdout, stderr);
+        break;
     }
     // A script must not take a cut-off answer for a whole one.
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("tessel-cli: the standard output could not be written completely\n", stderr);
+        const int error = errno;
+        reportProblem(stderr, std::string("the standard output could not be written completely") +
+                                  (error != 0 ? ": " + systemReason(error) : std::string()));
         if (status == 0)
             status = kLogNotWritten;
     }

@@ -3,17 +3,13 @@
 // Keeps no state between calls.
 #pragma once
 
+#include "DialogTexts.h"
+
 #include <QString>
 
 class CDialogServices;
 class QWidget;
 
-// The file dialog of Browse and Save As: its title and its two filters.
-inline constexpr const char* kGridFileTitle = "Select the NTv2 distortion grid file...";
-inline constexpr const char* kGridFileFilter =
-    "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||";
-inline constexpr int kBinaryFilter = 1;
-inline constexpr int kAsciiFilter = 2;
 
 class CFileSelector {
 public:

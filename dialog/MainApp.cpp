@@ -65,17 +65,18 @@ bool CMainApp::InitInstance() {
     {
         CMainDlg dialog(services, nullptr, LogFilePath());
         OpenLogFile();
-        dialog.m_pLogFile = m_pLogFile;
+        dialog.Model().m_pLogFile = m_pLogFile;
         dialog.m_strStartupGrid = m_strStartupGrid;
         dialog.DoModal();
 
-        if (dialog.m_pParentGrid != nullptr) {
-            FreeGridFileHeader(dialog.m_pParentGrid);
-            delete dialog.m_pParentGrid;
-            dialog.m_pParentGrid = nullptr;
+        CDialogModel& model = dialog.Model();
+        if (model.m_pParentGrid != nullptr) {
+            FreeGridFileHeader(model.m_pParentGrid);
+            delete model.m_pParentGrid;
+            model.m_pParentGrid = nullptr;
         }
-        delete dialog.m_pNewGrid; // its table went with the extraction run
-        dialog.m_pNewGrid = nullptr;
+        delete model.m_pNewGrid; // its table went with the extraction run
+        model.m_pNewGrid = nullptr;
         CloseLogFile();
     }
     return false;

@@ -1,33 +1,39 @@
-// The frame of the main dialog: its controls from template 102, the message map, start-up,
-// tooltips, the status bar, the log banner and Help.
+// The main dialog's Qt view: the controls from template 102, the status bar, the preview, and
+// the forwarding of every event to the dialog model, whose state is painted back.
 #include "MainDlg.h"
-#include "PreviewWindow.h"
 
 #include "DialogTemplate.h"
+#include "DialogTexts.h"
 #include "HelpFile.h"
-#include "RegistryReader.h"
-#include "Version.h"
+#include "PreviewWindow.h"
 #include "Services.h"
-#include "TextOut.h"
+#include "ViewServices.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFocusEvent>
-#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,20 +48,50 @@ static void loadResources() {
 }
 
 namespace {
-constexpr const char* kNoGridSpecified = "no_grid_specified";
 constexpr int kStatusPane1Width = 130; // pixels
-constexpr int kTimeTextSize = 100;
 // The square of the location mode, in dialog units: where the limits set's longitude edits
 // are, which that mode hides.
 constexpr int kSquareX = 159;
 constexpr int kSquareY = 200;
 constexpr int kSquareWidth = 52;
 constexpr int kSquareHeight = 45;
+// The preview's button: right of "No. Sub-Grids:", under "&Browse".
+constexpr int kPreviewX = 178;
+constexpr int kPreviewY = 45;
+constexpr int kPreviewWidth = 33;
+constexpr int kPreviewHeight = 14;
+const char* const kPreviewText = "Pre&view";
+const char* const kPreviewTip = "Shows where the sub-grids lie and what the new limits extract";
 // Fitting the template to a small screen: the font shrinks in steps, to 60 % at most.
 constexpr int kScaleSteps = 8;
 constexpr double kScaleStep = 0.97;
 constexpr double kSmallestScale = 0.6;
 constexpr int kStatusBarPadding = 8; // pixels around the status bar's text
+constexpr int kPollMilliseconds = 100;
+constexpr int kProgressMaximum = 100;
+// Shrinking a display that does not fit its edit: steps of 10%, six at most.
+constexpr int kFitSteps = 6;
+constexpr double kFitFactor = 0.9;
+constexpr int kEditTextMargin = 4; // pixels between an edit's frame and its text, each side
+constexpr int kDockGap = 6;        // pixels between the template and a docked preview
+
+// The typed edits whose every change the model hears of.
+constexpr int kTypedEdits[] = {kIdNewFile,  kIdNewNorth,    kIdNewSouth,     kIdNewEast,
+                               kIdNewWest,  kIdLocationLat, kIdLocationLong, kIdRadius};
+// The displays whose text may be longer than the template made room for.
+constexpr int kFittedEdits[] = {kIdSubGridCount, kIdNorthLat, kIdSouthLat, kIdEastLong,
+                                kIdWestLong,     kIdNewNorth, kIdNewSouth, kIdNewEast,
+                                kIdNewWest,      kIdLocationLat, kIdLocationLong};
+
+QString qt(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+bool isOneOf(int id, const int* begin, const int* end) {
+    return std::find(begin, end, id) != end;
+}
 
 // Dialog units over the dialog's font. Windows' rule gives the base units: the average width
 // of the 52 letters and the font's height; a dialog unit is a quarter of the first across and
@@ -110,17 +146,6 @@ private:
     }
 };
 
-// The angle edits whose focus changes the limits entry handles, and the new file's edit.
-constexpr int kAngleEdits[] = {kIdNewNorth, kIdNewEast, kIdNewSouth,
-                               kIdNewWest,  kIdLocationLat, kIdLocationLong};
-
-bool isAngleEdit(int id) {
-    for (int angle : kAngleEdits)
-        if (angle == id)
-            return true;
-    return false;
-}
-
 // A group box drawn as Windows draws one: an etched frame whose top line runs through the
 // middle of the title, so that controls placed just below the title clear the frame.
 class CGroupFrame : public QGroupBox {
@@ -145,6 +170,45 @@ protected:
                               isEnabled(), title(), QPalette::WindowText);
     }
 };
+
+// The style's own look with a focus frame drawn over every button, radio button and closed
+// combo that has the focus: some styles show none on the default button or a drop-down list,
+// and a keyboard user must see where the focus is at every Tab stop.
+class CFocusStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if ((element == CE_PushButton || element == CE_RadioButton) &&
+            (option->state & State_HasFocus))
+            drawFocus(option->rect.adjusted(2, 2, -3, -3), option, painter);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ComboBox && (option->state & State_HasFocus))
+            drawFocus(option->rect.adjusted(2, 2, -3, -3), option, painter);
+    }
+
+private:
+    static void drawFocus(const QRect& rect, const QStyleOption* option, QPainter* painter) {
+        painter->save();
+        QPen pen(option->palette.color(QPalette::Highlight), 1, Qt::DashLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect);
+        painter->restore();
+    }
+};
+
+QStyle* focusStyle() {
+    static CFocusStyle* style = [] {
+        auto* made = new CFocusStyle;
+        made->setParent(qApp); // lives as long as the application
+        return made;
+    }();
+    return style;
+}
 
 QWidget* createControl(const ControlTemplate& row, QWidget* parent) {
     const QString text = QString::fromUtf8(row.text);
@@ -199,6 +263,9 @@ QWidget* createControl(const ControlTemplate& row, QWidget* parent) {
 
     if (row.kind != ControlKind::GroupBox && row.kind != ControlKind::Label)
         widget->setFocusPolicy((row.styles & kStyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+    if (row.kind == ControlKind::Button || row.kind == ControlKind::DefaultButton ||
+        row.kind == ControlKind::Radio || row.kind == ControlKind::Combo)
+        widget->setStyle(focusStyle());
     widget->setObjectName(QStringLiteral("control%1").arg(row.id));
     return widget;
 }
@@ -213,19 +280,85 @@ void placeControl(const ControlTemplate& row, QWidget* widget, const DialogUnits
     }
     widget->setGeometry(place);
 }
+
+// Every enabled command and editable text of the dialog, switched off for the run and back.
+class CCommandLock {
+public:
+    explicit CCommandLock(QWidget* dialog) {
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isEnabled()) {
+                b->setEnabled(false);
+                m_disabled.push_back(b);
+            }
+        for (QComboBox* c : dialog->findChildren<QComboBox*>())
+            if (c->isEnabled()) {
+                c->setEnabled(false);
+                m_disabled.push_back(c);
+            }
+        // The focused edit keeps the focus (so no focus handler, nor the extension warning's
+        // box, runs in the middle of a run): it is made read-only and only painted as
+        // disabled. Every other typed edit is disabled.
+        for (QLineEdit* e : dialog->findChildren<QLineEdit*>()) {
+            if (e->isReadOnly() || !e->isEnabled())
+                continue;
+            if (e->hasFocus()) {
+                m_readOnly.push_back({e, e->palette()});
+                QPalette looks = e->palette();
+                for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text})
+                    looks.setColor(QPalette::Active, role,
+                                   looks.color(QPalette::Disabled, role == QPalette::Base
+                                                                       ? QPalette::Window
+                                                                       : QPalette::Text));
+                looks.setColor(QPalette::Inactive, QPalette::Base,
+                               looks.color(QPalette::Active, QPalette::Base));
+                looks.setColor(QPalette::Inactive, QPalette::Text,
+                               looks.color(QPalette::Active, QPalette::Text));
+                e->setPalette(looks);
+                e->setReadOnly(true);
+            } else {
+                e->setEnabled(false);
+                m_disabled.push_back(e);
+            }
+        }
+    }
+    ~CCommandLock() {
+        for (auto& w : m_disabled)
+            if (w)
+                w->setEnabled(true);
+        for (auto& [e, palette] : m_readOnly)
+            if (e) {
+                e->setReadOnly(false);
+                e->setPalette(palette);
+            }
+    }
+
+private:
+    std::vector<QPointer<QWidget>> m_disabled;
+    std::vector<std::pair<QPointer<QLineEdit>, QPalette>> m_readOnly;
+};
+
 } // namespace
 
 CMainDlg::CMainDlg(CDialogServices& services, std::FILE* logFile, const QString& logPath,
                    QWidget* parent)
-    : QDialog(parent), m_pLogFile(logFile), m_services(services), m_logPath(logPath) {
+    : QDialog(parent) {
     loadResources();
+    m_viewServices = std::make_unique<CViewServices>(services, this);
+    m_viewServices->m_fnBeforeModal = [this] { Paint(); };
+    m_model = std::make_unique<CDialogModel>(*m_viewServices, logFile, utf8(logPath));
+    m_model->m_strAppName = utf8(QCoreApplication::applicationName());
+    m_model->m_fnChanged = [this] { Paint(); };
     m_hIcon = QIcon(QString::fromUtf8(kIconResource));
     BuildTemplate();
-    ConnectMessageMap();
-    m_pPreview = new CPreviewWindow(*this);
+    m_pPreview = new CPreviewWindow(*m_model, this);
+    ConnectControls();
+    Paint();
 }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::~CMainDlg() {
+    m_model->m_fnChanged = nullptr;
+    m_viewServices->m_fnBeforeModal = nullptr;
+}
 
 void CMainDlg::BuildTemplate() {
     setWindowTitle(QString::fromUtf8(kDialogCaption));
@@ -257,38 +390,49 @@ void CMainDlg::BuildTemplate() {
     m_stLocationSquare->setObjectName(QStringLiteral("locationSquare"));
     m_stLocationSquare->setTextFormat(Qt::PlainText);
     m_stLocationSquare->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The preview's button lives outside the template: the template's controls keep their
+    // places and tab order.
+    m_btnPreview = new QPushButton(QString::fromUtf8(kPreviewText), m_pPage);
+    m_btnPreview->setObjectName(QStringLiteral("previewButton"));
+    m_btnPreview->setToolTip(QString::fromUtf8(kPreviewTip));
+    m_btnPreview->setAutoDefault(false);
 
     PlaceTemplate();
     ScaleToScreen();
     FitToScreen();
 
     // The form the edits take, shown while they are empty (27.3015 is 27 deg 30' 15").
-    for (int id : kAngleEdits)
-        Edit(id)->setPlaceholderText(QStringLiteral("D.MMSS"));
+    for (int id : kTypedEdits)
+        if (CDialogModel::IsAngleEdit(id))
+            Edit(id)->setPlaceholderText(QStringLiteral("D.MMSS"));
     Edit(kIdRadius)->setPlaceholderText(QStringLiteral("metres"));
-
-    m_cbAdoptLimits = Combo(kIdAdoptLimits);
     // The data exchange's start: every edit empty, the first radio of the group checked.
     Radio(kIdNsewRadio)->setChecked(true);
 }
 
-void CMainDlg::ConnectMessageMap() {
+void CMainDlg::ConnectControls() {
     connect(Button(kIdBrowse), &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(Button(kIdExtract), &QPushButton::clicked, this, [this] { OnExtract(); });
-    connect(Combo(kIdSubGrid), &QComboBox::activated, this, [this] { OnSelectSubGrid(); });
-    connect(Button(kIdSaveAs), &QPushButton::clicked, this, [this] { OnSaveAs(); });
+    connect(Combo(kIdSubGrid), &QComboBox::activated, this,
+            [this](int index) { m_model->SubGridChosen(index); });
+    connect(Button(kIdSaveAs), &QPushButton::clicked, this, [this] { m_model->SaveAsPressed(); });
     connect(Button(kIdHelp), &QPushButton::clicked, this, [this] { OnHelpButton(); });
-    connect(Combo(kIdAdoptLimits), &QComboBox::activated, this, [this] { OnAdoptLimits(); });
-    connect(Radio(kIdLocationRadio), &QRadioButton::clicked, this, [this] { OnLimitsMode(); });
-    connect(Radio(kIdNsewRadio), &QRadioButton::clicked, this, [this] { OnLimitsMode(); });
+    connect(Combo(kIdAdoptLimits), &QComboBox::activated, this,
+            [this](int index) { m_model->AdoptChosen(index); });
+    for (int id : {kIdLocationRadio, kIdNsewRadio})
+        connect(Radio(id), &QRadioButton::clicked, this, [this] { OnLimitsMode(); });
     connect(Button(kIdExit), &QPushButton::clicked, this, &CMainDlg::accept);
+    connect(m_btnPreview, &QPushButton::clicked, this, [this] { ShowPreview(); });
     // The focus notifications of the edits arrive through eventFilter.
-    for (int id : kAngleEdits)
+    for (int id : kTypedEdits)
         Edit(id)->installEventFilter(this);
-    Edit(kIdNewFile)->installEventFilter(this);
-    // The square of the location mode follows every change of its three edits.
-    for (int id : {kIdLocationLat, kIdLocationLong, kIdRadius})
-        connect(Edit(id), &QLineEdit::textChanged, this, [this] { ShowLocationSquare(); });
+    // The open grid's path is shown, not typed; Browse proposes what it shows.
+    for (int id : {kIdParentFile, kIdNewFile, kIdNewNorth, kIdNewSouth, kIdNewEast, kIdNewWest,
+                   kIdLocationLat, kIdLocationLong, kIdRadius}) {
+        QLineEdit* edit = Edit(id);
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, id](const QString& text) { m_model->TextChanged(id, utf8(text)); });
+    }
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -300,26 +444,30 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
         m_nMouseEntryEdit = kIdNone;
         return true;
     }
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
         // A context menu takes the focus only for a moment: no edit notification then.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            for (const auto& [id, widget] : m_controls) {
-                if (widget != watched)
-                    continue;
-                if (event->type() == QEvent::FocusOut && id == kIdNewFile)
-                    OnKillFocusNewFile();
-                else if (event->type() == QEvent::FocusOut && isAngleEdit(id))
-                    OnKillFocusAngle(id);
-                else if (event->type() == QEvent::FocusIn && isAngleEdit(id)) {
-                    OnSetFocusAngle(id);
-                    // Focus by a click arrives before the click's press.
-                    m_nMouseEntryEdit =
-                        static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason
-                            ? id
-                            : int(kIdNone);
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        for (int id : kTypedEdits) {
+            QLineEdit* edit = Edit(id);
+            if (edit != watched)
+                continue;
+            if (event->type() == QEvent::FocusOut) {
+                if (id == kIdNewFile || CDialogModel::IsAngleEdit(id)) {
+                    m_nMouseEntryEdit = kIdNone;
+                    m_model->FocusLeft(id, isActiveWindow());
                 }
-                break;
+            } else if (CDialogModel::IsAngleEdit(id)) {
+                m_model->FocusEntered(id);
+                // Painted now, also when the focus came from a paint (a refusal's focus).
+                SetFittedText(edit, qt(m_model->Text(id)));
+                edit->selectAll(); // also puts the cursor, and so the view, at the end
+                // Focus by a click arrives before the click's press.
+                m_nMouseEntryEdit =
+                    static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason
+                        ? id
+                        : int(kIdNone);
             }
+            break;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -349,49 +497,143 @@ int CMainDlg::DoModal() {
 
 bool CMainDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
-    m_pParentGrid = nullptr;
-    m_pNewGrid = nullptr;
-    std::memset(m_szMessages, 0, sizeof m_szMessages);
-    m_bCurrentFormat = 1;
     OnLimitsMode();
-
-    const bool named = !m_strStartupGrid.isEmpty();
-    QString text = named ? m_strStartupGrid
-                         : CRegistryReader(m_services, this)
-                               .ReadString(QString::fromUtf8(kFileLocationsKey),
-                                           QString::fromUtf8(kDefaultGridValueName));
-    if (text.isEmpty() || (!named && text == QLatin1String(kNoGridSpecified))) {
-        DisableGridControls();
-        return false;
-    }
-    Edit(kIdParentFile)->setText(text);
-    m_strParentFile = text;
-    if (named)
-        LoadNamedGrid();
-    else
-        LoadStartupGrid();
-    CreateToolTips();
-    WriteLogHeader();
-    CreateStatusBar();
-    Edit(kIdRadius)->clear();
-    Combo(kIdSubGrid)->setFocus(Qt::OtherFocusReason);
+    m_model->Initialise(utf8(m_strStartupGrid));
+    Paint();
     return false;
+}
+
+void CMainDlg::OnBrowse() {
+    m_model->BrowsePressed();
+}
+
+void CMainDlg::OnLimitsMode() {
+    m_model->LimitsModeChosen(Radio(kIdNsewRadio)->isChecked());
+}
+
+void CMainDlg::SetFittedText(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text)
+        edit->setText(text);
+    // The template's edits were made for the unsigned form and short counts; a hemisphere
+    // letter or a long count makes the text longer, and a digit or letter cut off at the
+    // edge would hide what it tells. Where it does not fit, the font shrinks a little.
+    QFont shown = font();
+    const int room = edit->contentsRect().width() - 2 * kEditTextMargin;
+    for (int step = 0; step < kFitSteps && QFontMetrics(shown).horizontalAdvance(text) > room;
+         ++step) {
+        if (shown.pointSizeF() > 0)
+            shown.setPointSizeF(shown.pointSizeF() * kFitFactor);
+        else
+            shown.setPixelSize(std::max(1, static_cast<int>(shown.pixelSize() * kFitFactor)));
+    }
+    if (shown != edit->font())
+        edit->setFont(shown);
+    if (!edit->hasFocus())
+        edit->setCursorPosition(0);
+}
+
+void CMainDlg::Paint() {
+    if (m_bPainting) {
+        m_bPaintAgain = true; // a change while painting (a focus moved): once more after
+        return;
+    }
+    m_bPainting = true;
+    do {
+        m_bPaintAgain = false;
+        const CDialogModel& model = *m_model;
+        for (const auto& [row, widget] : m_placed) {
+            if (row->id == kIdNone)
+                continue;
+            if (!m_bLocked && widget->isEnabled() != model.Enabled(row->id))
+                widget->setEnabled(model.Enabled(row->id));
+            if (widget->isVisibleTo(m_pPage) != model.Visible(row->id))
+                widget->setVisible(model.Visible(row->id));
+            if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+                const QString text = qt(model.Text(row->id));
+                if (isOneOf(row->id, std::begin(kFittedEdits), std::end(kFittedEdits))) {
+                    if (edit->text() != text || !edit->hasFocus())
+                        SetFittedText(edit, text);
+                } else if (edit->text() != text) {
+                    edit->setText(text);
+                    edit->setCursorPosition(0);
+                }
+            }
+        }
+        if (m_nEntriesPainted != model.EntriesRevision()) {
+            m_nEntriesPainted = model.EntriesRevision();
+            for (int id : {kIdSubGrid, kIdAdoptLimits}) {
+                QComboBox* combo = Combo(id);
+                combo->clear();
+                for (const std::string& entry : model.Entries(id))
+                    combo->addItem(qt(entry));
+            }
+        }
+        for (int id : {kIdSubGrid, kIdAdoptLimits})
+            if (Combo(id)->currentIndex() != model.Selected(id))
+                Combo(id)->setCurrentIndex(model.Selected(id));
+        const bool nsew = model.m_bNSEWLimits != 0;
+        if (Radio(kIdNsewRadio)->isChecked() != nsew)
+            Radio(nsew ? kIdNsewRadio : kIdLocationRadio)->setChecked(true);
+        m_btnPreview->setEnabled(!m_bLocked);
+        PaintLocationSquare();
+        if (model.HasToolTips() && !m_bToolTips)
+            CreateToolTips();
+        if (model.HasStatusBar() && m_wndStatusBar == nullptr)
+            CreateStatusBar();
+        for (int pane = 0; pane < 2; ++pane)
+            if (QLabel* label = StatusPane(pane); label != nullptr && label->text() != qt(model.PaneText(pane)))
+                label->setText(qt(model.PaneText(pane)));
+        if (model.PaneBordered() && StatusPane(1) != nullptr)
+            StatusPane(1)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (const int id = m_model->TakeFocusRequest(); id != kIdNone)
+            if (QWidget* target = Control(id);
+                target != nullptr && model.Visible(id) && target->isEnabled())
+                target->setFocus(Qt::OtherFocusReason);
+    } while (m_bPaintAgain);
+    m_bPainting = false;
+    if (m_pPreview != nullptr)
+        m_pPreview->ModelChanged();
+}
+
+void CMainDlg::PaintLocationSquare() {
+    const bool shown = m_model->m_bNSEWLimits == 0;
+    m_stLocationSquare->setVisible(shown);
+    QStringList lines;
+    for (const std::string& line : m_model->LocationSquareLines())
+        lines << qt(line);
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (m_stLocationSquare->text() == text)
+        return;
+    // Its place was made for the display form without letter: a little smaller where the
+    // letters would not fit.
+    QFont shrunk = font();
+    auto widest = [&] {
+        int width = 0;
+        for (const QString& line : lines)
+            width = std::max(width, QFontMetrics(shrunk).horizontalAdvance(line));
+        return width;
+    };
+    for (int step = 0; step < kFitSteps && widest() > m_stLocationSquare->width(); ++step)
+        if (shrunk.pointSizeF() > 0)
+            shrunk.setPointSizeF(shrunk.pointSizeF() * kFitFactor);
+    m_stLocationSquare->setFont(shrunk);
+    m_stLocationSquare->setText(text);
 }
 
 void CMainDlg::CreateToolTips() {
     for (int id : kToolTipControls)
-        Control(id)->setToolTip(stringResource(id));
-    m_ToolTip = true;
+        Control(id)->setToolTip(qt(stringResource(id)));
+    m_bToolTips = true;
 }
 
-bool CMainDlg::CreateStatusBar() {
+void CMainDlg::CreateStatusBar() {
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("statusBar"));
     m_wndStatusBar->setSizeGripEnabled(false);
     m_wndStatusBar->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
 
-    m_statusPanes[0] = new QLabel(stringResource(kStringStatusPane0));
-    m_statusPanes[1] = new QLabel(stringResource(kStringStatusPane1));
+    m_statusPanes[0] = new QLabel(qt(m_model->PaneText(0)));
+    m_statusPanes[1] = new QLabel(qt(m_model->PaneText(1)));
     m_statusPanes[1]->setFixedWidth(kStatusPane1Width);
     for (QLabel* pane : m_statusPanes)
         pane->setTextFormat(Qt::PlainText);
@@ -401,7 +643,6 @@ bool CMainDlg::CreateStatusBar() {
     // The dialog grows by the bar's height; the controls keep their places above it.
     FitToScreen();
     m_wndStatusBar->show();
-    return true;
 }
 
 void CMainDlg::PlaceTemplate() {
@@ -412,6 +653,7 @@ void CMainDlg::PlaceTemplate() {
         placeControl(*row, widget, units);
     m_baseUnits = QSizeF(units.baseX, units.baseY);
     m_stLocationSquare->setGeometry(units.rect(kSquareX, kSquareY, kSquareWidth, kSquareHeight));
+    m_btnPreview->setGeometry(units.rect(kPreviewX, kPreviewY, kPreviewWidth, kPreviewHeight));
     m_sizeTemplate = units.rect(0, 0, kDialogWidthDu, kDialogHeightDu).size();
     m_pPage->setFixedSize(m_sizeTemplate);
 }
@@ -459,14 +701,32 @@ void CMainDlg::FitToScreen() {
     const QSize wanted(m_sizeTemplate.width(), m_sizeTemplate.height() + barHeight);
     QSize client = wanted;
     const QSize room = ScreenRoom();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     if (wanted.width() > room.width() || wanted.height() > room.height()) {
         // Still too large: as large as the screen allows, the page scrolling in it.
-        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         client = QSize(qMin(wanted.width() + bar, room.width()),
                        qMin(wanted.height() + bar, room.height()));
     }
+    QRect templateArea(0, 0, client.width(), client.height() - barHeight);
+    if (m_bDocked && m_pPreview != nullptr) {
+        // The whole screen, shared: the template on one side, the preview on the other.
+        client = room;
+        const int pageHeight = client.height() - barHeight;
+        const bool beside = room.width() - wanted.width() >= room.height() - pageHeight;
+        if (beside || room.width() >= 2 * m_pPreview->minimumWidth()) {
+            const int width = qMin(wanted.width() + bar, client.width() / 2);
+            templateArea = QRect(0, 0, width, pageHeight);
+            m_pPreview->setGeometry(width + kDockGap, 0, client.width() - width - kDockGap,
+                                    pageHeight);
+        } else {
+            const int height = qMin(wanted.height() + bar - barHeight, pageHeight / 2);
+            templateArea = QRect(0, 0, client.width(), height);
+            m_pPreview->setGeometry(0, height + kDockGap, client.width(),
+                                    pageHeight - height - kDockGap);
+        }
+    }
     setFixedSize(client);
-    m_pScroll->setGeometry(0, 0, client.width(), client.height() - barHeight);
+    m_pScroll->setGeometry(templateArea);
     if (m_wndStatusBar != nullptr)
         m_wndStatusBar->setGeometry(0, client.height() - barHeight, client.width(), barHeight);
 }
@@ -475,57 +735,112 @@ QLabel* CMainDlg::StatusPane(int pane) const {
     return pane >= 0 && pane < 2 ? m_statusPanes[pane] : nullptr;
 }
 
-void CMainDlg::SetPaneText(int pane, const QString& text) {
-    if (QLabel* label = StatusPane(pane))
-        label->setText(text);
-}
-
-void CMainDlg::WriteLogHeader() {
-    if (m_pLogFile == nullptr)
+void CMainDlg::ShowPreview() {
+    if (m_pPreview->isVisible()) {
+        m_pPreview->raise();
         return;
-    char created[kTimeTextSize] = {};
-    CGridEngine::FormatTime(created, " %A, %d %B %Y, %I:%M:%S %p.");
-    std::string text = "//////////////////     NTv2 Tessel Log File      ////////////////////////"
-                       "\n\nCreated:  ";
-    text += created;
-    text += std::string("\n\nVersion ") + kTesselVersion + "\n";
-    text += std::string(81, '/');
-    text += "\n\n";
-    writeText(m_pLogFile, text);
+    }
+    if (!m_pPreview->PlaceBeside(this)) {
+        // No room beside the dialog on this screen: the preview shares the dialog's window.
+        m_bDocked = true;
+        m_pPreview->Dock(this);
+        FitToScreen();
+        if (QScreen* where = screen())
+            move(where->availableGeometry().topLeft());
+    }
+    m_pPreview->show();
+    if (!m_bDocked)
+        m_pPreview->raise();
 }
 
 void CMainDlg::OnHelpButton() {
-    QString path = findHelpFile();
-    if (path.isEmpty()) {
-        m_services.MessageBox(this, QStringLiteral("Help"),
-                              QStringLiteral("The help file could not be found.\n\n"
-                                             "It belongs in one of these places:\n") +
-                                  helpFileLocations().join(QLatin1Char('\n')),
-                              CDialogServices::Icon::Exclamation, CDialogServices::Buttons::Ok);
-        return;
+    std::vector<std::string> places;
+    for (const QString& place : helpFileLocations())
+        places.push_back(utf8(place));
+    m_model->HelpPressed(utf8(findHelpFile()), places);
+}
+
+void CMainDlg::OnExtract() {
+    if (m_model->ExtractionRunning())
+        return; // never a second worker
+    if (m_model->BeginExtract())
+        RunWorker();
+}
+
+void CMainDlg::RunWorker() {
+    // Disabling the focused button or combo would push the focus along the tab chain: leave
+    // it nowhere for the run and give it back afterwards. An edit keeps it (edits are only
+    // made read-only), so no focus notification runs in the middle of a run.
+    QPointer<QWidget> focused = focusWidget();
+    if (qobject_cast<QLineEdit*>(focused) != nullptr)
+        focused = nullptr;
+    if (focused)
+        focused->clearFocus();
+    m_bLocked = true;
+    auto lock = std::make_unique<CCommandLock>(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    QProgressBar* progress = nullptr;
+    if (m_wndStatusBar != nullptr) {
+        progress = new QProgressBar(m_wndStatusBar);
+        progress->setRange(0, kProgressMaximum);
+        progress->setTextVisible(false);
+        if (QLabel* pane = StatusPane(1))
+            progress->setGeometry(pane->geometry());
+        progress->show();
     }
-    if (!m_services.OpenWithDefaultProgram(path))
-        m_services.MessageBox(this, QStringLiteral("Help"),
-                              QStringLiteral("The help file could not be opened:\n") + path,
-                              CDialogServices::Icon::Exclamation, CDialogServices::Buttons::Ok);
+
+    const bool started = m_model->StartWorker();
+    if (started) {
+        // The display gets one more update after the poll that sees the flag clear.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(kPollMilliseconds);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            const bool done = m_model->WorkerDone();
+            if (progress != nullptr)
+                progress->setValue(m_model->Progress());
+            m_model->PollWorker();
+            Paint();
+            update();
+            if (done)
+                loop.quit();
+        });
+        poll.start();
+        loop.exec();
+    }
+
+    delete progress;
+    QApplication::restoreOverrideCursor();
+    lock.reset();
+    m_bLocked = false;
+    if (focused && focused->isEnabled())
+        focused->setFocus(Qt::OtherFocusReason);
+    m_model->FinishExtract(started);
 }
 
 void CMainDlg::accept() {
-    if (g_bExtracting || ExtractionRunning())
-        return;
-    QDialog::accept();
+    if (m_model->CloseRequested(false))
+        QDialog::accept();
 }
 
 void CMainDlg::reject() {
-    if (g_bExtracting || ExtractionRunning())
+    const bool byEscape = !m_bClosing;
+    m_bClosing = false;
+    if (byEscape && m_pPreview->isVisible() && !m_bDocked && !m_model->ExtractionRunning()) {
+        m_pPreview->close(); // Escape closes the preview first, not the program
         return;
-    QDialog::reject();
+    }
+    if (m_model->CloseRequested(byEscape))
+        QDialog::reject();
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event) {
-    if (g_bExtracting || ExtractionRunning()) {
+    if (!m_model->CloseRequested(false)) {
         event->ignore();
         return;
     }
+    m_bClosing = true;
     QDialog::closeEvent(event);
+    m_bClosing = false;
 }

@@ -1,10 +1,11 @@
-// The preview: a window beside the dialog with the picture of the open grid and of what the
-// new limits will extract, and the plan's lines under it. It follows every change of the
-// limits, the limits mode, the new file's name and the open grid at once; nothing is read or
-// written for it, and the plan comes from the engine's own selection, as Extract runs it.
+// The preview: the picture of the open grid and of what the new limits will extract, and the
+// plan's lines under it, from the dialog model alone. It follows every change of the model;
+// nothing is read or written for it, and the plan comes from the engine's own selection, as
+// Extract runs it. A window of its own beside the dialog, or docked in the dialog's window
+// where the screen has no room beside it; never over the dialog.
 #pragma once
 
-#include "ExtractPlan.h"
+#include "DialogModel.h"
 #include "GridDrawing.h"
 
 #include <QStringList>
@@ -12,9 +13,8 @@
 
 #include <vector>
 
-class CMainDlg;
 class QPlainTextEdit;
-class QPushButton;
+class QTimer;
 
 // The picture, painted through CQtCanvas from the scene the window keeps.
 class CPreviewPicture : public QWidget {
@@ -30,38 +30,43 @@ protected:
 class CPreviewWindow : public QWidget {
     Q_OBJECT
 public:
-    // A window of its own, owned by the dialog; it also puts its "Pre&view" button into the
-    // dialog, at a free place of the Parent Grid group, and listens to the dialog's controls.
-    explicit CPreviewWindow(CMainDlg& dialog);
+    // Owned by the dialog window.
+    CPreviewWindow(const CDialogModel& model, QWidget* dialog);
 
-    QPushButton* m_btnPreview = nullptr;
     CPreviewPicture* m_wndPicture = nullptr;
     QPlainTextEdit* m_edtPlan = nullptr;
 
-    // Computes the plan again from what the dialog holds now and redraws; only while shown.
+    // The model changed: the plan is computed again once the events queued now are handled,
+    // so a run of keys costs one plan.
+    void ModelChanged();
+    // Computes the plan again from the model now and redraws; only while shown.
     void Refresh();
     // The lines under the picture.
     QStringList PlanLines() const;
-    // The last plan; valid when HasPlan().
-    const ExtractPlan& Plan() const { return m_plan; }
-    bool HasPlan() const { return m_bHasPlan; }
-    // How many times the plan has been computed (each change of the dialog's inputs once).
+    const ExtractPlan& Plan() const { return m_state.plan; }
+    bool HasPlan() const { return m_state.hasPlan; }
+    // A change of the model waits to be planned.
+    bool RefreshPending() const;
+    // How many times the plan has been computed.
     int RefreshCount() const { return m_nRefreshes; }
+
+    // Places the window beside the dialog's frame, within the screen; false when the screen
+    // has no room for it there on either side.
+    bool PlaceBeside(QWidget* dialog);
+    // Becomes a part of the dialog's window; the dialog gives it its place.
+    void Dock(QWidget* dialog);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void ListenToDialog();
-    void ShowLines(const QStringList& lines);
-
-    CMainDlg& m_dialog;
-    // Copies of the open grid's records: the picture never reads the dialog's, which the
-    // next open replaces.
+    const CDialogModel& m_model;
+    // A copy of the open grid's records: the picture never reads the model's, which the next
+    // open replaces.
     GridFileInfo m_grid{};
     std::vector<SubGridInfo> m_table;
-    ExtractPlan m_plan;
-    bool m_bHasPlan = false;
+    unsigned m_nGridCopied = ~0u;
+    PreviewState m_state;
     int m_nRefreshes = 0;
-    bool m_bPlaced = false;
+    QTimer* m_pCoalesce = nullptr;
 };

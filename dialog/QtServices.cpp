@@ -1,6 +1,8 @@
 #include "QtServices.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,10 +29,13 @@ CDialogServices::Answer CQtServices::MessageBox(QWidget* parent, const QString& 
     else if (icon == Icon::Information)
         boxIcon = QMessageBox::Information;
     QMessageBox box(boxIcon, caption, text,
-                    buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                              : QMessageBox::Ok,
+                    buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No,
                     parent);
     box.setTextFormat(Qt::PlainText);
+    if (buttons == Buttons::YesNoDefaultNo) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     int chosen = box.exec();
     if (buttons == Buttons::Ok)
         return Answer::Ok;
@@ -68,6 +73,8 @@ QString CQtServices::ChooseFile(QWidget* parent, const FileRequest& request) {
         if (request.selectedFilter >= 1 && request.selectedFilter <= filters.size())
             dialog.selectNameFilter(filters[request.selectedFilter - 1]);
         dialog.setDefaultSuffix(request.defaultExtension);
+        if (!request.confirmOverwrite)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!name.isEmpty())
             dialog.selectFile(name);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -114,6 +121,14 @@ CDialogServices::Setting CQtServices::ReadMachineSetting(const QString& keyPath,
     value = held.toString();
     return Setting::Found;
 #endif
+}
+
+bool CQtServices::CopyToClipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr)
+        return false;
+    clipboard->setText(text);
+    return true;
 }
 
 bool CQtServices::StartDetached(const QString& program, const QStringList& arguments) {

@@ -16,6 +16,7 @@ public:
                                QString& value) override;
     bool StartDetached(const QString& program, const QStringList& arguments) override;
     bool OpenWithDefaultProgram(const QString& path) override;
+    bool CopyToClipboard(const QString& text) override;
 };
 
 // Qt's name filters from a filter text "Desc|pattern|Desc|pattern||".

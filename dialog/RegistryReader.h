@@ -2,17 +2,13 @@
 // Windows), read-only. Stateless: made where it is needed.
 #pragma once
 
+#include "DialogTexts.h"
+
 #include <QString>
 
 class CDialogServices;
 class QWidget;
 
-// The companion product's key of file locations, and the values the dialog reads there: the
-// default grid (the product's own) and the obsolete-layout box's web address (ours).
-inline constexpr const char* kFileLocationsKey =
-    "SOFTWARE\\Trevanic\\Zelt 3.0\\3.0\\Application\\FileLocations";
-inline constexpr const char* kDefaultGridValueName = "DistortionGrid";
-inline constexpr const char* kObsoleteUrlValueName = "ObsoleteFormatInfoUrl";
 
 class CRegistryReader {
 public:

@@ -13,14 +13,16 @@ public:
     virtual ~CDialogServices() = default;
 
     enum class Icon { None, Exclamation, Information };
-    enum class Buttons { Ok, YesNo };
+    // YesNoDefaultNo: Return and Escape both answer No; a question that can cost a file.
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo };
     enum class Answer { Ok, Yes, No };
     virtual Answer MessageBox(QWidget* parent, const QString& caption, const QString& text,
                               Icon icon, Buttons buttons) = 0;
 
     // What SelectFile asks of a modal file chooser.
     struct FileRequest {
-        bool save = false;        // save mode: overwrite prompt, the folder must exist
+        bool save = false;        // save mode: the folder must exist
+        bool confirmOverwrite = true; // save mode: the chooser asks before an existing file
         QString folder;           // initial folder, may be empty
         QString name;             // initial file name, may be empty
         QString title;
@@ -40,4 +42,6 @@ public:
     virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
     // Opens a local file in the desktop's default program for its type, without waiting.
     virtual bool OpenWithDefaultProgram(const QString& path) = 0;
+    // Puts a text on the clipboard; false when there is none.
+    virtual bool CopyToClipboard(const QString& text) = 0;
 };

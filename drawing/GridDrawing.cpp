@@ -1,13 +1,13 @@
 #include "GridDrawing.h"
 
 #include "HeaderText.h"
+#include "SubGridTree.h"
 
 #include <algorithm>
 #include <cmath>
 #include <charconv>
 #include <numeric>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -19,7 +19,6 @@ constexpr double kMarginTop = 22.0;    // room for the caption
 constexpr double kMarginBottom = 40.0; // longitude labels and the legend
 constexpr double kLabelSize = 10.0;
 constexpr int kMaxGraticuleLines = 8;
-constexpr int kMaxDepth = 64; // a PARENT chain longer than this is a circle
 // Marks and names only where a rectangle has room for them.
 constexpr double kMarkRoom = 14.0;
 constexpr double kNameRoomWidth = 56.0;
@@ -118,28 +117,6 @@ double graticuleStep(double span, double pixels, double labelRoom) {
         if (span / step <= lines)
             return step;
     return 90;
-}
-
-// Nesting level of every entry: 0 for top level, through the first entry of each PARENT name.
-std::vector<int> nestingDepths(const GridFileInfo& grid) {
-    const int count = std::max(grid.NUM_FILE, 0);
-    std::unordered_map<std::string_view, int> byName;
-    byName.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        byName.emplace(std::string_view(grid.pSubGrids[i].SUB_NAME, kNameSize - 1), i);
-    std::vector<int> depth(static_cast<std::size_t>(count), 0);
-    for (int i = 0; i < count; ++i) {
-        int at = i, level = 0;
-        while (level < kMaxDepth && !sameName(grid.pSubGrids[at].PARENT, kTopLevelParent)) {
-            auto found = byName.find(std::string_view(grid.pSubGrids[at].PARENT, kNameSize - 1));
-            if (found == byName.end())
-                break;
-            at = found->second;
-            ++level;
-        }
-        depth[static_cast<std::size_t>(i)] = level;
-    }
-    return depth;
 }
 
 char fateLetter(SubGridFate fate) {
@@ -260,7 +237,8 @@ void drawGridPicture(DrawingCanvas& canvas, const DrawingScene& scene, double wi
     drawGraticule(canvas, f);
 
     // Parents first, so every child lies on top of the sub-grid it refines.
-    const std::vector<int> depth = count > 0 ? nestingDepths(*grid) : std::vector<int>();
+    // Depths from ntv2's tree: a cycle of PARENT names has a root like any other chain.
+    const std::vector<int> depth = buildSubGridTree(grid->pSubGrids, count).depth;
     std::vector<int> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {

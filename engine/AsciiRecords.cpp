@@ -7,12 +7,14 @@
 //   GS_COUNT   169       "%8s%6ld"
 // A wider value widens its field. Lines end CR LF whatever the host.
 #include "GridEngine.h"
+#include "GridGeometry.h"
 #include "GridRecords.h"
 #include "HeaderFields.h"
 #include "NumberText.h"
 #include "ResultCodes.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +28,9 @@ constexpr int kAxisDecimals = 3;
 constexpr int kAngleWidth = 15;
 constexpr int kAngleDecimals = 6;
 constexpr int kCountWidth = 6;
+constexpr double kMinutesSeconds = 60.0;
+// A second of arc along a great circle of the earth's mean radius (6,371 km).
+constexpr double kMetresPerSecond = 6371000.0 / kSecondsPerRadian;
 
 void integerLine(std::string& text, const char* keyword, std::int64_t value, int width) {
     text += keyword;
@@ -82,6 +87,44 @@ bool headerAnglesReadBack(const GridFileInfo* grid, int index, bool ascii) {
     }
     // The reader's own check, on the angles in the file's unit.
     return finishSubGrid(printed, grid->GS_TYPE) == kSuccess;
+}
+
+NodeDisplacement asciiNodeDisplacement(const SubGridInfo& from, const GridFileInfo* grid,
+                                       int index) {
+    NodeDisplacement moved;
+    const double unit = secondsPerAngleUnit(grid->GS_TYPE);
+    if (unit <= kMinutesSeconds)
+        return moved;
+    const SubGridInfo& g = grid->pSubGrids[index];
+    // An angle as an ASCII header gives it back, in seconds.
+    auto printed = [unit](double seconds) {
+        const std::string text = fixedText(seconds / unit, kAngleWidth, kAngleDecimals);
+        const char* first = text.c_str() + text.find_first_not_of(' ');
+        double value = 0.0;
+        std::from_chars(first, text.c_str() + text.size(), value);
+        return value * unit;
+    };
+    // Node k of the new sub-grid is node skip + k of the input's, both at origin + k x
+    // interval: the difference grows along the axis, so one end moves most.
+    auto farthest = [&](double origin, double interval, double fromOrigin, double fromInterval,
+                        std::int64_t steps) {
+        const double skip = static_cast<double>(wholeSteps(origin - fromOrigin, fromInterval, unit));
+        const double first = printed(origin) - (fromOrigin + skip * fromInterval);
+        const double last = first + static_cast<double>(steps) *
+                                        (printed(interval) - fromInterval);
+        return std::fmax(std::fabs(first), std::fabs(last));
+    };
+    const double latitude = farthest(g.S_LAT, g.LAT_INC, from.S_LAT, from.LAT_INC,
+                                     rowSteps(g, unit));
+    const double longitude = farthest(g.E_LONG, g.LONG_INC, from.E_LONG, from.LONG_INC,
+                                      columnSteps(g, unit));
+    const double nearestEquator =
+        g.S_LAT <= 0.0 && g.N_LAT >= 0.0 ? 0.0 : std::fmin(std::fabs(g.S_LAT), std::fabs(g.N_LAT));
+    const double shrink = std::cos(nearestEquator / kSecondsPerRadian);
+    moved.seconds = std::fmax(latitude, longitude);
+    moved.metres = std::fmax(latitude, longitude * shrink) * kMetresPerSecond;
+    moved.beyondTolerance = moved.seconds > kSixDecimals * unit;
+    return moved;
 }
 
 std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kKeywordSize = 8;
 
 // Eleven header records assembled in memory and written in one call.
 class HeaderBlock {
@@ -31,11 +30,12 @@ public:
     }
     void real(const char* keyword, double value) { putDouble(next(keyword), value, m_order); }
     void text(const char* keyword, const char* held) {
-        // Blank-padded like the ASCII "%-8s", should a held text end early.
+        // The held bytes as they are, a NUL inside included; trailing NULs (a held text that
+        // ends early) become the blanks of the ASCII "%-8s".
         unsigned char* record = next(keyword);
-        std::size_t length = strnlen(held, kKeywordSize);
-        std::memcpy(record, held, length);
-        std::memset(record + length, ' ', kKeywordSize - length);
+        std::memcpy(record, held, kKeywordSize);
+        for (int i = kKeywordSize - 1; i >= 0 && (record[i] == '\0' || record[i] == ' '); --i)
+            record[i] = ' ';
     }
     bool writeTo(std::FILE* out) const {
         return out != nullptr && m_used == sizeof m_bytes &&

@@ -78,7 +78,8 @@ int checkLimitOrder(const NewLimits& limits) {
     return kSuccess;
 }
 
-std::string finalNewName(const std::string& newFile) {
+std::string finalNewName(const std::string& typed) {
+    const std::string newFile = withoutTrailingPoints(typed);
     return extensionOf(newFile).empty() ? newFile + ".gsb" : newFile;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -77,18 +78,43 @@ std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSecon
     return bytes;
 }
 
-int firstUnfitAngles(const GridFileInfo* newGrid, int tableSize, bool asciiOut) {
-    for (int i = 0; i < tableSize; ++i)
-        if (!isDropped(newGrid->pSubGrids[i]) && !headerAnglesReadBack(newGrid, i, asciiOut))
+namespace {
+// Six decimals of DEGREES or RADIANS lose what a binary grid's doubles held. An ASCII grid
+// of the same unit had only six decimals to begin with: its cut loses nothing more.
+bool nodesMove(const GridFileInfo* newGrid, int index, bool asciiOut, const GridFileInfo* parent) {
+    if (!asciiOut || parent == nullptr ||
+        (CGridEngine::GridFileType(parent->szFileType) == kTypeAscii &&
+         sameName(parent->GS_TYPE, newGrid->GS_TYPE)))
+        return false;
+    return asciiNodeDisplacement(parent->pSubGrids[index], newGrid, index).beyondTolerance;
+}
+} // namespace
+
+int firstUnfitAngles(const GridFileInfo* newGrid, int tableSize, bool asciiOut,
+                     const GridFileInfo* parent) {
+    for (int i = 0; i < tableSize; ++i) {
+        if (isDropped(newGrid->pSubGrids[i]))
+            continue;
+        if (!headerAnglesReadBack(newGrid, i, asciiOut) || nodesMove(newGrid, i, asciiOut, parent))
             return i;
+    }
     return -1;
 }
 
-std::string anglesUnfitText(const GridFileInfo* newGrid, int index, bool asciiOut) {
+std::string anglesUnfitText(const GridFileInfo* newGrid, int index, bool asciiOut,
+                            const GridFileInfo* parent) {
     const std::string unit = trimmedName(newGrid->GS_TYPE);
-    return "The angles of sub-grid " + trimmedName(newGrid->pSubGrids[index].SUB_NAME) +
-           (asciiOut ? ", printed to six decimals of " + unit : ", written in " + unit) +
-           ", do not span whole intervals.\n";
+    const std::string name = trimmedName(newGrid->pSubGrids[index].SUB_NAME);
+    if (!nodesMove(newGrid, index, asciiOut, parent))
+        return "The angles of sub-grid " + name +
+               (asciiOut ? ", printed to six decimals of " + unit : ", written in " + unit) +
+               ", do not span whole intervals.\n";
+    const NodeDisplacement moved = asciiNodeDisplacement(parent->pSubGrids[index], newGrid, index);
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%.1f m (%.3f\")", moved.metres, moved.seconds);
+    return "Six decimals of " + unit + " would move the nodes of sub-grid " + name +
+           " by up to " + figures +
+           ": write its header in SECONDS (tessel-cli --seconds) or as binary.\n";
 }
 
 std::int64_t endRecordBytes(bool asciiOut) {
@@ -161,9 +187,9 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
         }
         plan.entries.push_back(entry);
     }
-    if (int unfit = firstUnfitAngles(&newGrid, count, plan.asciiOut); unfit >= 0) {
+    if (int unfit = firstUnfitAngles(&newGrid, count, plan.asciiOut, parent); unfit >= 0) {
         plan.result = kAnglesUnfit;
-        plan.reason = anglesUnfitText(&newGrid, unfit, plan.asciiOut);
+        plan.reason = anglesUnfitText(&newGrid, unfit, plan.asciiOut, parent);
     }
     newGrid.pSubGrids = nullptr;
     plan.header = newGrid;

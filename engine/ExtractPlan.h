@@ -71,9 +71,13 @@ std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSecon
 // unit: written in SECONDS, or printed to six decimals of the unit in ASCII, edges near that
 // tolerance can miss their node lines, and the new file would not read back. The first
 // written entry of a selected new grid for which that happens, or -1; and the text that
-// names it.
-int firstUnfitAngles(const GridFileInfo* newGrid, int tableSize, bool asciiOut);
-std::string anglesUnfitText(const GridFileInfo* newGrid, int index, bool asciiOut);
+// names it. Given the parent grid, an ASCII new grid in DEGREES or RADIANS whose six decimals
+// would move any node from where the parent has it by more than the reader's tolerance of one
+// header angle counts too (its text names the displacement in metres).
+int firstUnfitAngles(const GridFileInfo* newGrid, int tableSize, bool asciiOut,
+                     const GridFileInfo* parent = nullptr);
+std::string anglesUnfitText(const GridFileInfo* newGrid, int index, bool asciiOut,
+                            const GridFileInfo* parent = nullptr);
 // Bytes of the end record in an encoding.
 std::int64_t endRecordBytes(bool asciiOut);
 

@@ -35,6 +35,9 @@ struct ExtractOptions {
     // A conversion: every sub-grid whole and the overview as it stands (no release stamp, no
     // promotion), whatever the limits; the writer then copies the grid into the new encoding.
     bool wholeGrid = false;
+    // An earlier file under the new name that is write-protected is replaced (keeping its
+    // mode) instead of refused with 21.
+    bool replaceProtected = false;
 };
 
 // Where a kept sub-grid's window lies inside its input sub-grid.
@@ -140,4 +143,5 @@ private:
     std::string m_strSubGridName;      // guarded by m_lockProgress
     mutable std::mutex m_lockProgress;
     std::string m_strFailureDetail; // the worker's own until the run has ended
+    bool m_bReplaceProtected = false; // from the options of the run under way
 };

@@ -1,36 +1,21 @@
-// Sizes and encoders of the NTv2 records, shared by the record readers and writers and by
-// the extraction run's copy loops. Engine-internal.
-//
-// Binary (little-endian, or all numbers big-endian in a big-endian file):
-//   header record  8-byte keyword + 8 value bytes (int32 + 4 zero bytes, double, 8 chars)
-//   shift record   four float32: latitude shift, longitude shift, their two accuracies
-//   end record     "END     " + double 3.33e+32 = 45 4E 44 20 20 20 20 20 A6 EB FA 07 0D 6B B0 46
-// ASCII (every line ends CR LF):
-//   shift line     "%10.6f%10.6f%10.6f%10.6f" = 40 characters, 42 bytes with the line end
-//   end line       "END      3.33e+032" (18 characters)
+// Encoders of the NTv2 records (sizes and places: ntv2/Layout.h), shared by the record
+// readers and writers and by the extraction run's copy loops. Engine-internal.
 #pragma once
 
 #include "GridFileInfo.h"
+#include "Layout.h"
+#include "ShiftText.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-inline constexpr std::size_t kBinaryRecordSize = 16;
-inline constexpr std::size_t kBinaryHeaderSize = 11 * kBinaryRecordSize; // 176
-inline constexpr std::size_t kShiftValueCount = 4;
-inline constexpr std::size_t kAsciiShiftColumn = 10;
-inline constexpr std::size_t kAsciiShiftText = kShiftValueCount * kAsciiShiftColumn; // 40
-inline constexpr std::size_t kAsciiShiftLine = kAsciiShiftText + 2;                  // 42
 // A formatted shift line never needs more (four doubles of float range, fixed, 6 decimals).
 inline constexpr std::size_t kAsciiShiftLineMax = 4 * 48 + 2;
 // The longest line ReadAsciiShift takes, line end included.
 inline constexpr std::size_t kAsciiReadLineMax = 99;
 
-inline constexpr unsigned char kBinaryEndRecord[kBinaryRecordSize] = {
-    'E', 'N', 'D', ' ', ' ', ' ', ' ', ' ', 0xA6, 0xEB, 0xFA, 0x07, 0x0D, 0x6B, 0xB0, 0x46};
-inline constexpr char kAsciiEndLine[] = "END      3.33e+032\r\n";
 
 // The eleven ASCII header lines, CR LF ended, as the writers put them into the file.
 std::string asciiOverviewText(const GridFileInfo* grid);
@@ -39,6 +24,20 @@ std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index);
 // GS_TYPE unit; printed to six decimals in ASCII), read back to a header that the header
 // reader takes with the same GS_COUNT.
 bool headerAnglesReadBack(const GridFileInfo* grid, int index, bool ascii);
+// How far six decimals of the grid's unit move the nodes of sub-grid index of a new grid in
+// an ASCII header: its origin and intervals, printed so and read back, place its farthest row
+// and column that far from where the same nodes lie in the input sub-grid `from` (the
+// input's own header values: doubles in a binary grid, six decimals in an ASCII one). Zero in
+// units no coarser than minutes, where six decimals place every node within a hair; in
+// DEGREES and RADIANS a tenth of a metre and more.
+struct NodeDisplacement {
+    double seconds = 0.0; // the larger of the two axes, in seconds of arc along its axis
+    double metres = 0.0;  // the same on the earth (a longitude shrunk at the sub-grid's
+                          // latitude nearest the equator)
+    bool beyondTolerance = false; // by more than the reader's tolerance of one header angle
+};
+NodeDisplacement asciiNodeDisplacement(const SubGridInfo& from, const GridFileInfo* grid,
+                                       int index);
 
 void encodeBinaryShift(const float values[kShiftValueCount], unsigned char* record,
                        ByteOrder order = ByteOrder::Little);
@@ -50,8 +49,3 @@ void encodeBinaryEnd(unsigned char record[kBinaryRecordSize], ByteOrder order);
 // Formats one shift line with its CR LF into line (kAsciiShiftLineMax bytes); returns its
 // length, 42 unless a value needs more than its 10 columns.
 std::size_t formatAsciiShift(const float values[kShiftValueCount], char* line);
-
-// Parses the text of one shift line (its line end removed). A 40-character line is read by
-// its four 10-character columns, since a value of 100 or more fills its column and touches
-// the value before it; any other line is split at white space. False unless four numbers.
-bool parseAsciiShift(std::string_view text, float values[kShiftValueCount]);

@@ -13,6 +13,7 @@
 #include "TextOut.h"
 #include "Utf8Path.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@ namespace {
 
 
 constexpr char kEarlierFileUnchanged[] = "An earlier file of that name is unchanged.\n";
+constexpr char kFileSizeLimit[] = "The new file reached the file-size limit of this process.\n";
 
 bool isDropped(const SubGridInfo& g) {
     return sameName(g.SUB_NAME, kDroppedName);
@@ -90,7 +92,7 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     // Written beside the new name and renamed over it only once whole: an earlier file of
     // that name survives every failure.
     CReplacingFile file;
-    if (int code = file.Open(newGrid->szFileName); code != kSuccess) {
+    if (int code = file.Open(newGrid->szFileName, m_bReplaceProtected); code != kSuccess) {
         std::fclose(in);
         return code;
     }
@@ -114,8 +116,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     SubGridInfo* table = newGrid->pSubGrids;
     // Counted as the plan counts them, so a dry run names the very GS_COUNTs written here.
     m_nExpectedBytes = countNewGrid(newGrid, count, unit, asciiOut);
-    if (const int unfit = firstUnfitAngles(newGrid, count, asciiOut); unfit >= 0) {
-        m_strFailureDetail = anglesUnfitText(newGrid, unfit, asciiOut);
+    if (const int unfit = firstUnfitAngles(newGrid, count, asciiOut, parent); unfit >= 0) {
+        m_strFailureDetail = anglesUnfitText(newGrid, unfit, asciiOut, parent);
         result = kAnglesUnfit;
     }
     for (int i = 0; i < count; ++i)
@@ -162,6 +164,10 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         result = file.Commit();
     else
         file.Discard();
+    // The write that passed the limit fails with EFBIG (SIGXFSZ is ignored), and so does the
+    // flush of what was left.
+    if (result == kOutputWriteFailed && errno == EFBIG)
+        m_strFailureDetail += kFileSizeLimit;
     return result;
 }
 
@@ -191,6 +197,7 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
         parent->NUM_FILE > 0 ? static_cast<std::size_t>(parent->NUM_FILE) : 1;
     auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
     m_strFailureDetail.clear();
+    m_bReplaceProtected = options.replaceProtected;
     // Whatever fails from here on, a file that stands under the new name now stays as it is.
     const bool earlier = isRegularFile(replacedFileOf(newGrid->szFileName));
     int code;

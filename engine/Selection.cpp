@@ -1,6 +1,7 @@
 // Which sub-grids of the parent go into the new grid, and with which limits.
 #include "GridEngine.h"
 #include "GridGeometry.h"
+#include "SubGridTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,18 +136,8 @@ std::uint64_t nameKey(const char* name) {
 std::vector<int> snapReferences(const GridFileInfo* parent) {
     const int count = parent->NUM_FILE > 0 ? parent->NUM_FILE : 0;
     const SubGridInfo* table = parent->pSubGrids;
-    std::unordered_map<std::uint64_t, int> firstNamed;
-    firstNamed.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        firstNamed.emplace(nameKey(table[i].SUB_NAME), i); // keeps the first of a name
-    std::vector<int> up(static_cast<std::size_t>(count), -1); // -1: the walk stops here
-    for (int i = 0; i < count; ++i) {
-        if (sameName(table[i].PARENT, kTopLevelParent))
-            continue;
-        auto found = firstNamed.find(nameKey(table[i].PARENT));
-        if (found != firstNamed.end())
-            up[i] = found->second;
-    }
+    // The PARENT links of ntv2's tree: -1 where the walk stops (top level, or no such name).
+    const std::vector<int> up = buildSubGridTree(table, count).namedParent;
 
     // Where a walk ends: at a stop, or in a circle (its members in walking order), entered
     // after a tail of some steps at some member.

@@ -1,11 +1,10 @@
-// ReadGridFileHeader: picks the layout reader by the file type, then hands the table to the
+// ReadGridFileHeader, the C-shaped call over ntv2's readGridHeader: hands the table to the
 // record. The tables live here, one per record address, so a caller never frees one and a
 // re-read into the same record replaces (and frees) the table it had.
 #include "Geodesy.h"
 #include "Utf8Path.h"
 
-#include "AsciiHeader.h"
-#include "BinaryHeader.h"
+#include "GridFile.h"
 #include "ResultCodes.h"
 #include "TextCompare.h"
 
@@ -19,9 +18,6 @@
 #include <vector>
 
 namespace {
-constexpr std::string_view kBinaryType = "gsb";
-constexpr std::string_view kAsciiType = "asc";
-
 struct TableRegistry {
     std::mutex lock;
     std::map<const GridFileInfo*, std::vector<SubGridInfo>> tables;
@@ -31,22 +27,6 @@ struct TableRegistry {
 TableRegistry& registry() {
     static TableRegistry* instance = new TableRegistry;
     return *instance;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-int readLayout(const std::string& path, bool binary, ParsedHeader& parsed) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(utf8Path(path), error))
-        return kInputNotOpened; // missing, a folder, a device
-    std::unique_ptr<std::FILE, FileCloser> file(openUtf8File(path, "rb"));
-    if (!file)
-        return kInputNotOpened;
-    if (binary)
-        return CBinaryHeader(file.get()).read(parsed);
-    return CAsciiHeader(file.get()).read(parsed);
 }
 
 // A failed read leaves no table behind: pSubGrids is null and NUM_FILE 0, so nothing can
@@ -71,8 +51,7 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
     const std::string pathCopy = path ? path : "";
     const std::string typeCopy = type ? type : "";
 
-    const bool binary = sameTextIgnoringCase(typeCopy, kBinaryType);
-    if (!binary && !sameTextIgnoringCase(typeCopy, kAsciiType)) {
+    if (!sameTextIgnoringCase(typeCopy, "gsb") && !sameTextIgnoringCase(typeCopy, "asc")) {
         dropTable(info);
         code = kInputTypeUnsupported;
         return;
@@ -83,7 +62,7 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
         return;
     }
     ParsedHeader parsed;
-    code = readLayout(pathCopy, binary, parsed);
+    code = readGridHeader(pathCopy, typeCopy, parsed);
     if (code > kSuccess) {
         dropTable(info);
         return;

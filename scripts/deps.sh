@@ -17,6 +17,7 @@ tests=(
   clang libclang-rt-14-dev
   time bsdutils
   g++-mingw-w64-x86-64-posix wine64 nsis
+  python3-jsonschema
   help2man desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev fakeroot lintian file
 )
 

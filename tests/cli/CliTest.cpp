@@ -147,7 +147,8 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
          "example 10000.\n",
          ""},
         {"missing grid", joined({"extract", path("gone.gsb"), path("o.gsb")}, kWindow), 1,
-         "The specified grid file could not be opened for reading.\n", ""},
+         "The specified grid file could not be opened for reading: No such file or directory\n",
+         ""},
         {"grid of other type", joined({"extract", path("nz.txt"), path("o.gsb")}, kWindow), 2,
          "The specified grid filetype is not supported.\n", ""},
         {"new extension longer than three", joined({"extract", m_grid, path("o.gsbx")}, kWindow),
@@ -159,7 +160,9 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
         std::string cwd = c.cwd[0] == '.' ? m_dir.string() : std::string();
         CliRun run = runCli(c.args, cwd);
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
-        EXPECT_EQ(run.err, std::string("tessel-cli: ") + c.message) << c.name;
+        // The program, the file the refusal is about, then the reason.
+        EXPECT_TRUE(run.err.starts_with("tessel-cli: ")) << c.name << ": " << run.err;
+        EXPECT_TRUE(run.err.ends_with(std::string(": ") + c.message)) << c.name << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << c.name;
         EXPECT_FALSE(fs::exists(path("o.gsb"))) << c.name;
         EXPECT_FALSE(fs::exists(path("o.gsbx"))) << c.name;
@@ -171,7 +174,9 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
 TEST_F(Cli, UnknownOutputTypeIsTheEnginesOutcome) {
     CliRun run = runCli(joined({"extract", m_grid, path("o.txt"), "--quiet"}, kWindow));
     EXPECT_EQ(run.status, 10) << run.err;
-    EXPECT_EQ(run.err, "The output grid filetype is not supported.\nGrid extraction aborted.\n");
+    EXPECT_EQ(run.err, "tessel-cli: " + path("o.txt") +
+                           ": The output grid filetype is not supported.\nGrid extraction "
+                           "aborted.\n");
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_FALSE(fs::exists(path("o.txt")));
     expectGridIntact();
@@ -213,7 +218,7 @@ TEST_F(Cli, ExtractsInEachPairOfEncodings) {
         std::string in, out;
     };
     for (const Step& s : {Step{m_grid, bb}, Step{m_grid, ba}, Step{ba, ab}, Step{ba, aa}}) {
-        CliRun run = runCli(joined({"extract", s.in, s.out, "--quiet"}, kWindow));
+        CliRun run = runCli(joined({"extract", s.in, s.out}, kWindow));
         ASSERT_EQ(run.status, 0) << s.out << ": " << run.err;
         EXPECT_EQ(run.out, "The new grid file was successfully extracted.\n");
         EXPECT_TRUE(run.err.empty()) << run.err;
@@ -259,8 +264,9 @@ TEST_F(Cli, LogHoldsTheEngineSectionAndTheOutcomeWithCrLf) {
     CliRun none = runCli(
         {"extract", m_grid, path("none.gsb"), "--log", log, "--limits", "10", "11", "20", "19"});
     EXPECT_EQ(none.status, 12);
-    EXPECT_EQ(none.err, "No sub grids were found within the specified extraction limits.\n"
-                        "Grid extraction aborted.\n");
+    EXPECT_EQ(none.err, "tessel-cli: " + path("none.gsb") +
+                            ": No sub grids were found within the specified extraction limits.\n"
+                            "Grid extraction aborted.\n");
     EXPECT_TRUE(none.out.empty()) << none.out;
     EXPECT_EQ(fileBytes(log),
               "No sub grids were found within the specified extraction limits.\r\n\r\n\r\n"
@@ -329,7 +335,7 @@ TEST_F(Cli, ObsoleteLayoutWarnsWithTheAddressAndExtractsTheSame) {
     ASSERT_EQ(current.status, 0) << current.err;
     EXPECT_TRUE(current.err.empty()) << current.err;
 
-    CliRun run = runCli(joined({"extract", old, path("fromold.gsb"), "--quiet"}, kWindow), "",
+    CliRun run = runCli(joined({"extract", old, path("fromold.gsb")}, kWindow), "",
                         {"TESSEL_OBSOLETE_URL=https://agencies.example/"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "The new grid file was successfully extracted.\n");
@@ -340,9 +346,14 @@ TEST_F(Cli, ObsoleteLayoutWarnsWithTheAddressAndExtractsTheSame) {
     EXPECT_NE(run.err.find("\t\t https://agencies.example/ \n"), std::string::npos) << run.err;
     EXPECT_TRUE(fileBytes(path("fromold.gsb")) == fileBytes(path("new.gsb")));
 
-    CliRun byDefault = runCli(joined({"extract", old, path("fromold.asc"), "--quiet"}, kWindow));
+    CliRun byDefault = runCli(joined({"extract", old, path("fromold.asc")}, kWindow));
     EXPECT_EQ(byDefault.status, 0);
     EXPECT_NE(byDefault.err.find("\t\t https://"), std::string::npos) << byDefault.err;
+    // -q: errors only, and a warning is none.
+    CliRun quiet = runCli(joined({"extract", old, path("quiet.asc"), "--quiet"}, kWindow));
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, "");
 }
 
 // The nested fixture, written in both encodings with the same values: every road through
@@ -362,7 +373,7 @@ TEST_F(Cli, NestedFixtureGivesOneGridWhateverTheEncodings) {
     for (const Road& r : roads) {
         CliRun run = runCli(joined({"extract", r.in, r.out, "--quiet"}, window));
         ASSERT_EQ(run.status, 0) << r.out << ": " << run.err;
-        EXPECT_EQ(run.out, "The new grid file was successfully extracted.\n");
+        EXPECT_EQ(run.out, "");
     }
     EXPECT_TRUE(fileBytes(path("bb.gsb")) == fileBytes(path("ab.gsb")));
     EXPECT_TRUE(fileBytes(path("ba.asc")) == fileBytes(path("aa.asc")));

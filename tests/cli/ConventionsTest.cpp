@@ -2,11 +2,15 @@
 // short and --opt=value spellings, no grid written to the standard output, every exit status
 // in the usage text.
 #include "CliRunner.h"
+#include "ResultCodes.h"
 
 #include "TestFiles.h"
 #include "Version.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -112,7 +116,8 @@ TEST_F(CliConventions, ShortAndEqualsSpellingsMeanTheSame) {
         }
         const CliRun run = runCli(args);
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
-        EXPECT_EQ(run.out, kDone) << c.name;
+        // -q in every spelling: not even the success line.
+        EXPECT_EQ(run.out, "") << c.name;
         EXPECT_TRUE(run.err.empty()) << c.name << ": " << run.err;
         EXPECT_TRUE(fileBytes(out) == grid) << c.name;
         // The log names the new file, so only its outcome lines are compared.
@@ -140,13 +145,32 @@ TEST_F(CliConventions, DashAsNewGridIsRefusedAndWritesNothing) {
 TEST_F(CliConventions, UsageListsEveryExitStatus) {
     const CliRun run = runCli({"--help"});
     ASSERT_EQ(run.status, 0);
-    for (const char* line : {"\n  0 ", "\n  1-20 ", "\n  64 ", "\n  71 ", "\n  73 ", "\n  74 "})
+    for (const char* line : {"\n  0 ", "\n  1-", "\n  64 ", "\n  66 ", "\n  71 ", "\n  73 ", "\n  74 "})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    // Each result code with the message it prints, for the manual page's EXIT STATUS.
+    for (int code = 1; code <= kLastMessageCode; ++code) {
+        std::string message = resultMessage(code);
+        message.pop_back();
+        EXPECT_NE(run.out.find("\n  " + std::to_string(code) + " "), std::string::npos) << code;
+        EXPECT_NE(run.out.find(" " + message + "\n"), std::string::npos) << message;
+    }
     for (const char* option : {"  -q, --quiet ", "  --log FILE ", "  -h, --help ", "  --version "})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
 // --version answers wherever it stands, before anything else of the line is judged.
+// A full disk under the standard output is a failure that says why.
+TEST_F(CliConventions, StandardOutputOnAFullDiskSaysSo) {
+    const std::string err = path("err.txt");
+    const std::string line = std::string("'") + TESSEL_CLI + "' info --json '" + m_grid +
+                             "' > /dev/full 2> '" + err + "'";
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 74);
+    EXPECT_EQ(fileBytes(err), "tessel-cli: the standard output could not be written completely: "
+                              "No space left on device\n");
+}
+
 TEST_F(CliConventions, VersionComesFromTheProject) {
     const std::string expected = std::string("tessel-cli (NTv2 Tessel) ") + kTesselVersion + "\n";
     const std::vector<std::vector<std::string>> lines = {

@@ -157,3 +157,31 @@ TEST_F(ConvertCli, SubGridOfAGridInAnotherHemisphere) {
                              original.size() - 176 - 16) == 0);
 }
 } // namespace
+
+namespace {
+// A header text with NULs inside keeps every byte through a binary conversion (it came out
+// as "A" and blanks before); a sub-grid name with one is refused, never renamed.
+TEST(ConvertCliBytes, NulsInsideTextsKeptNamesRefused) {
+    const fs::path dir = scratchFolder("cli-convert/NulsInsideTexts");
+    const std::string original = (dir / "original.gsb").string();
+    ASSERT_EQ(writeFixtureGrid(original, FixtureKind::Nested), 0);
+    std::string bytes = fileBytes(original);
+    constexpr std::size_t kVersionValue = 4 * 16 + 8;
+    bytes.replace(kVersionValue, 8, std::string("A\0B\0C\0D\0", 8));
+    const std::string texts = (dir / "texts.gsb").string();
+    writeBytes(texts, bytes);
+    const std::string copy = (dir / "copy.gsb").string();
+    CliRun run = runCli({"convert", texts, copy, "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fileBytes(copy).substr(kVersionValue, 8), std::string("A\0B\0C\0D ", 8));
+
+    const std::size_t name = bytes.find("MID01   ");
+    ASSERT_NE(name, std::string::npos);
+    bytes.replace(name, 8, std::string("MI\0D01  ", 8));
+    const std::string named = (dir / "named.gsb").string();
+    writeBytes(named, bytes);
+    run = runCli({"convert", named, (dir / "renamed.gsb").string(), "-q"});
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "renamed.gsb"));
+}
+} // namespace

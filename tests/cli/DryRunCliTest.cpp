@@ -151,7 +151,7 @@ TEST_F(DryRunRefusals, OptionsOutOfPlace) {
     for (const Refused& r : {Refused{{"--json"}, "--json goes with --dry-run"},
                              Refused{{"--svg", path("a.svg")}, "--svg goes with --dry-run"},
                              Refused{{"--dry-run", "--log", path("x.log")}, "give no --log"},
-                             Refused{{"--dry-run", "--svg", m_grid}, "must not be the grid"}}) {
+                             Refused{{"--dry-run", "--svg", m_grid}, "must be neither the grid nor"}}) {
         std::vector<std::string> args = base;
         args.insert(args.end(), r.extra.begin(), r.extra.end());
         const CliRun run = runCli(args);
@@ -165,6 +165,45 @@ TEST_F(DryRunRefusals, OptionsOutOfPlace) {
     const CliRun info = runCli({"info", m_grid, "--svg", m_grid});
     EXPECT_EQ(info.status, kUsage);
     EXPECT_TRUE(fileBytes(m_grid) == before);
+}
+
+// The picture of a dry run never lands on a grid: NEWGRID as typed, with its ".gsb" added,
+// in another spelling, in another letter case, through a link, or GRID itself that way.
+TEST_F(DryRunRefusals, PictureNamingEitherGridInAnySpellingIsRefused) {
+    const std::string earlier = path("new.gsb");
+    writeBytes(earlier, "earlier");
+    fs::create_symlink("new.gsb", m_dir / "link.svg");
+    const std::string before = fileBytes(m_grid);
+    for (const std::string& picture :
+         {earlier, (m_dir / "." / "new.gsb").string(), path("NEW.GSB"), path("link.svg"),
+          path("sub/../new.gsb"), (m_dir / "." / "nested.gsb").string()}) {
+        const CliRun run = runCli({"extract", m_grid, path("new"), "--limits", "31", "33.3",
+                                   "153.3", "151", "--dry-run", "--svg", picture});
+        EXPECT_EQ(run.status, kUsage) << picture << run.err;
+        EXPECT_EQ(run.err, "tessel-cli: the picture's file must be neither the grid nor the new "
+                           "grid (see tessel-cli --help)\n")
+            << picture;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(fileBytes(earlier), "earlier") << picture;
+        EXPECT_TRUE(fileBytes(m_grid) == before) << picture;
+    }
+}
+
+// A picture that cannot be written says so in words of its own, with the system's reason.
+TEST_F(DryRunRefusals, PictureNotWrittenIsNotTheOutputGrid) {
+    const std::string picture = path("missing/plan.svg");
+    const CliRun run = runCli({"extract", m_grid, path("new.gsb"), "--limits", "31", "33.3",
+                               "153.3", "151", "--dry-run", "--svg", picture});
+    EXPECT_EQ(run.status, 9);
+    EXPECT_NE(run.err.find("tessel-cli: " + picture +
+                           ": the picture could not be created: No such file or directory\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("output grid"), std::string::npos) << run.err;
+    const CliRun info = runCli({"info", m_grid, "--svg", "/dev/full"});
+    EXPECT_EQ(info.status, 15);
+    EXPECT_EQ(info.err, "tessel-cli: /dev/full: the picture could not be written completely: No "
+                        "space left on device\n");
 }
 
 TEST_F(DryRunRefusals, InfoDrawsTheGridAlone) {

@@ -60,6 +60,15 @@ TEST_F(HeaderTextCli, TextShowsLatin1AsItsLettersAndUtf8AsItIs) {
         << text.out;
 }
 
+// The tree as well, its columns counted in letters.
+TEST_F(HeaderTextCli, TreeShowsTheSameLetters) {
+    const CliRun tree = runCli({"info", m_grid, "--tree"});
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    EXPECT_TRUE(isValidUtf8(tree.out));
+    EXPECT_NE(tree.out.find("\nQU\u00C9BEC      13 x 13"), std::string::npos) << tree.out;
+    EXPECT_NE(tree.out.find("\n  Q\u00E9BEC     13 x 13"), std::string::npos) << tree.out;
+}
+
 TEST_F(HeaderTextCli, JsonOfInfoValidateAndDryRunReadsTheSame) {
     const CliRun info = runCli({"info", m_grid, "--json"});
     ASSERT_EQ(info.status, 0) << info.err;

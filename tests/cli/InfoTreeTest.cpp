@@ -77,3 +77,19 @@ TEST(InfoJson, SchemaRowsColumnsDatesAndTrimmedTexts) {
     EXPECT_EQ(mid["degrees"]["E_LONG"], 151);
 }
 } // namespace
+
+// Past 32 levels the indentation stops growing and the depth is written before the name:
+// a chain of 100,000 wrote 20 GB of blanks before.
+TEST(InfoTree, DeepChainsShowTheirDepthAsANumber) {
+    std::vector<SubGridSpec> chain;
+    for (int i = 0; i < 40; ++i)
+        chain.push_back({"C" + std::to_string(i), i == 0 ? "NONE" : "C" + std::to_string(i - 1), 36,
+                         30, 156, 150, 1800, 1800});
+    GridBuilder grid{chain};
+    const std::string tree = infoTree(grid.info());
+    const std::string indent(64, ' ');
+    EXPECT_NE(tree.find("\n" + indent + "C32  "), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\n" + indent + "[33] C33  "), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\n" + indent + "[39] C39  "), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("\n" + indent + "  "), std::string::npos) << "no line indented deeper";
+}

@@ -3,6 +3,7 @@
 
 #include "TestFiles.h"
 #include "FixtureGrids.h"
+#include "GeneratedGrid.h"
 #include "LittleEndian.h"
 
 #include <gtest/gtest.h>
@@ -110,5 +111,30 @@ TEST_F(ValidateCli, UnreadableFileAndUsage) {
     EXPECT_EQ(runCli({"validate"}).status, 64);
     EXPECT_EQ(runCli({"validate", "a.gsb", "b.gsb"}).status, 64);
     EXPECT_EQ(runCli({"validate", "a.gsb", "--limits", "1", "2", "3", "4"}).status, 64);
+}
+} // namespace
+
+namespace {
+// Findings are written as the walk makes them (through a temporary file), in both forms; the
+// document stays whole and its counts count the findings summed up too.
+TEST_F(ValidateCli, CappedFindingsInTextAndJson) {
+    std::vector<GeneratedSubGrid> stack(6);
+    stack[5].parent = -2; // an orphan as well, on the same place as the others
+    std::ofstream(path("stack.gsb"), std::ios::binary) << generatedGridBytes(stack);
+    CliRun run = runCli({"validate", path("stack.gsb")});
+    EXPECT_EQ(run.status, kNotSound);
+    EXPECT_NE(run.out.find("error: sub-grid S4 (#5), S_LAT/N_LAT/E_LONG/W_LONG: and 1 more "
+                           "overlaps of S4\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n11 errors: the grid is not sound\n"), std::string::npos) << run.out;
+
+    run = runCli({"validate", path("stack.gsb"), "--json"});
+    EXPECT_EQ(run.status, kNotSound);
+    const nlohmann::json doc = nlohmann::json::parse(run.out);
+    EXPECT_EQ(doc["errors"], 11);
+    // 0+1+2+3+3 shown overlaps, one summary, the orphan's PARENT.
+    EXPECT_EQ(doc["findings"].size(), 11u);
+    EXPECT_EQ(doc["findings"].back()["message"], "and 1 more overlaps of S4");
 }
 } // namespace

@@ -30,8 +30,9 @@ if grep -q 'Extracting' "$work/quiet"; then
     echo "FAIL: --quiet still drew the bar"
     fail=1
 fi
-if ! grep -q 'The new grid file was successfully extracted\.' "$work/quiet"; then
-    echo "FAIL: --quiet lost the outcome"
+# Nothing but errors: not even the success line, and the grid is written all the same.
+if [ -s "$work/quiet" ] || ! [ -s "$work/quiet.gsb" ]; then
+    echo "FAIL: --quiet printed more than errors, or wrote no grid"
     fail=1
 fi
 if grep -q 'Extracting' "$work/q" || ! cmp -s "$work/q.gsb" "$work/quiet.gsb"; then

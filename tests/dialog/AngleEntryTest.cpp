@@ -104,7 +104,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&d));
             m_ui->services.onBox = nullptr;
             QCOMPARE(m_ui->services.boxes.size(), 1);
-            QCOMPARE(d.m_strNorthLimit, QStringLiteral("31.3"));
+            QCOMPARE(QString::fromStdString(d.Model().m_strNorthLimit), QStringLiteral("31.3"));
             m_ui->leave();
             m_ui->services.boxes.clear();
             QTest::mouseClick(d.Button(kIdExtract), Qt::LeftButton);
@@ -144,9 +144,9 @@ private slots:
         m_ui->enter(kIdLocationLong);
         QTest::keyClicks(edit(kIdLocationLong), "153");
         const QString deg = QStringLiteral("\u00B0");
-        // The documented example: 27.3, 153 and 10000 m.
-        QCOMPARE(square->text(), QStringLiteral("New limits:\nN -27%1 24' 37\"\nS -27%1 35' 23\"\n"
-                                                "E 153%1 06' 05\"\nW 152%1 53' 55\"")
+        // The documented example: 27.3, 153 and 10000 m, in the letters tessel-cli prints.
+        QCOMPARE(square->text(), QStringLiteral("New limits:\nN 27%1 24' 37\" S\nS 27%1 35' 23\" S\n"
+                                                "E 153%1 06' 05\" E\nW 152%1 53' 55\" E")
                                      .arg(deg));
         edit(kIdRadius)->setText("0");
         QCOMPARE(square->text(), QString());

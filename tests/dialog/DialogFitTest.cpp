@@ -3,6 +3,7 @@
 // in sight at once, nothing to scroll; on a screen that holds it, the window keeps its
 // template size and font (the other suites run on one).
 #include "DialogDriver.h"
+#include "PreviewWindow.h"
 
 #include <QScreen>
 #include <QScrollArea>
@@ -43,6 +44,23 @@ private slots:
                             button->width());
             }
         }
+    }
+
+    // No room beside the dialog on this screen: the preview shares the dialog's window,
+    // beside or below the template, and neither covers the other nor leaves the screen.
+    void previewDocksWhereThereIsNoRoomBeside() {
+        CMainDlg& d = *m_ui->dialog;
+        QPushButton* button = d.findChild<QPushButton*>(QStringLiteral("previewButton"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QWidget* preview = d.m_pPreview;
+        QTRY_VERIFY(preview->isVisible());
+        QVERIFY(d.PreviewDocked());
+        QCOMPARE(preview->window(), static_cast<QWidget*>(&d));
+        QVERIFY(!preview->geometry().intersects(m_ui->scroll()->geometry()));
+        QVERIFY(d.rect().contains(preview->geometry()));
+        QVERIFY(d.screen()->availableGeometry().size().width() >= d.width());
+        QVERIFY(d.screen()->availableGeometry().size().height() >= d.height());
+        QVERIFY(m_ui->services.boxes.isEmpty());
     }
 
     void tabReachesTheLastButton() {

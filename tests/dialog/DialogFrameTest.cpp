@@ -73,11 +73,11 @@ private slots:
             QCOMPARE(run.services.boxes[0].buttons, CDialogServices::Buttons::Ok);
         }
         // Either way the limits mode starts with the N, S, E, W set shown.
-        QCOMPARE(dlg.m_bNSEWLimits, 1);
+        QCOMPARE(dlg.Model().m_bNSEWLimits, 1);
         QVERIFY(dlg.Radio(kIdNsewRadio)->isChecked());
         QVERIFY(dlg.Edit(kIdNewNorth)->isVisibleTo(&dlg));
         QVERIFY(!dlg.Edit(kIdRadius)->isVisibleTo(&dlg));
-        QCOMPARE(dlg.m_bCurrentFormat, 1);
+        QCOMPARE(dlg.Model().m_bCurrentFormat, 1);
 
         QCOMPARE(dlg.Edit(kIdParentFile)->text(), frameServices ? setting : QString());
         QCOMPARE(dlg.Button(kIdExtract)->isEnabled(), gridOpen);
@@ -94,7 +94,7 @@ private slots:
             QVERIFY(run.logBytes().isEmpty());
         }
         if (gridOpen) {
-            QCOMPARE(dlg.m_strParentFile, setting);
+            QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile), setting);
             QCOMPARE(dlg.Edit(kIdFileType)->text(), QStringLiteral("Binary"));
             QCOMPARE(dlg.focusWidget(), dlg.Combo(kIdSubGrid));
             QVERIFY(dlg.Edit(kIdRadius)->text().isEmpty());
@@ -140,8 +140,6 @@ private slots:
         // Pane 0 takes the rest of the bar, left of pane 1.
         QVERIFY(dlg.StatusPane(0)->geometry().right() < dlg.StatusPane(1)->geometry().left());
         QVERIFY(dlg.StatusPane(0)->width() > dlg.width() / 2);
-        dlg.SetPaneText(0, QStringLiteral("Extracting"));
-        QCOMPARE(dlg.StatusPane(0)->text(), QStringLiteral("Extracting"));
     }
 
     void toolTips() {
@@ -157,7 +155,7 @@ private slots:
             const bool registered =
                 std::find(kToolTipControls.begin(), kToolTipControls.end(), row.id) !=
                 kToolTipControls.end();
-            QCOMPARE(control->toolTip(), registered ? stringResource(row.id) : QString());
+            QCOMPARE(control->toolTip(), registered ? QString::fromStdString(stringResource(row.id)) : QString());
             withTip += registered;
         }
         QCOMPARE(withTip, 25);

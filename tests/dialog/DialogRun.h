@@ -28,10 +28,10 @@ struct CDialogRun {
     }
     ~CDialogRun() {
         if (dialog) {
-            if (dialog->m_pParentGrid != nullptr)
-                FreeGridFileHeader(dialog->m_pParentGrid);
-            delete dialog->m_pParentGrid;
-            delete dialog->m_pNewGrid;
+            if (dialog->Model().m_pParentGrid != nullptr)
+                FreeGridFileHeader(dialog->Model().m_pParentGrid);
+            delete dialog->Model().m_pParentGrid;
+            delete dialog->Model().m_pNewGrid;
             dialog.reset();
         }
         if (log != nullptr)

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QtTest>
@@ -166,7 +167,9 @@ private slots:
         }
         case ControlKind::Radio:
             QCOMPARE(qobject_cast<QRadioButton*>(widget)->text(), text);
-            QVERIFY(!tabStop);
+            // Reached with Tab and by its own mnemonic, as every other command.
+            QVERIFY(tabStop);
+            QVERIFY(text.contains(QLatin1Char('&')));
             break;
         case ControlKind::Combo: {
             auto* combo = qobject_cast<QComboBox*>(widget);
@@ -265,13 +268,44 @@ private slots:
                         qPrintable(widget->objectName() + QStringLiteral(" in ") + group->title()));
     }
 
+    // Every mnemonic of the dialog is its own letter, so Alt and a letter reach one control.
+    void mnemonicsDiffer() {
+        QSet<QChar> letters;
+        for (const ControlTemplate& row : dialogTemplate()) {
+            const QString text = QString::fromUtf8(row.text);
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            if (at < 0 || at + 1 >= text.size())
+                continue;
+            const QChar letter = text[at + 1].toLower();
+            QVERIFY2(!letters.contains(letter), row.text);
+            letters.insert(letter);
+        }
+        QVERIFY(!letters.contains(QLatin1Char('v'))); // the preview's "Pre&view"
+    }
+
+    // A count of 100,000 sub-grids shows whole in "No. Sub-Grids": the font shrinks as the
+    // angle displays' does, instead of the field cutting the leading digit.
+    void longSubGridCountShowsWhole() {
+        m_dialog->OnInitDialog();
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        QLineEdit* count = m_dialog->Edit(kIdSubGridCount);
+        m_dialog->Model().TextChanged(kIdSubGridCount, "100000");
+        m_dialog->Paint();
+        QCOMPARE(count->text(), QStringLiteral("100000"));
+        const int room = count->contentsRect().width() - count->textMargins().left() -
+                         count->textMargins().right() - 4; // QLineEdit's own margin, 2 a side
+        QVERIFY2(QFontMetrics(count->font()).horizontalAdvance(count->text()) <= room,
+                 qPrintable(QString::number(room)));
+    }
+
     // Tab moves through the tab stops in template order.
     void tabOrder() {
         QList<QWidget*> stops;
         for (const ControlTemplate& row : dialogTemplate())
             if (row.styles & kStyleTabStop)
                 stops << m_dialog->Control(row.id);
-        QCOMPARE(stops.size(), 15);
+        QCOMPARE(stops.size(), 17); // the two radio buttons included
         for (int i = 0; i + 1 < stops.size(); ++i) {
             QWidget* next = stops[i]->nextInFocusChain();
             while (next->focusPolicy() != Qt::StrongFocus)
@@ -281,15 +315,15 @@ private slots:
     }
 
     void stringTable() {
-        QCOMPARE(stringResource(kIdBrowse), QStringLiteral("Opens an existing distortion grid"));
-        QCOMPARE(stringResource(kIdRadius),
+        QCOMPARE(QString::fromStdString(stringResource(kIdBrowse)), QStringLiteral("Opens an existing distortion grid"));
+        QCOMPARE(QString::fromStdString(stringResource(kIdRadius)),
                  QStringLiteral("Distance from known location to limits of new grid"));
-        QCOMPARE(stringResource(kStringStatusPane0), QString(17, QLatin1Char(' ')));
-        QCOMPARE(stringResource(kStringStatusPane1), QString(7, QLatin1Char(' ')));
+        QCOMPARE(QString::fromStdString(stringResource(kStringStatusPane0)), QString(17, QLatin1Char(' ')));
+        QCOMPARE(QString::fromStdString(stringResource(kStringStatusPane1)), QString(7, QLatin1Char(' ')));
         for (int id : kToolTipControls)
-            QVERIFY2(!stringResource(id).trimmed().isEmpty(), qPrintable(QString::number(id)));
-        QVERIFY(stringResource(kIdExit).isEmpty());
-        QVERIFY(stringResource(kIdHelp).isEmpty());
+            QVERIFY2(!QString::fromStdString(stringResource(id)).trimmed().isEmpty(), qPrintable(QString::number(id)));
+        QVERIFY(stringResource(kIdExit).empty());
+        QVERIFY(stringResource(kIdHelp).empty());
     }
 };
 

@@ -115,11 +115,12 @@ class DlgExtractTest : public QObject {
         const CScriptedServices::Box& box = m_ui->services.boxes.last();
         QCOMPARE(box.caption, QStringLiteral("Tessel"));
         QCOMPARE(box.text, message(code) +
-                               (code != 0 ? kAborted : writtenLine(dlg().m_strNewFile)) +
+                               (code != 0 ? kAborted : writtenLine(QString::fromStdString(dlg().Model().m_strNewFile))) +
                                kQuestion);
         if (code == 0)
-            QVERIFY(QFileInfo(dlg().m_strNewFile).size() > 0);
-        QCOMPARE(box.icon, CDialogServices::Icon::Information);
+            QVERIFY(QFileInfo(QString::fromStdString(dlg().Model().m_strNewFile)).size() > 0);
+        QCOMPARE(box.icon, code == 0 ? CDialogServices::Icon::Information
+                                     : CDialogServices::Icon::Exclamation);
         QCOMPARE(box.buttons, CDialogServices::Buttons::YesNo);
     }
     // The dialog is back in its normal state after a run.
@@ -278,10 +279,10 @@ private slots:
         m_ui->typeLimits("28", "27.3", "153", "151");
         dlg().Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         dlg().OnExtract();
-        QCOMPARE(dlg().m_dNorthLimit, -28.0);
-        QCOMPARE(dlg().m_dSouthLimit, -27.5);
-        QCOMPARE(dlg().m_dEastLimit, -153.0);
-        QCOMPARE(dlg().m_dWestLimit, -151.0);
+        QCOMPARE(dlg().Model().m_dNorthLimit, -28.0);
+        QCOMPARE(dlg().Model().m_dSouthLimit, -27.5);
+        QCOMPARE(dlg().Model().m_dEastLimit, -153.0);
+        QCOMPARE(dlg().Model().m_dWestLimit, -151.0);
     }
 
     void encodings_data() {
@@ -333,14 +334,11 @@ private slots:
         m_ui->extract();
 
         CMainDlg& d = dlg();
-        QCOMPARE(d.m_dLocationLat, -27.5);
-        QCOMPARE(d.m_dLocationLong, -153.0);
-        QCOMPARE(d.m_dRadius, 10000.0);
         auto nine = [](double v) { return QString::number(v, 'f', 9); };
-        QCOMPARE(nine(d.m_dNorthLimit), QStringLiteral("-27.410168796"));
-        QCOMPARE(nine(d.m_dSouthLimit), QStringLiteral("-27.589831204"));
-        QCOMPARE(nine(d.m_dWestLimit), QStringLiteral("-152.898725922"));
-        QCOMPARE(nine(d.m_dEastLimit), QStringLiteral("-153.101274078"));
+        QCOMPARE(nine(d.Model().m_dNorthLimit), QStringLiteral("-27.410168796"));
+        QCOMPARE(nine(d.Model().m_dSouthLimit), QStringLiteral("-27.589831204"));
+        QCOMPARE(nine(d.Model().m_dWestLimit), QStringLiteral("-152.898725922"));
+        QCOMPARE(nine(d.Model().m_dEastLimit), QStringLiteral("-153.101274078"));
         expectOutcome(0);
         QCOMPARE(fileBytes(newFile),
                  cliOutput(m_ui->gridPath(), m_ui->path("cli-location.gsb"), kLocationExample));
@@ -365,6 +363,49 @@ private slots:
     // Enter in the name edit runs Extract with the focus still there: it stays there through
     // the run, so leaving the edit's warning does not pop up in the middle of it. The engine
     // refuses the type (code 10).
+    // An earlier file under the new name is replaced only after a Yes: a typed name, a name
+    // left from an earlier run and a Save As choice each bring the question first (default
+    // No, naming the file and its size), and No leaves the earlier file's bytes.
+    void replaceAsksFirst_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("typed name") << "typed";
+        QTest::newRow("name left from a run") << "leftover";
+        QTest::newRow("Save As") << "saveas";
+    }
+    void replaceAsksFirst() {
+        QFETCH(QString, how);
+        open("nested.gsb");
+        const QString target = m_ui->path("earlier.gsb");
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier release");
+        earlier.close();
+        typeCuttingLimits();
+        if (how == "saveas") {
+            m_ui->services.fileAnswers = {target};
+            QTest::mouseClick(dlg().Button(kIdSaveAs), Qt::LeftButton);
+        } else {
+            m_ui->type(kIdNewFile, target);
+            if (how == "leftover") {
+                m_ui->services.boxAnswers = {CDialogServices::Answer::Yes};
+                m_ui->extract(); // replaced after a Yes: the outcome box follows
+                QCOMPARE(m_ui->services.boxes.size(), 2);
+                QVERIFY(QFileInfo(target).size() > 100);
+                earlier.open(QIODevice::WriteOnly);
+                earlier.write("an earlier release");
+                earlier.close();
+                m_ui->services.boxes.clear();
+            }
+            m_ui->extract();
+        }
+        QCOMPARE(m_ui->services.boxes.size(), 1);
+        const CScriptedServices::Box& box = m_ui->services.boxes[0];
+        QCOMPARE(box.caption, QStringLiteral("Replace File"));
+        QCOMPARE(box.buttons, CDialogServices::Buttons::YesNoDefaultNo);
+        QVERIFY2(box.text.contains(target) && box.text.contains("18 bytes"), qPrintable(box.text));
+        QCOMPARE(fileBytes(target), QByteArray("an earlier release"));
+    }
+
     void enterInTheNameEdit() {
         open("nested.gsb");
         typeCuttingLimits();
@@ -386,11 +427,11 @@ private slots:
         m_ui->extract();
         expectOutcome(0);
         QCOMPARE(dlg().Edit(kIdNewFile)->text(), m_ui->path("plain"));
-        QCOMPARE(dlg().m_strNewFile, m_ui->path("plain.gsb"));
-        QCOMPARE(QString::fromUtf8(dlg().m_pNewGrid->szFileType), QStringLiteral("gsb"));
+        QCOMPARE(QString::fromStdString(dlg().Model().m_strNewFile), m_ui->path("plain.gsb"));
+        QCOMPARE(QString::fromUtf8(dlg().Model().m_pNewGrid->szFileType), QStringLiteral("gsb"));
         QVERIFY(QFile::exists(m_ui->path("plain.gsb")));
         m_ui->extract();
-        QCOMPARE(dlg().m_strNewFile, m_ui->path("plain.gsb"));
+        QCOMPARE(QString::fromStdString(dlg().Model().m_strNewFile), m_ui->path("plain.gsb"));
         QVERIFY(!QFile::exists(m_ui->path("plain.gsb.gsb")));
     }
 
@@ -399,7 +440,7 @@ private slots:
         QTest::addColumn<bool>("logThere");
         QTest::addColumn<QString>("box"); // the box after the outcome, if any
         QTest::newRow("started") << true << true << "";
-        QTest::newRow("cannot start") << false << true << "Zelt";
+        QTest::newRow("cannot start") << false << true << "NTv2 Tessel";
         QTest::newRow("log missing") << true << false << "";
     }
     void viewLog() {
@@ -467,7 +508,7 @@ private slots:
                      address + " \n\nSee the Online help for details on NTv2 Binary Files.");
         QCOMPARE(m_ui->services.boxes[1].caption, QStringLiteral("Tessel"));
         QCOMPARE(m_ui->services.boxes[1].text,
-                 message(0) + writtenLine(dlg().m_strNewFile) + kQuestion);
+                 message(0) + writtenLine(QString::fromStdString(dlg().Model().m_strNewFile)) + kQuestion);
         QCOMPARE(fileBytes(m_ui->path("new.asc")),
                  cliOutput(grid, m_ui->path("cli-new.asc"), kCuttingLimits));
     }
@@ -476,7 +517,7 @@ private slots:
         open("nested.gsb");
         typeCuttingLimits();
         dlg().Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
-        dlg().m_fnStartWorker = [] { return false; };
+        dlg().Model().m_fnStartWorker = [] { return false; };
         m_ui->extract(); // returns: nothing waits for a flag no worker would clear
 
         QCOMPARE(m_ui->services.boxes.size(), 1);
@@ -493,7 +534,7 @@ private slots:
         typeCuttingLimits();
         dlg().Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         std::thread worker;
-        dlg().m_fnStartWorker = [&] {
+        dlg().Model().m_fnStartWorker = [&] {
             worker = std::thread([] {
                 g_nExtractResult = 99;
                 g_bExtracting = 0;
@@ -520,10 +561,10 @@ private slots:
 
         std::atomic<bool> release{false};
         std::thread worker;
-        d->m_fnStartWorker = [&] {
+        d->Model().m_fnStartWorker = [&] {
             worker = std::thread([&, d] {
                 release.wait(false); // until the checks below have run
-                CMainDlg::ExtractThreadProc(d);
+                CDialogModel::ExtractThreadProc(&d->Model());
             });
             return true;
         };

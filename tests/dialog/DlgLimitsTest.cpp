@@ -2,6 +2,7 @@
 // quirks, the east/west set-focus rule, adoption from a sub-grid, and the two modes.
 #include "DialogDriver.h"
 
+#include <utility>
 #include <QLabel>
 
 namespace {
@@ -18,13 +19,13 @@ class DlgLimitsTest : public CNestedGridSuite {
 private slots:
     void startsInLimitsModeWithDecimalLimitsAtZero() {
         CMainDlg& d = *m_ui->dialog;
-        QCOMPARE(d.m_bNSEWLimits, 1);
+        QCOMPARE(d.Model().m_bNSEWLimits, 1);
         QVERIFY(d.Edit(kIdNewNorth)->isVisible());
         QVERIFY(!d.Edit(kIdLocationLat)->isVisible());
         // East equals west at the start, so the longitude edits take the focus as usual.
-        QCOMPARE(d.m_dEastLimit, 0.0);
-        QCOMPARE(d.m_dWestLimit, 0.0);
-        d.m_strEastLimit = "153";
+        QCOMPARE(d.Model().m_dEastLimit, 0.0);
+        QCOMPARE(d.Model().m_dWestLimit, 0.0);
+        d.Model().m_strEastLimit = "153";
         m_ui->enter(kIdNewEast);
         QCOMPARE(d.Edit(kIdNewEast)->text(), QStringLiteral("153"));
     }
@@ -61,7 +62,7 @@ private slots:
             m_ui->chooseLocationMode();
         m_ui->type(edit, typed);
         QCOMPARE(d.Edit(edit)->text(), shown);
-        QCOMPARE(*d.StoredAngleText(edit), typed); // stored as typed, never checked here
+        QCOMPARE(QString::fromStdString(*std::as_const(d.Model()).StoredAngleText(edit)), typed); // stored as typed, never checked here
 
         // Entering shows the stored packed text, all selected; leaving shows the display again.
         m_ui->enter(edit);
@@ -80,8 +81,8 @@ private slots:
         QTest::keyClicks(d.Edit(kIdNewNorth), "34"); // south of the south limit
         d.Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         m_ui->extract();
-        QCOMPARE(d.m_strNorthLimit, QStringLiteral("34"));
-        QCOMPARE(d.m_dNorthLimit, -34.0);
+        QCOMPARE(QString::fromStdString(d.Model().m_strNorthLimit), QStringLiteral("34"));
+        QCOMPARE(d.Model().m_dNorthLimit, -34.0);
         QCOMPARE(m_ui->services.boxes.size(), 1);
         QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Grid Limit Error"));
     }
@@ -93,15 +94,15 @@ private slots:
         m_ui->typeLimits("31", "33", "152", "153");
         d.Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         m_ui->extract();
-        QVERIFY(d.m_dEastLimit > d.m_dWestLimit);
+        QVERIFY(d.Model().m_dEastLimit > d.Model().m_dWestLimit);
         QCOMPARE(d.focusWidget(), d.Control(kIdNewWest)); // the refusal moved the focus here
         QCOMPARE(d.Edit(kIdNewWest)->text(), QStringLiteral("153"));
         QCOMPARE(d.Edit(kIdNewWest)->selectedText(), QStringLiteral("153"));
         m_ui->enter(kIdNewEast);
         QCOMPARE(d.Edit(kIdNewEast)->selectedText(), QStringLiteral("152"));
         m_ui->leave();
-        QCOMPARE(d.m_strEastLimit, QStringLiteral("152"));
-        QCOMPARE(d.m_strWestLimit, QStringLiteral("153"));
+        QCOMPARE(QString::fromStdString(d.Model().m_strEastLimit), QStringLiteral("152"));
+        QCOMPARE(QString::fromStdString(d.Model().m_strWestLimit), QStringLiteral("153"));
         QCOMPARE(d.Edit(kIdNewWest)->text(), dms("153", "00", "00"));
     }
 
@@ -130,22 +131,22 @@ private slots:
         QCOMPARE(d.Combo(kIdAdoptLimits)->count(), 5); // an empty entry, then the four sub-grids
         m_ui->adopt(entry);
         QCOMPARE(
-            QStringList({d.m_strNorthLimit, d.m_strSouthLimit, d.m_strEastLimit, d.m_strWestLimit}),
+            QStringList({QString::fromStdString(d.Model().m_strNorthLimit), QString::fromStdString(d.Model().m_strSouthLimit), QString::fromStdString(d.Model().m_strEastLimit), QString::fromStdString(d.Model().m_strWestLimit)}),
             stored);
         QCOMPARE(QStringList({d.Edit(kIdNewNorth)->text(), d.Edit(kIdNewSouth)->text(),
                               d.Edit(kIdNewEast)->text(), d.Edit(kIdNewWest)->text()}),
                  shown);
-        QCOMPARE(QList<double>({d.m_dNorthLimit, d.m_dSouthLimit, d.m_dEastLimit, d.m_dWestLimit}),
+        QCOMPARE(QList<double>({d.Model().m_dNorthLimit, d.Model().m_dSouthLimit, d.Model().m_dEastLimit, d.Model().m_dWestLimit}),
                  degrees);
-        QCOMPARE(d.m_bNSEWLimits, 1);
+        QCOMPARE(d.Model().m_bNSEWLimits, 1);
         QCOMPARE(d.Combo(kIdAdoptLimits)->currentIndex(), entry);
 
         // The empty entry empties the edits only: entering one shows its former stored text.
         m_ui->adopt(0);
         for (int id : {kIdNewNorth, kIdNewSouth, kIdNewEast, kIdNewWest})
             QVERIFY(d.Edit(id)->text().isEmpty());
-        QCOMPARE(d.m_strNorthLimit, stored[0]);
-        QCOMPARE(d.m_dWestLimit, degrees[3]);
+        QCOMPARE(QString::fromStdString(d.Model().m_strNorthLimit), stored[0]);
+        QCOMPARE(d.Model().m_dWestLimit, degrees[3]);
         m_ui->enter(kIdNewSouth);
         QCOMPARE(d.Edit(kIdNewSouth)->text(), stored[1]);
     }
@@ -161,7 +162,7 @@ private slots:
         m_ui->type(kIdNewNorth, "31");
 
         m_ui->chooseLocationMode();
-        QCOMPARE(d.m_bNSEWLimits, 0);
+        QCOMPARE(d.Model().m_bNSEWLimits, 0);
         for (int id : limitsSet)
             QVERIFY2(!d.Control(id)->isVisible(), qPrintable(QString::number(id)));
         for (int id : locationSet)
@@ -170,7 +171,7 @@ private slots:
         m_ui->type(kIdRadius, "10000");
 
         m_ui->chooseLimitsMode();
-        QCOMPARE(d.m_bNSEWLimits, 1);
+        QCOMPARE(d.Model().m_bNSEWLimits, 1);
         for (int id : limitsSet)
             QVERIFY(d.Control(id)->isVisible());
         for (int id : locationSet)

@@ -43,10 +43,11 @@ private slots:
                                         << "/grids"
                                         << "new.GSB"
                                         << "GSB" << 2;
+        // The extension is the last name's own: none here, so ".gsb" as for "/grids/new".
         QTest::newRow("point in a folder") << "/my.grids/new"
                                            << "/my.grids"
                                            << "new"
-                                           << "grids/new" << 2;
+                                           << "gsb" << 1;
     }
     void saveAsProposal() {
         QFETCH(QString, text);
@@ -109,7 +110,7 @@ private slots:
             QCOMPARE(r.folder, QStringLiteral("/old"));
             QCOMPARE(r.name, QStringLiteral("name.gsb"));
         }
-        QVERIFY(m_ui->dialog->m_strNewFile.isEmpty()); // Save As writes the edit only
+        QVERIFY(m_ui->dialog->Model().m_strNewFile.empty()); // Save As writes the edit only
     }
 
     void leavingTheName_data() {
@@ -122,13 +123,13 @@ private slots:
         QTest::newRow("upper-case GSB") << "/grids/new.GSB" << true;
         QTest::newRow("mixed-case Asc") << "/grids/new.Asc" << true;
         QTest::newRow("txt") << "/grids/new.txt" << true;
-        QTest::newRow("point in a folder") << "/my.grids/new" << true;
+        QTest::newRow("point in a folder") << "/my.grids/new" << false;
     }
     void leavingTheName() {
         QFETCH(QString, typed);
         QFETCH(bool, warned);
         m_ui->type(kIdNewFile, typed);
-        QCOMPARE(m_ui->dialog->m_strNewFile, typed);
+        QCOMPARE(QString::fromStdString(m_ui->dialog->Model().m_strNewFile), typed);
         QCOMPARE(m_ui->edit(kIdNewFile)->text(), typed); // accepted as typed in any case
         QCOMPARE(m_ui->services.boxes.size(), warned ? 1 : 0);
         if (warned) {
@@ -148,7 +149,7 @@ private slots:
         other.show();
         QApplication::setActiveWindow(&other);
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QCOMPARE(d.m_strNewFile, QStringLiteral("/grids/new.txt"));
+        QCOMPARE(QString::fromStdString(d.Model().m_strNewFile), QStringLiteral("/grids/new.txt"));
         QVERIFY(m_ui->services.boxes.isEmpty());
 
         QApplication::setActiveWindow(&d);

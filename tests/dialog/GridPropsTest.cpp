@@ -103,10 +103,10 @@ private slots:
 
         QCOMPARE(run.services.fileRequests.size(), 1);
         QCOMPARE(dlg.Edit(kIdParentFile)->text(), path);
-        QCOMPARE(dlg.m_strParentFile, box ? QString() : path);
+        QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile), box ? QString() : path);
         expectGridControls(dlg, opens);
         QCOMPARE(dlg.Edit(kIdFileType)->text(), type);
-        QCOMPARE(dlg.m_nSubGrid, subGrid);
+        QCOMPARE(dlg.Model().m_nSubGrid, subGrid);
         QCOMPARE(run.services.boxes.size(), box ? 1 : 0);
         if (box) {
             QCOMPARE(run.services.boxes[0].caption, QStringLiteral("Grid File Error"));
@@ -115,7 +115,7 @@ private slots:
                                     "Please select a new grid file."));
             QCOMPARE(run.services.boxes[0].icon, CDialogServices::Icon::Exclamation);
         }
-        QCOMPARE(dlg.m_bCurrentFormat, file == QLatin1String("obsolete.gsb") ? 0 : 1);
+        QCOMPARE(dlg.Model().m_bCurrentFormat, file == QLatin1String("obsolete.gsb") ? 0 : 1);
 
         QComboBox* subGrids = dlg.Combo(kIdSubGrid);
         if (!opens) {
@@ -125,7 +125,7 @@ private slots:
             QVERIFY(dlg.Edit(kIdVersion)->text().isEmpty());
             return;
         }
-        QCOMPARE(dlg.Edit(kIdVersion)->text(), QString::fromLatin1(dlg.m_pParentGrid->VERSION));
+        QCOMPARE(dlg.Edit(kIdVersion)->text(), QString::fromLatin1(dlg.Model().m_pParentGrid->VERSION));
         QCOMPARE(dlg.Edit(kIdSubGridCount)->text(), QStringLiteral("4"));
         QCOMPARE(subGrids->count(), 4);
         // Names keep the blanks that pad them.
@@ -134,10 +134,10 @@ private slots:
         QCOMPARE(subGrids->currentIndex(), subGrid);
         QCOMPARE(dlg.focusWidget(), subGrids);
         // Adopt Limits from: an empty entry first, then every sub-grid, none chosen.
-        QCOMPARE(dlg.m_cbAdoptLimits->count(), 5);
-        QCOMPARE(dlg.m_cbAdoptLimits->itemText(0), QString());
-        QCOMPARE(dlg.m_cbAdoptLimits->itemText(4), QStringLiteral("TOP02   "));
-        QCOMPARE(dlg.m_cbAdoptLimits->currentIndex(), -1);
+        QCOMPARE(dlg.Combo(kIdAdoptLimits)->count(), 5);
+        QCOMPARE(dlg.Combo(kIdAdoptLimits)->itemText(0), QString());
+        QCOMPARE(dlg.Combo(kIdAdoptLimits)->itemText(4), QStringLiteral("TOP02   "));
+        QCOMPARE(dlg.Combo(kIdAdoptLimits)->currentIndex(), -1);
         if (subGrid == 0)
             QCOMPARE(limitTexts(dlg), QStringList({dms("-30", "00", "00"), dms("-36", "00", "00"),
                                                    dms("156", "00", "00"), dms("150", "00", "00"),
@@ -197,7 +197,7 @@ private slots:
         QTest::mouseClick(dlg.Button(kIdBrowse), Qt::LeftButton);
         expectGridControls(dlg, true);
         QCOMPARE(dlg.Edit(kIdFileType)->text(), QStringLiteral("ASCII"));
-        QCOMPARE(dlg.m_strParentFile, run.folder + QStringLiteral("/nested.asc"));
+        QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile), run.folder + QStringLiteral("/nested.asc"));
     }
 
     // A failed open after a good one leaves no grid open; the next Browse starts from the
@@ -208,13 +208,13 @@ private slots:
         CMainDlg& dlg = *run.dialog;
         run.setDefaultGrid(run.folder + QStringLiteral("/nested.gsb"));
         dlg.OnInitDialog();
-        GridFileInfo* record = dlg.m_pParentGrid;
+        GridFileInfo* record = dlg.Model().m_pParentGrid;
         QVERIFY(record);
 
         run.services.fileAnswers << run.folder + QStringLiteral("/orphans.gsb");
         QTest::mouseClick(dlg.Button(kIdBrowse), Qt::LeftButton);
         expectGridControls(dlg, false);
-        QCOMPARE(dlg.m_pParentGrid, record); // the one record, reused
+        QCOMPARE(dlg.Model().m_pParentGrid, record); // the one record, reused
 
         run.services.fileAnswers << run.folder + QStringLiteral("/missing.gsb");
         QTest::mouseClick(dlg.Button(kIdBrowse), Qt::LeftButton);
@@ -241,7 +241,7 @@ private slots:
         subGrids->setFocus();
         QTest::keyClick(subGrids, Qt::Key_Down);
         QTest::keyClick(subGrids, Qt::Key_Down);
-        QTRY_COMPARE(dlg.m_nSubGrid, 2);
+        QTRY_COMPARE(dlg.Model().m_nSubGrid, 2);
         QCOMPARE(limitTexts(dlg), QStringList({dms("-32", "30", "00"), dms("-33", "30", "00"),
                                                dms("153", "30", "00"), dms("152", "30", "00"),
                                                dms("0", "05", "00"), dms("0", "05", "00")}));
@@ -278,11 +278,12 @@ private slots:
 
         CDialogRun run(QStringLiteral("limitTexts"));
         CMainDlg& dlg = *run.dialog;
-        dlg.m_pParentGrid = &record;
-        dlg.m_nSubGrid = 0;
-        dlg.ShowSubGridLimits();
+        dlg.Model().m_pParentGrid = &record;
+        dlg.Model().m_nSubGrid = 0;
+        dlg.Model().ShowSubGridLimits();
+        dlg.Paint();
         QString text = dlg.Edit(edit)->text();
-        dlg.m_pParentGrid = nullptr; // not the dialog's to free
+        dlg.Model().m_pParentGrid = nullptr; // not the dialog's to free
         QCOMPARE(text, shown);
     }
 };

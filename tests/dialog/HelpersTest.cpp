@@ -24,8 +24,7 @@ private slots:
         QTest::newRow("full path") << "/grids/new.asc" << "/grids" << "new.asc" << "asc";
         QTest::newRow("bare name") << "new.gsb" << "" << "" << "gsb";
         QTest::newRow("no extension") << "/grids/new" << "/grids" << "new" << "";
-        QTest::newRow("point in a folder") << "/my.grids/new" << "/my.grids" << "new"
-                                           << "grids/new";
+        QTest::newRow("point in a folder") << "/my.grids/new" << "/my.grids" << "new" << "";
         QTest::newRow("last point counts") << "/g/a.b.gsb" << "/g" << "a.b.gsb" << "gsb";
         QTest::newRow("root") << "/new.gsb" << "" << "new.gsb" << "gsb";
         QTest::newRow("empty") << "" << "" << "" << "";
@@ -35,7 +34,7 @@ private slots:
 #if defined(_WIN32)
         QTest::newRow("backslashes") << "C:\\grids\\new.asc" << "C:\\grids" << "new.asc" << "asc";
         QTest::newRow("point in a folder, backslashes")
-            << "C:\\my.grids\\new" << "C:\\my.grids" << "new" << "grids\\new";
+            << "C:\\my.grids\\new" << "C:\\my.grids" << "new" << "";
 #endif
     }
     void pathPieces() {

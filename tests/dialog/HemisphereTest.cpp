@@ -82,8 +82,8 @@ class HemisphereTest : public QObject {
         QVERIFY(writePlaced(m_grid, placed));
         m_ui->services.fileAnswers << m_grid;
         m_ui->dialog->OnBrowse();
-        QCOMPARE(m_ui->dialog->m_strParentFile, m_grid);
-        QVERIFY(!m_ui->dialog->m_bSouthEastGrid);
+        QCOMPARE(QString::fromStdString(m_ui->dialog->Model().m_strParentFile), m_grid);
+        QVERIFY(!m_ui->dialog->Model().m_bSouthEastGrid);
     }
 
     // Runs Extract into new.gsb; true when the outcome box says it worked.
@@ -175,7 +175,7 @@ private slots:
         m_ui->leave();
 
         QVERIFY(extractTo("new.gsb"));
-        QCOMPARE(d.m_eLimitSigns, LimitSigns::Signed);
+        QCOMPARE(d.Model().m_eLimitSigns, LimitSigns::Signed);
         expectCut("new.gsb", cut[0], cut[1], cut[2], cut[3]);
         QVERIFY2(m_ui->logText().contains(logLines(cut[0], cut[1], cut[3], cut[2])),
                  m_ui->logText().constData());
@@ -196,13 +196,13 @@ private slots:
         open(grid);
         CMainDlg& d = *m_ui->dialog;
         m_ui->adopt(1);
-        QCOMPARE(d.m_strNorthLimit, stored[0]);
-        QCOMPARE(d.m_strSouthLimit, stored[1]);
-        QCOMPARE(d.m_strEastLimit, stored[2]);
-        QCOMPARE(d.m_strWestLimit, stored[3]);
+        QCOMPARE(QString::fromStdString(d.Model().m_strNorthLimit), stored[0]);
+        QCOMPARE(QString::fromStdString(d.Model().m_strSouthLimit), stored[1]);
+        QCOMPARE(QString::fromStdString(d.Model().m_strEastLimit), stored[2]);
+        QCOMPARE(QString::fromStdString(d.Model().m_strWestLimit), stored[3]);
         QCOMPARE(d.Edit(kIdNewWest)->text(),
                  HemisphereDmsText(stored[3], AngleAxis::Longitude));
-        QCOMPARE(d.m_dWestLimit, grid.westLong);
+        QCOMPARE(d.Model().m_dWestLimit, grid.westLong);
         QVERIFY(extractTo("adopted.gsb"));
         expectCut("adopted.gsb", grid.north, grid.south, -grid.eastLong, -grid.westLong);
         QVERIFY2(m_ui->logText().contains(
@@ -254,7 +254,7 @@ private slots:
         for (int k = 0; k < 2; ++k) {
             m_ui->services.fileAnswers << (k == 0 ? little : big);
             m_ui->dialog->OnBrowse();
-            QCOMPARE(m_ui->dialog->m_pParentGrid->byteOrder,
+            QCOMPARE(m_ui->dialog->Model().m_pParentGrid->byteOrder,
                      k == 0 ? ByteOrder::Little : ByteOrder::Big);
             QCOMPARE(m_ui->edit(kIdFileType)->text(), QStringLiteral("Binary"));
             QCOMPARE(m_ui->edit(kIdNorthLat)->text(), QString("-30" + kDeg + " 00' 00\""));
@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(writeFixtureGrid(nested.toStdString(), FixtureKind::Nested), 0);
         m_ui->services.fileAnswers << nested;
         m_ui->dialog->OnBrowse();
-        QVERIFY(m_ui->dialog->m_bSouthEastGrid);
+        QVERIFY(m_ui->dialog->Model().m_bSouthEastGrid);
         QCOMPARE(m_ui->edit(kIdNewNorth)->text(), QString("-27" + kDeg + " 30' 00\""));
         QCOMPARE(m_ui->edit(kIdNorthLat)->text(), QString("-30" + kDeg + " 00' 00\""));
         m_ui->type(kIdNewSouth, "28");
@@ -286,7 +286,7 @@ private slots:
         m_ui->type(kIdNewWest, "152");
         m_ui->type(kIdNewNorth, "27.3");
         QVERIFY(extractTo("nested_cut.gsb"));
-        QCOMPARE(m_ui->dialog->m_eLimitSigns, LimitSigns::SouthEast);
+        QCOMPARE(m_ui->dialog->Model().m_eLimitSigns, LimitSigns::SouthEast);
     }
 };
 

@@ -61,13 +61,20 @@ class PreviewTest : public QObject {
 
     std::unique_ptr<CDialogDriver> m_ui;
     CMainDlg& dlg() { return *m_ui->dialog; }
-    CPreviewWindow& preview() { return *dlg().m_pPreview; }
+    // The preview once the model's changes queued so far have reached it (it plans once per
+    // run of events).
+    CPreviewWindow& preview() {
+        CPreviewWindow& window = *dlg().m_pPreview;
+        (void)QTest::qWaitFor([&] { return !window.RefreshPending(); });
+        return window;
+    }
+    QPushButton* previewButton() { return dlg().findChild<QPushButton*>(QStringLiteral("previewButton")); }
 
     void open(const QString& grid) {
         m_ui = std::make_unique<CDialogDriver>(TESSEL_TEST_TMP, grid);
         QVERIFY(m_ui->active());
         QVERIFY(dlg().m_pPreview != nullptr);
-        QTest::mouseClick(preview().m_btnPreview, Qt::LeftButton);
+        QTest::mouseClick(previewButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(&preview()));
         // Typing goes on in the dialog, as a user's click into it makes it active again.
         dlg().activateWindow();
@@ -78,9 +85,23 @@ class PreviewTest : public QObject {
 private slots:
     void cleanup() { m_ui.reset(); }
 
+    // On a screen with room, the preview opens beside the dialog, never over it, and within
+    // the screen; Escape then closes the preview alone.
+    void opensBesideTheDialogAndEscapeClosesItAlone() {
+        open("nested.gsb");
+        const QRect room = dlg().screen()->availableGeometry();
+        QVERIFY(!preview().frameGeometry().intersects(dlg().frameGeometry()));
+        QVERIFY(room.contains(preview().frameGeometry()));
+        QVERIFY(room.contains(dlg().frameGeometry()));
+        QVERIFY(!dlg().PreviewDocked());
+        QTest::keyClick(&dlg(), Qt::Key_Escape);
+        QTRY_VERIFY(!preview().isVisible());
+        QVERIFY(dlg().isVisible());
+    }
+
     void buttonSitsInAFreePlaceWithItsTooltip() {
         open("nested.gsb");
-        QPushButton* button = preview().m_btnPreview;
+        QPushButton* button = previewButton();
         QCOMPARE(button->text(), QStringLiteral("Pre&view"));
         QVERIFY(!button->toolTip().isEmpty());
         QVERIFY(button->isVisible());
@@ -188,11 +209,13 @@ private slots:
     void followsEveryChangeWithoutARun() {
         open("nested.gsb");
         QCOMPARE(lines(), QStringList{"N Latitude is not given yet."});
-        // Each key typed into an edit is seen at once, before the edit is left.
+        // Keys typed into an edit are seen before the edit is left; keys that come in one run
+        // (faster than the events are handled) are planned once, with the last key.
         m_ui->enter(kIdNewNorth);
         const int before = preview().RefreshCount();
         QTest::keyClicks(dlg().Edit(kIdNewNorth), "31");
-        QCOMPARE(preview().RefreshCount(), before + 2);
+        QCOMPARE(preview().RefreshCount(), before + 1);
+        QCOMPARE(lines(), QStringList{"S Latitude is not given yet."});
         m_ui->leave();
         m_ui->type(kIdNewSouth, "33.3");
         m_ui->type(kIdNewEast, "153.3");
@@ -218,7 +241,7 @@ private slots:
         combo->setFocus(Qt::TabFocusReason);
         QTest::keyClick(combo, Qt::Key_Home);
         QTest::keyClick(combo, Qt::Key_Down);
-        QCOMPARE(dlg().m_nSubGrid, 1);
+        QCOMPARE(dlg().Model().m_nSubGrid, 1);
         QCOMPARE(preview().m_wndPicture->m_scene.highlighted, 1);
 
         // The new file's name chooses the encoding the size is counted for.
@@ -239,7 +262,7 @@ private slots:
         dlg().Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         m_ui->services.fileAnswers << other;
         dlg().Button(kIdBrowse)->click();
-        QCOMPARE(dlg().m_strParentFile, other);
+        QCOMPARE(QString::fromStdString(dlg().Model().m_strParentFile), other);
         const DrawingScene& scene = preview().m_wndPicture->m_scene;
         QVERIFY(scene.grid != nullptr);
         QCOMPARE(scene.grid->NUM_FILE, 1);
@@ -279,7 +302,7 @@ private slots:
         const int before = preview().RefreshCount();
         m_ui->typeLimits("31", "33.3", "153.3", "151");
         QCOMPARE(preview().RefreshCount(), before);
-        QTest::mouseClick(preview().m_btnPreview, Qt::LeftButton);
+        QTest::mouseClick(previewButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(&preview()));
         QVERIFY(preview().HasPlan());
         QCOMPARE(preview().Plan().entries.size(), std::size_t(3));

@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(dlg.Button(kIdExtract)->isEnabled(), gridOpen);
         QCOMPARE(dlg.Combo(kIdSubGrid)->count(), gridOpen ? 4 : 0);
         if (gridOpen)
-            QCOMPARE(dlg.m_strParentFile, grid);
+            QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile), grid);
         // The frame's services start as with a default grid: status bar, tooltips, banner.
         QVERIFY(dlg.m_wndStatusBar != nullptr);
         QVERIFY(run.logBytes().startsWith("//////////////////     NTv2 Tessel Log File"));

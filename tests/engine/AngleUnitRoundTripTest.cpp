@@ -20,6 +20,8 @@ struct RoundTripCase {
     const char* unit;
     const char* input;
     const char* output;
+    // 20 where six decimals of the unit would move the nodes of a binary grid's doubles
+    int expected = kSuccess;
 };
 
 // The shift record k (from 0) of sub-grid g of a grid file whose header has been read.
@@ -58,7 +60,12 @@ TEST_P(AngleUnitRoundTrip, WholeGridKeepsItsNodes) {
     // Around the whole fixture: 36S..27S, 150E..156E.
     engine.Extract(157.0, 149.0, 37.0, 26.0, &parent, &newGrid, log, &code);
     std::fclose(log);
-    ASSERT_EQ(code, kSuccess);
+    ASSERT_EQ(code, c.expected);
+    if (c.expected != kSuccess) {
+        EXPECT_FALSE(std::filesystem::exists(output));
+        FreeGridFileHeader(&parent);
+        return;
+    }
 
     GridFileInfo reread{};
     ReadGridFileHeader(output.c_str(), newGrid.szFileType, &reread, &code);
@@ -113,6 +120,13 @@ TEST(AngleUnitSelection, EdgeOffItsNodeLineByLessThanTheUnitsPrecisionIsOnlyTouc
     CGridEngine engine;
     engine.Extract(155.9, 149.0, 35.9, 30.1, &parent, &newGrid, log, &code);
     std::fclose(log);
+    // Six decimals of a degree would move MID01's nodes: as ASCII only in SECONDS.
+    ASSERT_EQ(code, kAnglesUnfit);
+    ExtractOptions seconds;
+    seconds.secondsHeader = true;
+    log = scratchStream();
+    engine.Extract(155.9, 149.0, 35.9, 30.1, &parent, &newGrid, log, &code, seconds);
+    std::fclose(log);
     FreeGridFileHeader(&parent);
     ASSERT_EQ(code, kSuccess);
     EXPECT_EQ(newGrid.NUM_FILE, 3); // TOP01, MID01, FINE01
@@ -130,9 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"MinutesAscii", "MINUTES", "in.asc", "new.gsb"},
                     RoundTripCase{"DegreesAscii", "DEGREES", "in.asc", "new.asc"},
                     RoundTripCase{"DegreesAsciiToBinary", "DEGREES", "in.asc", "new.gsb"},
-                    RoundTripCase{"DegreesBinaryToAscii", "DEGREES", "in.gsb", "new.asc"},
+                    RoundTripCase{"DegreesBinaryToAscii", "DEGREES", "in.gsb", "new.asc",
+                                  kAnglesUnfit},
                     RoundTripCase{"RadiansAscii", "RADIANS", "in.asc", "new.asc"},
-                    RoundTripCase{"RadiansBinaryToAscii", "RADIANS", "in.gsb", "new.asc"},
+                    RoundTripCase{"RadiansBinaryToAscii", "RADIANS", "in.gsb", "new.asc",
+                                  kAnglesUnfit},
                     RoundTripCase{"RadiansBinary", "RADIANS", "in.gsb", "new.gsb"}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace

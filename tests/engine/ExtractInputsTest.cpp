@@ -60,7 +60,8 @@ TEST(ExtractInputs, PathPieces) {
         {"/grids/new.asc", "/grids", "new.asc", "asc"},
         {"new.gsb", "", "", "gsb"},
         {"/grids/new", "/grids", "new", ""},
-        {"/my.grids/new", "/my.grids", "new", "grids/new"},
+        {"/my.grids/new", "/my.grids", "new", ""}, // the extension is the last name's own
+        {"d.v2/new.asc", "d.v2", "new.asc", "asc"},
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -115,7 +116,21 @@ TEST(ExtractInputs, NewGridNameGetsGsbAndLongNamesAreRefused) {
 TEST(ExtractInputs, FinalNewNameAddsGsbOnlyWithoutExtension) {
     EXPECT_EQ(finalNewName("/grids/new"), "/grids/new.gsb");
     EXPECT_EQ(finalNewName("/grids/new.asc"), "/grids/new.asc");
-    EXPECT_EQ(finalNewName("/my.grids/new"), "/my.grids/new"); // the point in the folder counts
+    // A point in a folder's name is no extension of the file.
+    EXPECT_EQ(finalNewName("/my.grids/new"), "/my.grids/new.gsb");
+    EXPECT_EQ(finalNewName("d.v2/new"), "d.v2/new.gsb");
+    // Points and blanks at the end are dropped as Windows drops them, never doubled.
+    EXPECT_EQ(finalNewName("e.gsb."), "e.gsb");
+    EXPECT_EQ(finalNewName("e.gsb. "), "e.gsb");
+}
+
+TEST(ExtractInputs, WindowsDeviceNamesInEveryForm) {
+    for (const char* device : {"CON", "con", "Con.gsb", "CON .gsb", "LPT1.gsb", "conin$",
+                               "CONOUT$.asc", "d/NUL", "COM1", "aux.tar.gsb", "PRN"})
+        EXPECT_TRUE(isWindowsDeviceName(device)) << device;
+    for (const char* name : {"CONSOLE.gsb", "COM.gsb", "LPT10.gsb", "xCON.gsb", "d.CON",
+                             "CON/new.gsb", "nul2"})
+        EXPECT_FALSE(isWindowsDeviceName(name)) << name;
 }
 
 TEST(ExtractInputs, OpenGridNameRefusesWhatTheRecordCannotHold) {

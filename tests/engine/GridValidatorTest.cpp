@@ -2,6 +2,7 @@
 // or lines changed), each finding named by sub-grid and field; PROJ's grids and every grid
 // this tool writes pass.
 #include "FixtureGrids.h"
+#include "GeneratedGrid.h"
 #include "ScratchStream.h"
 #include "GridEngine.h"
 #include "GridValidator.h"
@@ -159,6 +160,16 @@ const BinaryCase kBinaryCases[] = {
      "MID01", "CREATED"},
     {"ellipsoid_axis_not_a_number", [](BinaryGrid& g) { g.real(7 * kRecord + kValue, kNaN); },
      kError, -1, "", "MAJOR_F"},
+    // Read as "MI" before, it was reported as a wrong PARENT of FINE01 instead.
+    {"nul_inside_sub_name",
+     [](BinaryGrid& g) { g.bytes.replace(g.header(kMid01, kSubName), 8, "MI\0D01  ", 8); },
+     kError, kMid01, "MI", "SUB_NAME"},
+    {"nul_inside_parent",
+     [](BinaryGrid& g) { g.bytes.replace(g.header(kFine01, kParent), 8, "MID\0" "01  ", 8); },
+     kError, kFine01, "FINE01", "PARENT"},
+    {"nul_inside_version_warns",
+     [](BinaryGrid& g) { g.bytes.replace(4 * kRecord + kValue, 8, "A\0B\0C\0D\0", 8); },
+     kWarning, -1, "", "VERSION"},
 };
 
 void PrintTo(const BinaryCase& c, std::ostream* os) {
@@ -219,6 +230,13 @@ std::size_t shiftLine(const std::string& text, const std::string& subGrid, int i
 }
 
 const AsciiCase kAsciiCases[] = {
+    // Sound before: the walk read the columns around the tab.
+    {"tab_in_a_shift_line",
+     [](std::string& t) {
+         const std::size_t at = t.find("\r\n", lineOf(t, "FINE01", "GS_COUNT")) + 2 + 10;
+         t[at] = '\t';
+     },
+     kError, kFine01, "FINE01", "shift line"},
     {"gs_count_against_shift_lines",
      [](std::string& t) { replaceLine(t, "MID01", "GS_COUNT", "GS_COUNT   170"); }, kError,
      kMid01, "MID01", "GS_COUNT"},
@@ -301,14 +319,22 @@ INSTANTIATE_TEST_SUITE_P(Table, AsciiFinding, ::testing::ValuesIn(kAsciiCases),
 // A GS_TYPE other than SECONDS is a warning alone: the grid is sound, only not strictly.
 TEST(GridValidator, AngleUnitOtherThanSecondsIsAWarningOnly) {
     const fs::path folder = scratchFolder("validate-radians");
-    for (const char* name : {"radians.gsb", "radians.asc"}) {
+    for (const char* name : {"radians.gsb", "degrees.gsb", "radians.asc", "degrees.asc"}) {
         FixtureOptions options;
-        options.gsType = "RADIANS";
+        const bool radians = name[0] == 'r';
+        const bool ascii = std::strstr(name, ".asc") != nullptr;
+        options.gsType = radians ? "RADIANS" : "DEGREES";
         ASSERT_EQ(writeFixtureGrid((folder / name).string(), FixtureKind::Nested, options), 0);
         ValidationReport report;
         ASSERT_EQ(validateGrid((folder / name).string(), report), 0);
-        ASSERT_EQ(report.findings.size(), 1u) << name << "\n" << describe(report);
         EXPECT_TRUE(hasFinding(report, kWarning, -1, "", "GS_TYPE"));
+        // As ASCII, six decimals of the unit move the nodes of every sub-grid whose interval
+        // they cannot hold: 1800" is 0.008727 rad (1800.073"), 600" is 0.166667 degrees.
+        const std::size_t moved = !ascii ? 0u : radians ? 4u : 2u;
+        ASSERT_EQ(report.findings.size(), 1u + moved) << name << "\n" << describe(report);
+        if (ascii) {
+            EXPECT_TRUE(hasFinding(report, kWarning, 1, "MID01", "LAT_INC")) << describe(report);
+        }
         EXPECT_TRUE(report.sound(false));
         EXPECT_FALSE(report.sound(true));
     }
@@ -461,5 +487,48 @@ TEST(GridValidator, GridsThisToolWritesHaveNoFinding) {
         EXPECT_TRUE(report.findings.empty()) << path << "\n" << describe(report);
         EXPECT_GT(report.shiftRecords, 0) << path;
     }
+}
+} // namespace
+
+namespace {
+// Ten top-level sub-grids on one place: each overlaps every earlier one. Only three of one
+// kind are given per sub-grid, the rest summed up; the counts stay whole. Before, every pair
+// was a finding of its own (7,998,000 for 4,000 such sub-grids).
+TEST(GridValidator, RepeatsOfOneKindAreCappedPerSubGrid) {
+    std::vector<GeneratedSubGrid> stack(10);
+    const fs::path file = scratchFolder("validate-repeats") / "stack.gsb";
+    writeFile(file, generatedGridBytes(stack));
+    ValidationReport report;
+    ASSERT_EQ(validateGrid(file.string(), report), 0);
+    EXPECT_EQ(report.errors(), 45);
+    int shownForLast = 0;
+    std::string summary;
+    for (const ValidationFinding& f : report.findings) {
+        EXPECT_EQ(f.field, "S_LAT/N_LAT/E_LONG/W_LONG") << f.message;
+        if (f.subGridIndex == 9 && f.message.rfind("and ", 0) == 0)
+            summary = f.message;
+        else if (f.subGridIndex == 9)
+            ++shownForLast;
+    }
+    EXPECT_EQ(shownForLast, ValidationReport::kMaxRepeats);
+    EXPECT_EQ(summary, "and 6 more overlaps of S9");
+    EXPECT_EQ(report.findings.size(), 30u) << describe(report);
+}
+
+// A finding handed to onFinding is not kept as well.
+TEST(GridValidator, FindingsStreamToTheSink) {
+    std::vector<GeneratedSubGrid> grids(3);
+    grids[1].place = 1;
+    grids[2].place = 2;
+    grids[2].parent = -2;
+    const fs::path file = scratchFolder("validate-stream") / "orphan.gsb";
+    writeFile(file, generatedGridBytes(grids));
+    ValidationReport report;
+    std::vector<std::string> seen;
+    report.onFinding = [&](const ValidationFinding& f) { seen.push_back(f.field); };
+    ASSERT_EQ(validateGrid(file.string(), report), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{"PARENT"});
+    EXPECT_TRUE(report.findings.empty());
+    EXPECT_EQ(report.errors(), 1);
 }
 } // namespace

@@ -249,12 +249,17 @@ TEST_P(CliFaults, ClearOutcomeLoggedAndInputIntact) {
     EXPECT_EQ(run.status, c.status) << run.err;
     const std::string logText = fileBytes(log);
     if (c.where == Where::Refused) {
-        EXPECT_EQ(run.err, std::string("tessel-cli: ") + c.message);
+        EXPECT_TRUE(run.err.starts_with("tessel-cli: ")) << run.err;
+        EXPECT_TRUE(run.err.ends_with(std::string(": ") + c.message)) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_EQ(logText, kEarlierLog) << "a refused run must leave the log alone";
     } else {
         const std::string outcome = c.status == 0 ? c.message : std::string(c.message) + kAborted;
-        EXPECT_EQ(c.status == 0 ? run.out : run.err, outcome);
+        // --quiet: a success prints nothing; a failure names the new file first.
+        if (c.status == 0)
+            EXPECT_EQ(run.out, "");
+        else
+            EXPECT_EQ(run.err, "tessel-cli: " + s.newGrid + ": " + outcome);
         EXPECT_TRUE((c.status == 0 ? run.err : run.out).empty());
         // The log was emptied for this run and tells the same, lines ending CR LF.
         auto crlf = [](std::string t) {

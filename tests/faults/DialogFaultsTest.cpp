@@ -195,7 +195,7 @@ private slots:
 
         if (caption.isEmpty()) {
             QVERIFY(m_ui->services.boxes.isEmpty());
-            QCOMPARE(d.OpenGrid(gridPath, QFileInfo(gridPath).suffix()), code); // the read's code
+            QCOMPARE(d.Model().OpenGrid(gridPath.toStdString()), code); // the read's code
             QCOMPARE(m_ui->logText(), logBefore);
         } else {
             QCOMPARE(m_ui->services.boxes.size(), 1);
@@ -204,11 +204,18 @@ private slots:
         if (caption.isEmpty()) {
         } else if (caption == "Tessel") {
             const CScriptedServices::Box& box = m_ui->services.boxes.last();
-            const QFileInfo written(m_ui->dialog->m_strNewFile);
+            const QFileInfo written(QString::fromStdString(m_ui->dialog->Model().m_strNewFile));
             const QString writtenLine =
                 QStringLiteral("%1 (%2 bytes)\n").arg(written.absoluteFilePath()).arg(written.size());
-            QCOMPARE(box.text,
-                     message(code) + (code != 0 ? kAborted : writtenLine) + kQuestion);
+            if (code == 0) {
+                QCOMPARE(box.text, message(code) + writtenLine + kQuestion);
+            } else {
+                // A failure names the file it failed at; the wording after it is the system's.
+                QVERIFY2(box.text.startsWith(message(code) + kAborted), qPrintable(box.text));
+                QVERIFY2(box.text.endsWith(kQuestion), qPrintable(box.text));
+            }
+            QCOMPARE(box.icon, code == 0 ? CDialogServices::Icon::Information
+                                         : CDialogServices::Icon::Exclamation);
             // The outcome follows the engine's section: the message, and after a failure the
             // message again with the aborted line.
             const QByteArray log = m_ui->logText();

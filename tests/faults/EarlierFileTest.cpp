@@ -233,7 +233,8 @@ TEST_P(EarlierFile, SurvivesAndNothingElseIsLeft) {
     EXPECT_TRUE(run.out.empty()) << run.out;
     if (c.refused) {
         if (c.message != nullptr) {
-            EXPECT_EQ(run.err, std::string("tessel-cli: ") + c.message);
+            EXPECT_TRUE(run.err.starts_with("tessel-cli: ")) << run.err;
+            EXPECT_TRUE(run.err.ends_with(std::string(": ") + c.message)) << run.err;
         } else {
             EXPECT_NE(run.err.find(c.detail), std::string::npos) << run.err;
         }
@@ -245,7 +246,8 @@ TEST_P(EarlierFile, SurvivesAndNothingElseIsLeft) {
             outcome += c.detail;
         if (earlier)
             outcome += kEarlierUnchanged;
-        EXPECT_EQ(run.err, outcome);
+        EXPECT_TRUE(run.err.starts_with("tessel-cli: ")) << run.err;
+        EXPECT_TRUE(run.err.ends_with(": " + outcome)) << run.err;
     }
 
     if (earlier) {
@@ -303,7 +305,7 @@ TEST_F(ReaderEdges, GridWithoutTopLevelSubGridIsRefusedByInfoAndExtract) {
     EXPECT_EQ(info.err, "tessel-cli: " + m_grid.string() + ": " + kErrorsText);
     const CliRun run = extract();
     EXPECT_EQ(run.status, kGridHasErrors);
-    EXPECT_EQ(run.err, std::string("tessel-cli: ") + kErrorsText);
+    EXPECT_EQ(run.err, "tessel-cli: " + m_grid.string() + ": " + kErrorsText);
     EXPECT_FALSE(fs::exists(m_dir / "new.gsb"));
     EXPECT_EQ(fileBytes(m_grid), m_bytes);
 }
@@ -324,8 +326,9 @@ TEST_F(ReaderEdges, SubGridNamedNullIsRefusedSayingSo) {
     writeBytes(m_grid, m_bytes);
     const CliRun run = extract();
     EXPECT_EQ(run.status, kReservedSubGridName);
-    EXPECT_EQ(run.err, "tessel-cli: The specified grid file names a sub-grid NULL or NONE: those "
-                       "names are reserved.\n");
+    EXPECT_EQ(run.err, "tessel-cli: " + m_grid.string() +
+                           ": The specified grid file names a sub-grid NULL or NONE: those "
+                           "names are reserved.\n");
     EXPECT_FALSE(fs::exists(m_dir / "new.gsb"));
 }
 } // namespace

@@ -33,11 +33,12 @@ std::set<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-fs::path temporaryOf(const fs::path& newGrid) {
+fs::path temporaryOf(const fs::path& newGrid, const fs::path& apart = {}) {
     const std::string prefix = "." + newGrid.filename().string() + ".tessel-";
     for (const auto& entry : fs::directory_iterator(newGrid.parent_path())) {
         const std::string n = entry.path().filename().string();
-        if (n.size() == prefix.size() + 6 && n.compare(0, prefix.size(), prefix) == 0)
+        if (n.size() == prefix.size() + 6 && n.compare(0, prefix.size(), prefix) == 0 &&
+            entry.path() != apart)
             return entry.path();
     }
     return {};
@@ -64,15 +65,18 @@ protected:
     }
 
     // Starts an extraction of the large grid into the new name and stops it once its
-    // temporary file holds some bytes. False when it ended first (then it is reaped).
-    bool startAndStop(CliProcess& process) {
+    // temporary file holds some bytes (a file other than apart from). False when it ended
+    // first (then it is reaped).
+    bool startAndStop(CliProcess& process, const std::vector<std::string>& extra = {},
+                      const fs::path& apart = {}) {
         std::vector<std::string> args = {"extract", m_large.string(), m_newGrid.string(),
                                          "--quiet"};
         args.insert(args.end(), kWholeLarge.begin(), kWholeLarge.end());
+        args.insert(args.end(), extra.begin(), extra.end());
         process = startCli(args);
         const auto until = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < until && cliRunning(process)) {
-            const fs::path temporary = temporaryOf(m_newGrid);
+            const fs::path temporary = temporaryOf(m_newGrid, apart);
             std::error_code error;
             if (!temporary.empty() && fs::file_size(temporary, error) > 0 && !error) {
                 signalCli(process, SIGSTOP);
@@ -130,8 +134,66 @@ TEST_P(MidRunSignal, EarlierFileSurvivesAndAtMostTheTemporaryFileIsLeft) {
 INSTANTIATE_TEST_SUITE_P(Signals, MidRunSignal,
                          testing::Values(SignalCase{"SIGTERM", SIGTERM, false},
                                          SignalCase{"SIGINT", SIGINT, false},
+                                         SignalCase{"SIGHUP", SIGHUP, false},
+                                         SignalCase{"SIGQUIT", SIGQUIT, false},
+                                         SignalCase{"SIGUSR1", SIGUSR1, false},
+                                         SignalCase{"SIGUSR2", SIGUSR2, false},
+                                         SignalCase{"SIGALRM", SIGALRM, false},
+                                         SignalCase{"SIGPIPE", SIGPIPE, false},
+                                         SignalCase{"SIGXCPU", SIGXCPU, false},
+                                         SignalCase{"SIGVTALRM", SIGVTALRM, false},
+                                         SignalCase{"SIGPROF", SIGPROF, false},
+                                         SignalCase{"SIGRTMIN", SIGRTMIN, false},
                                          SignalCase{"SIGKILL", SIGKILL, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// kill -9 leaves the locked temporary file; the next run to the same name finds it unlocked
+// (its writer is gone) and removes it, and leaves a live writer's alone.
+TEST_F(MidRun, TemporaryLeftByKillIsRemovedByTheNextRun) {
+    CliProcess process;
+    if (!startAndStop(process))
+        GTEST_SKIP() << "the run ended before it could be stopped";
+    const fs::path abandoned = temporaryOf(m_newGrid);
+    ASSERT_TRUE(signalCli(process, SIGKILL));
+    finishCli(process);
+    ASSERT_TRUE(fs::exists(abandoned));
+
+    CliProcess live;
+    if (!startAndStop(live, {}, abandoned))
+        GTEST_SKIP() << "the run ended before it could be stopped";
+    EXPECT_FALSE(fs::exists(abandoned)) << "the temporary file of a killed run was kept";
+    const fs::path held = temporaryOf(m_newGrid);
+    ASSERT_FALSE(held.empty());
+
+    ASSERT_EQ(writeFixtureGrid((m_dir / "nested.gsb").string(), FixtureKind::Nested), 0);
+    std::vector<std::string> args = {"extract", (m_dir / "nested.gsb").string(),
+                                     m_newGrid.string(), "--quiet"};
+    args.insert(args.end(), kWholeNested.begin(), kWholeNested.end());
+    EXPECT_EQ(runCli(args).status, 0);
+    EXPECT_TRUE(fs::exists(held)) << "a running writer's temporary file was removed";
+    signalCli(live, SIGTERM);
+    signalCli(live, SIGCONT);
+    finishCli(live);
+    EXPECT_TRUE(temporaryOf(m_newGrid).empty());
+}
+
+// The log is written beside its name: a run killed on its way leaves the earlier log whole.
+TEST_F(MidRun, KilledRunLeavesTheEarlierLog) {
+    const fs::path log = m_dir / "release.log";
+    writeBytes(log, "the earlier release's log\r\n");
+    m_names.insert(log.filename().string());
+    CliProcess process;
+    if (!startAndStop(process, {"--log", log.string()}))
+        GTEST_SKIP() << "the run ended before it could be stopped";
+    EXPECT_EQ(fileBytes(log), "the earlier release's log\r\n");
+    EXPECT_FALSE(temporaryOf(log).empty()) << "the log is not written beside its name";
+    signalCli(process, SIGTERM);
+    signalCli(process, SIGCONT);
+    EXPECT_EQ(finishCli(process).signal, SIGTERM);
+    EXPECT_EQ(fileBytes(log), "the earlier release's log\r\n");
+    expectEarlierIntact();
+    EXPECT_EQ(namesIn(m_dir), m_names);
+}
 
 TEST_F(MidRun, InputRewrittenInPlaceEndsInCode8) {
     CliProcess process;
@@ -147,7 +209,8 @@ TEST_F(MidRun, InputRewrittenInPlaceEndsInCode8) {
     signalCli(process, SIGCONT);
     const CliRun run = finishCli(process);
     EXPECT_EQ(run.status, kBinaryShiftReadFailed) << run.out << run.err;
-    EXPECT_EQ(run.err, "The grid shifts could not be read from the specified Binary file.\n"
+    EXPECT_EQ(run.err, "tessel-cli: " + m_newGrid.string() + ": "
+                       "The grid shifts could not be read from the specified Binary file.\n"
                        "Grid extraction aborted.\n"
                        "An earlier file of that name is unchanged.\n");
     expectEarlierIntact();

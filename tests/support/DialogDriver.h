@@ -47,11 +47,11 @@ public:
     }
     ~CDialogDriver() {
         // What CMainApp frees after the dialog has closed.
-        if (dialog->m_pParentGrid != nullptr) {
-            FreeGridFileHeader(dialog->m_pParentGrid);
-            delete dialog->m_pParentGrid;
+        if (dialog->Model().m_pParentGrid != nullptr) {
+            FreeGridFileHeader(dialog->Model().m_pParentGrid);
+            delete dialog->Model().m_pParentGrid;
         }
-        delete dialog->m_pNewGrid;
+        delete dialog->Model().m_pNewGrid;
         dialog.reset();
         if (m_log != nullptr)
             std::fclose(m_log);

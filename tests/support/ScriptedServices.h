@@ -41,6 +41,7 @@ public:
     QList<FileRequest> fileRequests;
     QList<Start> starts;
     QStringList opened;
+    QStringList copied;
 
     void setSetting(const QString& keyPath, const QString& valueName, const QString& value) {
         settings[keyPath][valueName] = value;
@@ -53,7 +54,7 @@ public:
             onBox(caption);
         if (!boxAnswers.isEmpty())
             return boxAnswers.takeFirst();
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
 
     QString ChooseFile(QWidget*, const FileRequest& request) override {
@@ -77,6 +78,11 @@ public:
     bool StartDetached(const QString& program, const QStringList& arguments) override {
         starts.append({program, arguments});
         return startSucceeds;
+    }
+
+    bool CopyToClipboard(const QString& text) override {
+        copied.append(text);
+        return true;
     }
 
     bool OpenWithDefaultProgram(const QString& path) override {

@@ -1,0 +1,59 @@
+// The dialog's own texts (captions, box texts, the file chooser's title and filters, the
+// settings it reads) and the few small text helpers they need. No toolkit here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The companion product's key of file locations, and the values the dialog reads there: the
+// default grid (the product's own) and the obsolete-layout box's web address (ours).
+inline constexpr const char* kFileLocationsKey =
+    "SOFTWARE\\Trevanic\\Zelt 3.0\\3.0\\Application\\FileLocations";
+inline constexpr const char* kDefaultGridValueName = "DistortionGrid";
+inline constexpr const char* kObsoleteUrlValueName = "ObsoleteFormatInfoUrl";
+
+// The file chooser of Browse and Save As: its title and its filters.
+inline constexpr const char* kGridFileTitle = "Select the NTv2 distortion grid file...";
+inline constexpr const char* kGridFileFilter =
+    "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||";
+inline constexpr int kBinaryFilter = 1;
+inline constexpr int kAsciiFilter = 2;
+
+inline constexpr const char* kGridFileErrorCaption = "Grid File Error";
+inline constexpr const char* kSelectNewGridLine = "\nPlease select a new grid file.";
+inline constexpr const char* kConflictCaption = "Filename Conflict";
+inline constexpr const char* kConflictText =
+    "The new grid filename can not be the same as the original grid file.\n"
+    "\t     Please specify a new filename.";
+inline constexpr const char* kWarningCaption = "WARNING";
+inline constexpr const char* kUnknownTypeText =
+    "The file extension you have entered is an\nunrecognised Distortion Grid filetype.";
+inline constexpr const char* kReplaceCaption = "Replace File";
+inline constexpr const char* kHelpCaption = "Help";
+inline constexpr const char* kNamingCaption = "File Naming Error";
+inline constexpr const char* kLimitCaption = "Grid Limit Error";
+inline constexpr const char* kErrorCaption = "Error";
+inline constexpr const char* kPropertiesCaption = "Grid Properties";
+inline constexpr const char* kObsoleteCaption = "Obsolete File Format";
+inline constexpr const char* kOutcomeCaption = "Tessel";
+// Boxes about this program itself carry its name.
+inline constexpr const char* kProgramCaption = "NTv2 Tessel";
+
+// What the replace question names of a file that stands under the new name.
+struct FileFacts {
+    std::uintmax_t size = 0;
+    std::string modified; // local time, "2026-12-21 17:47"
+};
+// The facts of an existing regular file, or none.
+std::optional<FileFacts> fileFacts(const std::string& path);
+// "The file ... already exists (size, date).\nDo you want to replace it?"
+std::string replaceQuestion(const std::string& path, const FileFacts& facts);
+
+// The system's reason why a new file cannot be made in the folder of path ("Permission
+// denied"), found by making and removing an empty probe file there; empty when one can be.
+std::string folderWriteProblem(const std::string& path);
+
+// The full path of a file as the system writes it (native separators).
+std::string absoluteNativePath(const std::string& path);

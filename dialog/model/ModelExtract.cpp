@@ -1,0 +1,325 @@
+// The dialog model's extraction: the checks and boxes up to the run, the worker thread, the
+// outcome in the log and a box; and the preview's plan from the same texts.
+#include "DialogModel.h"
+
+#include "DialogTexts.h"
+#include "ExtractInputs.h"
+#include "PathNames.h"
+#include "PlanText.h"
+#include "TextOut.h"
+#include "Utf8Path.h"
+
+#include <filesystem>
+#include <system_error>
+
+std::atomic<int> g_bExtracting{0};
+int g_nExtractResult = 0;
+
+namespace {
+
+const char* const kAbortedLine = "Grid extraction aborted.\n";
+const char* const kViewLogQuestion = "Do you wish to view the log file?\n";
+const char* const kWorkerNotStartedText =
+    "The extraction could not be started: no worker thread is available.\n";
+// After a program could not be started on the log: where the log is, to open it by hand.
+const char* const kLogIsAtText = "No program could be started to show the log file.\n"
+                                 "The log file is:\n";
+#if defined(_WIN32)
+const char* const kEditorName = "notepad.exe";
+#else
+const char* const kEditorName = "xdg-open"; // the desktop's default program for text files
+#endif
+
+// The caption of a refusal's box: the check that refused it.
+const char* captionOfRefusal(const ExtractRefusal& refusal) {
+    switch (refusal.field) {
+    case RequestField::NewGrid:
+        return kNamingCaption;
+    case RequestField::Grid:
+        return refusal.kind == ExtractRefusal::Kind::Code ? kPropertiesCaption : kErrorCaption;
+    default:
+        return kLimitCaption;
+    }
+}
+
+std::string trimmedName(std::string name) {
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(utf8Path(path), error);
+}
+
+// The codes of a run that failed at the new file rather than at the open grid.
+bool failedAtNewFile(int code) {
+    return code == kOutputNotOpened || code == kOutputWriteFailed || code == kOutputNotRegular;
+}
+
+} // namespace
+
+ExtractRequest CDialogModel::Request(bool forPreview) const {
+    ExtractRequest request;
+    request.grid = m_strParentFile;
+    request.limitsMode = m_bNSEWLimits != 0;
+    request.north = CurrentAngleText(kIdNewNorth);
+    request.south = CurrentAngleText(kIdNewSouth);
+    request.east = CurrentAngleText(kIdNewEast);
+    request.west = CurrentAngleText(kIdNewWest);
+    request.latitude = CurrentAngleText(kIdLocationLat);
+    request.longitude = CurrentAngleText(kIdLocationLong);
+    request.radius = Text(kIdRadius);
+    request.signRule = AngleRule();
+    if (!forPreview) {
+        request.newGrid = Text(kIdNewFile);
+    } else {
+        // The new file's name decides only the encoding here; a stand-in with its extension
+        // keeps the name's own checks (Extract's, with their boxes) out of the preview.
+        const std::string extension = extensionOf(Text(kIdNewFile));
+        request.newGrid = extension.empty() ? "preview" : "preview." + extension;
+    }
+    return request;
+}
+
+bool CDialogModel::BeginExtract() {
+    if (m_bExtractRunning)
+        return false; // never a second worker
+
+    CommitFocusedAngle();
+    m_strNewFile = Text(kIdNewFile);
+    m_strRadius = Text(kIdRadius);
+    const ExtractRequest request = Request(false);
+    const RequestCheck check = checkExtractRequest(request);
+
+    const PreparedExtract& prepared = check.prepared;
+    if (prepared.limitsComputed) {
+        // Kept after a refusal of the limits as well.
+        m_dNorthLimit = prepared.limits.north;
+        m_dSouthLimit = prepared.limits.south;
+        m_dEastLimit = prepared.limits.east;
+        m_dWestLimit = prepared.limits.west;
+        m_eLimitSigns = prepared.signs;
+        ShowLocationSquare();
+    }
+    if (!check.accepted()) {
+        const ExtractRefusal& refusal = *check.refusal;
+        if (refusal.kind == ExtractRefusal::Kind::Empty) {
+            Changed();
+            return false; // nothing typed yet: no word, the focus stays
+        }
+        ShowError(captionOfRefusal(refusal), refusal.kind == ExtractRefusal::Kind::Code
+                                                 ? MessageText(refusal.code)
+                                                 : refusal.text);
+        if (const int edit = editOfField(refusal.field); edit != kIdNone && Visible(edit))
+            RequestFocus(edit);
+        Changed();
+        return false;
+    }
+    std::string newPath = request.newGrid;
+
+    // The open grid, read again: it may have changed since it was opened.
+    if (m_pParentGrid == nullptr)
+        m_pParentGrid = new GridFileInfo{};
+    if (int stored = nameOpenGrid(request.grid, m_pParentGrid); stored != kSuccess) {
+        ShowError(kPropertiesCaption, MessageText(stored));
+        Changed();
+        return false;
+    }
+    if (int code = OpenGrid(request.grid); code > 0) {
+        ShowError(kPropertiesCaption, MessageText(code));
+        DisableGridControls();
+        Changed();
+        return false;
+    }
+    if (m_bCurrentFormat == 0) {
+        std::string url;
+        if (m_services.ReadMachineSetting(kFileLocationsKey, kObsoleteUrlValueName, url) !=
+                CModelServices::Setting::Found ||
+            url.empty())
+            url = kDefaultAgenciesAddress;
+        // then the extraction goes on
+        ShowError(kObsoleteCaption, obsoleteFormatText(url));
+    }
+
+    if (m_pNewGrid == nullptr)
+        m_pNewGrid = new GridFileInfo{};
+    if (int named = nameNewGrid(newPath, m_pNewGrid); named != kSuccess) {
+        // Refused rather than cut short: 16 for the path, 10 for the extension.
+        ShowError(kNamingCaption, MessageText(named));
+        RequestFocus(kIdNewFile);
+        Changed();
+        return false;
+    }
+    m_strNewFile = newPath; // the edit keeps what the user typed
+    // An earlier file of the new name is replaced only when the user says so: a name typed,
+    // left from an earlier run or kept over another grid is asked about here; one agreed to
+    // in Save As since is not asked twice.
+    if (newPath != m_strReplaceAgreed && !AskReplace(newPath)) {
+        RequestFocus(kIdNewFile);
+        Changed();
+        return false;
+    }
+    return true;
+}
+
+bool CDialogModel::StartWorker() {
+    m_bExtractRunning = true;
+    if (m_bStatusBar)
+        m_bPaneBordered = true; // stays bordered after the run
+    g_bExtracting = 1;
+    bool started = false;
+    if (m_fnStartWorker) {
+        started = m_fnStartWorker();
+    } else {
+        try {
+            m_worker = std::thread([this] { ExtractThreadProc(this); });
+            started = true;
+        } catch (const std::system_error&) {
+            started = false;
+        }
+    }
+    if (!started)
+        g_bExtracting = 0; // no worker will clear it, so there is nothing to wait for
+    Changed();
+    return started;
+}
+
+int CDialogModel::ExtractThreadProc(CDialogModel* model) {
+    CDialogModel& d = *model;
+    d.m_engine.Extract(d.m_dEastLimit, d.m_dWestLimit, d.m_dSouthLimit, d.m_dNorthLimit,
+                       d.m_pParentGrid, d.m_pNewGrid, d.m_pLogFile, &g_nExtractResult,
+                       ExtractOptions(d.m_eLimitSigns));
+    g_bExtracting = 0; // last: publishes the result, the log writes and both records
+    return 0;
+}
+
+void CDialogModel::PollWorker() {
+    if (!m_bStatusBar)
+        return;
+    // The name without the blanks that pad it to eight characters.
+    const std::string running = "Extracting " + trimmedName(m_engine.GetSubGridName()) + "...";
+    if (m_paneTexts[0] != running) {
+        m_paneTexts[0] = running;
+        ++m_nRevision;
+    }
+}
+
+void CDialogModel::FinishExtract(bool started) {
+    if (m_worker.joinable())
+        m_worker.join(); // it has cleared the flag, so this returns at once
+    m_paneTexts[0] = stringResource(kStringStatusPane0);
+    m_bExtractRunning = false;
+    // The name is now the file this run wrote (or kept): a next run asks again.
+    m_strReplaceAgreed.clear();
+    if (started) {
+        ReportOutcome(g_nExtractResult);
+    } else {
+        WriteLog(std::string(kWorkerNotStartedText) + kAbortedLine + "\n\n");
+        ShowError(kErrorCaption, kWorkerNotStartedText);
+    }
+    Changed();
+}
+
+void CDialogModel::WriteLog(const std::string& text) {
+    if (m_pLogFile == nullptr)
+        return; // a log that could not be created loses its lines, nothing else
+    writeText(m_pLogFile, text);
+    std::fflush(m_pLogFile);
+}
+
+void CDialogModel::ReportOutcome(int code) {
+    const OutcomeLines lines = outcomeLines(m_szMessages, code, m_engine.GetFailureDetail());
+    WriteLog(lines.log);
+    std::string msg = lines.shown;
+    const std::string written = absoluteNativePath(m_strNewFile);
+    if (code == kSuccess) {
+        // Which file was written, and how large it is, before the offer to see the log.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(utf8Path(m_strNewFile), error);
+        msg += written + " (" + std::to_string(error ? 0 : size) + " bytes)\n";
+    } else if (failedAtNewFile(code)) {
+        // Which file, and what the system says of its folder.
+        msg += "\nThe new grid file:\n" + written + "\n";
+        if (const std::string reason = folderWriteProblem(m_strNewFile); !reason.empty())
+            msg += "The system says: " + reason + "\n";
+        msg += "\n";
+    }
+    msg += kViewLogQuestion;
+    // A failure is a warning, with its question; success is news.
+    if (Ask(kOutcomeCaption, msg,
+            code == kSuccess ? CModelServices::Icon::Information
+                             : CModelServices::Icon::Exclamation,
+            CModelServices::Buttons::YesNo) == CModelServices::Answer::Yes)
+        ViewLogFile();
+}
+
+void CDialogModel::ViewLogFile() {
+#if defined(_WIN32)
+    const int started = !fileExists(m_logPath)                            ? -1
+                        : m_services.StartDetached(kEditorName, {m_logPath}) ? 1
+                                                                           : 0;
+#else
+    const int started = !fileExists(m_logPath)                          ? -1
+                        : m_services.OpenWithDefaultProgram(m_logPath) ? 1
+                                                                       : 0;
+#endif
+    // A missing log (-1) shows nothing. Otherwise the user can still open the log by hand.
+    if (started == 0)
+        ShowError(kProgramCaption, std::string("Could not load:  \"") + kEditorName + "\"\n\n" +
+                                       kLogIsAtText + absoluteNativePath(m_logPath) + "\n");
+}
+
+// --- the preview ---------------------------------------------------------------------------
+
+void CDialogModel::Preview(PreviewState& out) const {
+    out.lines.clear();
+    out.hasPlan = false;
+    out.location = false;
+    const GridFileInfo* open = m_pParentGrid;
+    if (open == nullptr || open->pSubGrids == nullptr || open->NUM_FILE <= 0 ||
+        m_strParentFile.empty() || !Enabled(kIdExtract)) {
+        out.lines = {"No grid is open."};
+        return;
+    }
+    const ExtractRequest request = Request(true);
+    const RequestCheck check = checkExtractRequest(request);
+    if (!check.accepted()) {
+        const ExtractRefusal& refusal = *check.refusal;
+        std::string line;
+        if (refusal.kind == ExtractRefusal::Kind::Empty)
+            line = std::string(fieldLabel(refusal.field)) + " is not given yet.";
+        else if (refusal.kind == ExtractRefusal::Kind::Code)
+            line = MessageText(refusal.code);
+        else
+            line = refusal.text;
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+            line.pop_back();
+        std::size_t start = 0;
+        for (std::size_t end; (end = line.find('\n', start)) != std::string::npos; start = end + 1)
+            out.lines.push_back(line.substr(start, end - start));
+        out.lines.push_back(line.substr(start));
+        return;
+    }
+    const PreparedExtract& prepared = check.prepared;
+    const int outType = CGridEngine::GridFileType(extensionOf(prepared.newFile).c_str());
+    if (outType == kTypeUnknown) {
+        std::string line = MessageText(kOutputTypeUnsupported);
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+            line.pop_back();
+        out.lines = {line};
+        return;
+    }
+    const NewLimits& l = prepared.limits;
+    planExtraction(open, l.east, l.west, l.south, l.north, outType, out.plan,
+                   ExtractOptions(prepared.signs));
+    out.hasPlan = true;
+    if (!request.limitsMode) {
+        out.location = true;
+        out.locationLatitude = prepared.latitude * kSecondsPerDegree;
+        out.locationLongitude = prepared.longitude * kSecondsPerDegree;
+    }
+    // In the letters tessel-cli prints, for every grid: one form for a kind of value.
+    out.lines = planLines(out.plan, false);
+}
