@@ -63,7 +63,7 @@ PATH=$scratch/path:$PATH xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     # As in screenshot.sh: the new name, limits adopted from MID01, Extract.
     xdotool key Tab
     xdotool type --delay 5 "$2/dialog.asc"
-    xdotool key Tab Tab Down Down Down Return
+    xdotool key Tab Tab Tab Down Down Down Return
     wait_for "Tessel" || { echo "no outcome box" >&2; finish 1; }
     sleep 0.5
     xdotool key Return

@@ -6,10 +6,11 @@
 # files and its registry compared before and after). A second round picks the PATH entry
 # (and the file association, when tessel.exe is built), which uninstalling takes away again.
 #   scripts/check-windows-installer.sh [MINGW_BUILD]   (default build-mingw, after its build)
-set -euo pipefail
+set -eEuo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-mingw}
 fail() { echo "check-windows-installer: $*" >&2; exit 1; }
+trap 'echo "check-windows-installer: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 setup=$build/NTv2-Tessel-$version-setup.exe
 zip=$build/NTv2-Tessel-$version-portable.zip
@@ -64,7 +65,7 @@ compare() { # BEFORE AFTER WHAT
         || { cat "$work/registry.diff" >&2; fail "$3 left registry entries behind or took some away"; }
 }
 reg_value() { # KEY NAME: the value's data, empty when missing
-    "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+    { "$wine" reg query "$1" /v "$2" 2>/dev/null || true; } | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 uninstall() {
     # The uninstaller copies itself away and runs from there; the server's end is its end.
