@@ -32,11 +32,13 @@ enum ResultCode : int {
     kOutputWriteProtected = 21,
     kOutputInUse = 22,
     kOutputPathTooLong = 23,
+    kInputChanged = 24,        // the grid file changed while a run read it
+    kExtractionCancelled = 25, // a run asked to stop
 };
 
-inline constexpr int kMessageCount = 24;      // entries of a front end's message table
+inline constexpr int kMessageCount = 26;      // entries of a front end's message table
 inline constexpr int kMessageSize = 101;      // 100 characters and the terminator
-inline constexpr int kLastMessageCode = 23;   // entries 0..23 carry texts, the rest stay empty
+inline constexpr int kLastMessageCode = 25;   // entries 0..25 carry texts, the rest stay empty
 
 using MessageTable = char[kMessageCount][kMessageSize];
 

@@ -2,7 +2,8 @@
 // one minute apart, in rows of 1000 from 10S 110E), written through the engine's writers.
 // For the memory figures of tessel-cli info on big sub-grid tables, and the selection's
 // figures: SHAPE "orphans" gives each but the first a PARENT that names no sub-grid, "chain" stacks them
-// all on the first one's place, each the child of the one before (one chain COUNT deep).
+// all on the first one's place, each the child of the one before (one chain COUNT deep), and
+// "overlapping" stacks them all on that place as top-level sub-grids (each overlaps all).
 #include "GridEngine.h"
 #include "GridFileInfo.h"
 
@@ -29,8 +30,8 @@ int main(int argc, char** argv) {
     const long count = argc == 3 || argc == 4 ? std::strtol(argv[2], &end, 10) : 0;
     const std::string shape = argc == 4 ? argv[3] : "flat";
     if ((argc != 3 && argc != 4) || end == argv[2] || *end != '\0' || count < 1 ||
-        count > 9999999 || (shape != "flat" && shape != "orphans" && shape != "chain")) {
-        std::fputs("usage: tessel-manysubgrids OUT.gsb COUNT [flat|orphans|chain]   (COUNT 1 to "
+        count > 9999999 || (shape != "flat" && shape != "orphans" && shape != "chain" && shape != "overlapping")) {
+        std::fputs("usage: tessel-manysubgrids OUT.gsb COUNT [flat|orphans|chain|overlapping]   (COUNT 1 to "
                    "9999999)\n",
                    stderr);
         return kUsageError;
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
             setText(g.PARENT, chain && i > 0 ? "S" + std::to_string(i - 1) : "NONE");
         setText(g.CREATED, "20240101");
         setText(g.UPDATED, "20240315");
-        const long place = chain ? 0 : i;
+        const long place = chain || shape == "overlapping" ? 0 : i;
         g.N_LAT = kNorth - static_cast<double>(place / kPerRow) * kPitch;
         g.S_LAT = g.N_LAT - kInterval;
         g.W_LONG = kWest - static_cast<double>(place % kPerRow) * kPitch;

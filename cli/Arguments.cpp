@@ -168,6 +168,26 @@ const std::vector<std::string>& typedValues(const CLI::App& app, const std::stri
 namespace {
 constexpr char kLogOption[] = "--log";
 constexpr char kByteOrderOption[] = "--byte-order";
+constexpr char kSourceCrsOption[] = "--source-crs";
+constexpr char kTargetCrsOption[] = "--target-crs";
+constexpr char kCopyrightOption[] = "--copyright";
+constexpr char kAreaOption[] = "--area-of-use";
+constexpr char kAccuracyUnitOption[] = "--accuracy-unit";
+
+// "EPSG:4202" as its number; 0 for anything else. GeoKeys hold a code in 16 bits.
+int epsgCode(const std::string& text) {
+    if (text.size() < 6 || text.size() > 10 || (text.compare(0, 5, "EPSG:") != 0 && text.compare(0, 5, "epsg:") != 0))
+        return 0;
+    int code = 0;
+    for (std::size_t i = 5; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+        code = code * 10 + (text[i] - '0');
+        if (code > 65534)
+            return 0;
+    }
+    return code;
+}
 } // namespace
 
 void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDescription) {
@@ -177,6 +197,17 @@ void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDesc
     addFlagOption(app, "--seconds", command.secondsHeader,
                   "write NEWGRID's header angles in SECONDS, the only GS_TYPE PROJ reads");
     addQuietOption(app, command, "no progress bar, warnings or success line: errors only");
+    addValuesOption(app, kSourceCrsOption, 1, "EPSG:NNNN",
+                    "a .tif NEWGRID's GeodeticCRSGeoKey: the grid's source CRS");
+    addValuesOption(app, kTargetCrsOption, 1, "EPSG:NNNN",
+                    "a .tif NEWGRID's target_crs_epsg_code");
+    addValuesOption(app, kCopyrightOption, 1, "TEXT", "a .tif NEWGRID's Copyright tag");
+    addValuesOption(app, kAreaOption, 1, "TEXT", "a .tif NEWGRID's area_of_use");
+    addFlagOption(app, "--no-accuracy", command.noAccuracy,
+                  "a .tif NEWGRID without the two accuracy samples");
+    addValuesOption(app, kAccuracyUnitOption, 1, "arc-second|metre",
+                    "the unit a .tif NEWGRID names for the accuracies (default arc-second): NTv2 "
+                    "files differ, some give metres");
     addFlagOption(app, "--force", command.force,
                   "replace a write-protected earlier NEWGRID or log (keeping its mode)");
 }
@@ -210,10 +241,12 @@ bool takeFileOption(const CLI::App& app, const char* name, bool standardOutput,
 bool takeOutputOptions(const CLI::App& app, const char* commandName,
                        const std::vector<std::string>& positional, CliCommand& command,
                        std::string& error) {
-    if (timesGiven(app, kByteOrderOption) > 1) {
-        error = std::string(kByteOrderOption) + " given twice";
-        return false;
-    }
+    for (const char* once : {kByteOrderOption, kSourceCrsOption, kTargetCrsOption,
+                             kCopyrightOption, kAreaOption, kAccuracyUnitOption})
+        if (timesGiven(app, once) > 1) {
+            error = std::string(once) + " given twice";
+            return false;
+        }
     if (timesGiven(app, kByteOrderOption) == 1) {
         const std::string& order = typedValues(app, kByteOrderOption)[0];
         if (order != "little" && order != "big") {
@@ -221,6 +254,29 @@ bool takeOutputOptions(const CLI::App& app, const char* commandName,
             return false;
         }
         command.bigEndian = order == "big";
+    }
+    for (auto [name, code] : {std::pair{kSourceCrsOption, &command.sourceEpsg},
+                              std::pair{kTargetCrsOption, &command.targetEpsg}}) {
+        if (timesGiven(app, name) == 1) {
+            const std::string& typed = typedValues(app, name)[0];
+            *code = epsgCode(typed);
+            if (*code == 0) {
+                error = std::string(name) + " takes EPSG:NNNN, not '" + typed + "'";
+                return false;
+            }
+        }
+    }
+    if (timesGiven(app, kCopyrightOption) == 1)
+        command.copyright = typedValues(app, kCopyrightOption)[0];
+    if (timesGiven(app, kAreaOption) == 1)
+        command.areaOfUse = typedValues(app, kAreaOption)[0];
+    if (timesGiven(app, kAccuracyUnitOption) == 1) {
+        const std::string& unit = typedValues(app, kAccuracyUnitOption)[0];
+        if (unit != "arc-second" && unit != "metre") {
+            error = "--accuracy-unit takes arc-second or metre, not '" + unit + "'";
+            return false;
+        }
+        command.accuracyMetre = unit == "metre";
     }
     if (!takePositionals(commandName, positional, {&command.grid, &command.newGrid},
                          "GRID and NEWGRID", error))

@@ -34,11 +34,18 @@ struct CliCommand {
     bool quiet = false;  // -q: nothing on stderr but errors, no success line
     bool force = false;  // --force: a write-protected earlier NEWGRID or log is replaced
     std::string helpCommand; // CommandHelp: the command whose help is asked for
+    // A .tif NEWGRID: --source-crs/--target-crs EPSG:NNNN (0 without), --copyright TEXT,
+    // --area-of-use TEXT, --no-accuracy, --accuracy-unit metre.
+    int sourceEpsg = 0, targetEpsg = 0;
+    std::string copyright, areaOfUse;
+    bool noAccuracy = false;
+    bool accuracyMetre = false;
     // shift GRID LAT LON (latitude, longitude above), transform, compare A B
     bool inverse = false;   // transform --inverse
     std::string inputFile;  // transform --input FILE, empty for the standard input
     std::string otherGrid;  // compare: B
     double tolerance = 0.0; // compare --tolerance SECONDS
+    bool stats = false;     // info --stats
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason in error

@@ -28,7 +28,8 @@ std::string dryRunJson(const ExtractPlan& plan, const DryRunOutput& names) {
     JsonWriter doc([&out](const std::string& piece) { out += piece; });
     doc.member("file", jsonText(names.grid));
     doc.member("newFile", jsonText(names.newFile));
-    doc.member("encoding", jsonEncodingName(plan.asciiOut));
+    const JsonEncoding encoding = encodingOfName(names.newFile);
+    doc.member("encoding", jsonEncodingName(plan.asciiOut ? JsonEncoding::Ascii : encoding));
     doc.member("typedLimits", limitsObject(plan.typed));
     const bool nothing = plan.result != 0;
     doc.member("nothingToExtract", nothing ? jsonText(plan.reason) : Json(nullptr));

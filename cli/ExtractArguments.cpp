@@ -94,8 +94,9 @@ const SubcommandLine kExtractLine = {
     "--subgrid NAME.",
     "Angles are packed degrees-minutes-seconds texts [-]D.MMSS (27.3015 is 27 30' 15\").\n"
     "An angle with a hemisphere letter after it lies in that hemisphere: 47.3N, 27.3S,\n"
-    "8.3E, 5.3W (a letter and a sign together are refused). Without a letter every\n"
-    "latitude is taken as south and every longitude as east, whatever its sign.\n"
+    "8.3E, 5.3W (a letter and a sign together are refused). Without a letter, on a grid\n"
+    "wholly south and east every latitude is south and every longitude east, whatever\n"
+    "its sign; on any other grid the sign decides, north and east positive (-5.3 is W).\n"
     "--bbox takes decimal degrees with their signs, north and east positive, in the\n"
     "order west, south, east, north (-5.5,41,10,52), as projsync --bbox does.\n"
     "RADIUS is in metres; the new limits form the square around LAT LONG.\n"

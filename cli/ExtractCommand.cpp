@@ -6,29 +6,24 @@
 #include "Output.h"
 #include "HemisphereText.h"
 
+#include "ExtractJob.h"
 #include "ExtractRequest.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
+#include "GtgReader.h"
 #include "Interrupts.h"
 #include "OutputFile.h"
 #include "PlanText.h"
 #include "ProgressBar.h"
 #include "ResultCodes.h"
-#include "SubGridAdoption.h"
 #include "TextOut.h"
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
 namespace {
-constexpr auto kPollInterval = std::chrono::milliseconds(100);
 #if defined(_WIN32)
 constexpr char kNullDevice[] = "NUL";
 #else
@@ -47,18 +42,6 @@ int refuse(std::FILE* err, const MessageTable messages, int code, const std::str
     return code;
 }
 
-// The reader's sub-grid table of a record, released however the command ends.
-class CHeaderRelease {
-public:
-    explicit CHeaderRelease(GridFileInfo* grid) : m_pGrid(grid) {}
-    ~CHeaderRelease() { FreeGridFileHeader(m_pGrid); }
-    CHeaderRelease(const CHeaderRelease&) = delete;
-    CHeaderRelease& operator=(const CHeaderRelease&) = delete;
-
-private:
-    GridFileInfo* m_pGrid;
-};
-
 // An empty text named by the option it came from.
 std::string emptyReason(RequestField field) {
     switch (field) {
@@ -75,40 +58,103 @@ std::string emptyReason(RequestField field) {
         return "a value of --location is empty";
     }
 }
+// The request the command line makes: one form of limits, the options of the new file.
+JobRequest jobRequestOf(const CliCommand& command) {
+    JobRequest request;
+    request.grid = command.grid;
+    request.newGrid = command.newGrid;
+    if (command.action == CliAction::Convert)
+        request.limits = WholeGrid{};
+    else if (!command.subGrid.empty())
+        request.limits = SubGridLimits{command.subGrid};
+    else if (!command.limitsMode)
+        request.limits = LocationRadius{command.latitude, command.longitude, command.radius};
+    else if (!command.boundingBox.empty())
+        request.limits = BoundingBox{command.boundingBox};
+    else
+        request.limits = LimitTexts{command.north, command.south, command.east, command.west};
+    request.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
+    request.secondsHeader = command.secondsHeader;
+    request.replaceProtected = command.force;
+    request.gtg.sourceEpsg = command.sourceEpsg;
+    request.gtg.targetEpsg = command.targetEpsg;
+    request.gtg.copyright = command.copyright;
+    request.gtg.areaOfUse = command.areaOfUse;
+    request.gtg.accuracies = !command.noAccuracy;
+    request.gtg.accuracyUnit = command.accuracyMetre ? AccuracyUnit::Metre : AccuracyUnit::ArcSecond;
+    return request;
+}
+
+// A refusal of the job, as the command line says it: an empty text or a malformed one is a
+// usage error, a code is its message (and the note on how angles are read), exit its code.
+int showRefusal(const ExtractRefusal& refusal, const CliCommand& command, std::FILE* err,
+                const MessageTable& messages) {
+    switch (refusal.kind) {
+    case ExtractRefusal::Kind::Missing:
+        return usage(err, emptyReason(refusal.field));
+    case ExtractRefusal::Kind::Code: {
+        const std::string& file =
+            refusal.field == RequestField::NewGrid ? command.newGrid : command.grid;
+        if (refusal.code == kInputNotOpened)
+            reportFailure(err, file, gridReadFailure(file, refusal.code));
+        else
+            reportFailure(err, file, resultText(messages, refusal.code) + refusal.note);
+        return refusal.code;
+    }
+    case ExtractRefusal::Kind::Text:
+        if (refusal.field == RequestField::Grid)
+            return usage(err, refusal.text + ": " + command.grid);
+        if (refusal.field == RequestField::None) // a sub-grid name the grid does not hold
+            return usage(err, refusal.text);
+        if (!command.boundingBox.empty()) {
+            std::fprintf(err, "tessel-cli: --bbox: %s", refusal.text.c_str());
+            return kUsageError;
+        }
+        std::fprintf(err, "tessel-cli: %s", refusal.text.c_str());
+        return kUsageError;
+    }
+    return kUsageError;
+}
+
 // The plan of the run these inputs make, printed (and drawn) instead of the run.
-int printDryRun(const CliCommand& command, const PreparedExtract& prepared,
-                const GridFileInfo& parent, const ExtractOptions& options, std::FILE* out,
+int printDryRun(const CliCommand& command, const CExtractJob& job, std::FILE* out,
                 std::FILE* err, const MessageTable messages) {
-    const int outType = CGridEngine::GridFileType(extensionOf(prepared.newFile).c_str());
-    if (outType == kTypeUnknown)
-        return refuse(err, messages, kOutputTypeUnsupported, prepared.newFile);
-    const NewLimits& l = prepared.limits;
-    ExtractPlan plan;
-    planExtraction(&parent, l.east, l.west, l.south, l.north, outType, plan, options);
-    const bool southEast = liesSouthAndEast(parent);
-    const std::string text =
-        command.json ? dryRunJson(plan, {command.grid, prepared.newFile})
-                     : dryRunText(plan, southEast);
+    if (job.OutputType() == kTypeUnknown)
+        return refuse(err, messages, kOutputTypeUnsupported, job.NewFile());
+    const ExtractPlan plan = job.Plan();
+    const GridFileInfo& parent = job.Grid();
+    const std::string text = command.json ? dryRunJson(plan, {command.grid, job.NewFile()})
+                                          : dryRunText(plan, liesSouthAndEast(parent));
     // "--svg -": the picture is the standard output's one document; why nothing would be
     // written still needs saying.
     if (!isStandardOutput(command.svgFile))
         std::fputs(text.c_str(), out);
     else if (plan.result != kSuccess)
-        reportFailure(err, prepared.newFile, nothingToExtractLine(plan.reason));
+        reportFailure(err, job.NewFile(), nothingToExtractLine(plan.reason));
     if (!command.svgFile.empty()) {
         DrawingScene scene;
         scene.grid = &parent;
         scene.plan = &plan;
-        if (!command.limitsMode) {
+        if (job.Limits().location) {
             scene.location = true;
-            scene.locationLatitude = prepared.latitude * kSecondsPerDegree;
-            scene.locationLongitude = prepared.longitude * kSecondsPerDegree;
+            scene.locationLatitude = job.Limits().latitude * kSecondsPerDegree;
+            scene.locationLongitude = job.Limits().longitude * kSecondsPerDegree;
         }
         if (int drawn = writeScenePicture(scene, command.svgFile, out, err); drawn != kSuccess)
             return drawn;
     }
     return plan.result;
 }
+
+// The progress bar, told by the job.
+class CBarObserver : public CRunObserver {
+public:
+    explicit CBarObserver(CProgressBar& bar) : m_bar(bar) {}
+    void Progress(int percent, const std::string& subGrid) override { m_bar.Show(percent, subGrid); }
+
+private:
+    CProgressBar& m_bar;
+};
 } // namespace
 
 std::string agenciesAddress() {
@@ -116,66 +162,22 @@ std::string agenciesAddress() {
     return setting != nullptr && setting[0] != '\0' ? setting : kDefaultAgenciesAddress;
 }
 
-int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
+int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
     MessageTable messages{};
     CGridEngine::LoadMessages(messages);
 
-    CliCommand command = typed;
-    // --subgrid NAME: its limits become the typed ones, as the dialog adopts them.
-    if (!command.subGrid.empty()) {
-        std::string reason;
-        if (int adopted = adoptSubGridLimits(command, reason); adopted == kUsageError)
-            return usage(err, reason);
-        else if (adopted != kSuccess)
-            return refuse(err, messages, adopted, command.grid);
-    }
-    const bool converting = command.action == CliAction::Convert;
-
-    ExtractRequest request;
-    request.grid = command.grid;
-    request.newGrid = command.newGrid;
-    request.limitsMode = command.limitsMode;
-    request.north = command.north;
-    request.south = command.south;
-    request.east = command.east;
-    request.west = command.west;
-    request.latitude = command.latitude;
-    request.longitude = command.longitude;
-    request.radius = command.radius;
-    request.boundingBox = command.boundingBox;
-    request.wholeGrid = converting;
-    const RequestCheck check = checkExtractRequest(request);
-    if (!check.accepted()) {
-        const ExtractRefusal& refusal = *check.refusal;
-        switch (refusal.kind) {
-        case ExtractRefusal::Kind::Empty:
-            return usage(err, emptyReason(refusal.field));
-        case ExtractRefusal::Kind::Code:
-            return refuse(err, messages, refusal.code,
-                          refusal.field == RequestField::NewGrid ? command.newGrid : command.grid);
-        case ExtractRefusal::Kind::Text:
-            if (refusal.field == RequestField::Grid)
-                return usage(err, refusal.text + ": " + command.grid);
-            if (!command.boundingBox.empty()) {
-                std::fprintf(err, "tessel-cli: --bbox: %s", refusal.text.c_str());
-                return kUsageError;
-            }
-            std::fprintf(err, "tessel-cli: %s", refusal.text.c_str());
-            return kUsageError;
-        }
-    }
-    const NewLimits& limits = check.prepared.limits;
-    std::string newFile = command.newGrid;
+    CExtractJob job(jobRequestOf(command));
+    if (auto refused = job.CheckInputs())
+        return showRefusal(*refused, command, err, messages);
+    const std::string newFile = finalNewName(command.newGrid);
     // An ASCII grid has no byte order: asking for one is a mistake, not a wish to ignore.
-    if (command.bigEndian &&
-        CGridEngine::GridFileType(extensionOf(check.prepared.newFile).c_str()) == kTypeAscii)
-        return usage(err, "--byte-order big is for a binary NEWGRID, not " +
-                              check.prepared.newFile);
+    if (command.bigEndian && gridFileType(extensionOf(newFile).c_str()) == kTypeAscii)
+        return usage(err, "--byte-order big is for a binary NEWGRID, not " + newFile);
 
     // Nor may a picture, nor the log: never over either grid, in any spelling.
     auto namesAGrid = [&](const std::string& side) {
         return namesOneFile(command.grid, side) || namesOneFile(command.newGrid, side) ||
-               namesOneFile(check.prepared.newFile, side);
+               namesOneFile(newFile, side);
     };
     if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
         namesAGrid(command.svgFile))
@@ -208,43 +210,32 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     }
 
     // The open grid's header, read again as before every extraction.
-    GridFileInfo parent{};
-    int code = nameOpenGrid(command.grid, &parent);
-    if (code != kSuccess)
-        return refuse(err, messages, code, command.grid);
-    CHeaderRelease release(&parent);
-    ReadGridFileHeader(parent.szFileName, parent.szFileType, &parent, &code);
-    if (code > 0)
-        return refuse(err, messages, code, command.grid);
-    // As the dialog refuses it on opening: nothing to cut from.
-    if (!hasTopLevelSubGrid(parent))
-        return refuse(err, messages, kGridHasErrors, command.grid);
-    if (code == kObsoleteFormat && !command.quiet)
+    const std::optional<ExtractRefusal> unread = job.ReadGrid();
+    if (isGtgType(extensionOf(command.grid).c_str())) {
+        // A .tif says which IFD and tag failed, and which NTv2 fields it lacks.
+        if (unread && !lastGtgHeaderDetail().empty())
+            std::fprintf(err, "tessel-cli: %s: %s\n", command.grid.c_str(), lastGtgHeaderDetail().c_str());
+        if (!unread && !command.quiet)
+            for (const std::string& warning : lastGtgHeaderWarnings())
+                std::fprintf(err, "tessel-cli: warning: %s: %s\n", command.grid.c_str(), warning.c_str());
+    }
+    if (unread)
+        return showRefusal(*unread, command, err, messages);
+    if (job.Obsolete() && !command.quiet)
         std::fprintf(err, "tessel-cli: warning: %s\n",
                      obsoleteFormatText(agenciesAddress()).c_str());
-
-    // Refused rather than cut short: 16 for the path, 10 for the extension, 17 for a device.
-    GridFileInfo newGrid{};
-    if (int named = nameNewGrid(newFile, &newGrid); named != kSuccess)
-        return refuse(err, messages, named, newFile);
-    // Checked as typed too: "/dev/stdout" must not become a new "/dev/stdout.gsb".
-    if (int path = checkOutputPath(command.newGrid); path != kSuccess)
-        return refuse(err, messages, path, command.newGrid);
-    if (int path = checkOutputPath(newGrid.szFileName); path != kSuccess)
-        return refuse(err, messages, path, newGrid.szFileName);
-    if (int kept = checkReplaceable(newGrid.szFileName, command.force); kept != kSuccess) {
-        refuse(err, messages, kept, newGrid.szFileName);
+    if (auto refused = job.ResolveLimits())
+        return showRefusal(*refused, command, err, messages);
+    if (auto refused = job.NameNewGrid())
+        return showRefusal(*refused, command, err, messages);
+    if (int kept = checkReplaceable(job.NewFile(), command.force); kept != kSuccess) {
+        refuse(err, messages, kept, job.NewFile());
         std::fputs("tessel-cli: --force replaces it, keeping its mode\n", err);
         return kept;
     }
-    ExtractOptions options(check.prepared.signs);
-    options.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
-    options.secondsHeader = command.secondsHeader;
-    options.wholeGrid = converting;
-    options.replaceProtected = command.force;
 
     if (command.dryRun)
-        return printDryRun(command, check.prepared, parent, options, out, err, messages);
+        return printDryRun(command, job, out, err, messages);
 
     // The log is written beside its name and put in place whole when the run ends, failed or
     // not: a run killed on its way leaves the earlier log as it was.
@@ -264,44 +255,22 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
         return kLogNotCreated;
     }
 
-    int result = kSuccess;
-    std::string engineDetail;
+    JobOutcome outcome;
     {
-        CGridEngine engine;
         CProgressBar bar(err, !command.quiet && isTerminal(err));
-        // The bar is refreshed every poll interval, but the wait ends as soon as the worker
-        // does: a short extraction must not cost a whole interval.
-        std::mutex doneLock;
-        std::condition_variable doneSignal;
-        bool extracting = true;
-        try {
-            std::thread worker([&] {
-                engine.Extract(limits.east, limits.west, limits.south, limits.north, &parent,
-                               &newGrid, log, &result, options);
-                std::lock_guard<std::mutex> lock(doneLock);
-                extracting = false;
-                doneSignal.notify_one();
-            });
-            std::unique_lock<std::mutex> lock(doneLock);
-            while (extracting) {
-                doneSignal.wait_for(lock, kPollInterval, [&] { return !extracting; });
-                bar.Show(engine.GetProgress(), engine.GetSubGridName());
-            }
-            lock.unlock();
-            worker.join();
-        } catch (const std::system_error& e) {
-            // No worker, so nothing ran and nothing waits for a flag no one would clear.
-            std::fprintf(err, "tessel-cli: the extraction could not be started: %s\n", e.what());
+        CBarObserver observer(bar);
+        outcome = job.Run(log, &observer);
+        if (!outcome.started) {
+            std::fprintf(err, "tessel-cli: the extraction could not be started: no worker thread\n");
             if (!ownLog)
                 std::fclose(log); // an own log's temporary file goes with logFile
             return kNoWorker;
         }
         bar.Finish();
-        engineDetail = engine.GetFailureDetail();
     }
 
     // The outcome, as the dialog reports and logs it.
-    const OutcomeLines lines = outcomeLines(messages, result, engineDetail);
+    const OutcomeLines lines = job.Outcome(messages, outcome);
     bool logged = writeText(log, lines.log) && std::fflush(log) == 0;
     if (ownLog && logged)
         logged = logFile.Commit() == kSuccess;
@@ -310,16 +279,18 @@ int runExtract(const CliCommand& typed, std::FILE* out, std::FILE* err) {
     else
         logged = std::fclose(log) == 0 && logged;
     // -q: errors only. A failed run's lines start with the file they are about.
-    if (result != kSuccess)
-        reportFailure(err, newGrid.szFileName, lines.shown);
+    if (outcome.result != kSuccess)
+        reportFailure(err, job.NewFile(), lines.shown);
     else if (!command.quiet)
         std::fputs(lines.shown.c_str(), out);
+    if (outcome.result == kSuccess && !outcome.conversionNote.empty() && !command.quiet)
+        std::fprintf(err, "tessel-cli: warning: %s", outcome.conversionNote.c_str());
 
     if (!logged && ownLog) {
         std::fprintf(err, "tessel-cli: the log file %s could not be written completely\n",
                      command.logFile.c_str());
-        if (result == kSuccess)
+        if (outcome.result == kSuccess)
             return kLogNotWritten;
     }
-    return result;
+    return outcome.result;
 }

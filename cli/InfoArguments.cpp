@@ -12,6 +12,9 @@ void define(CLI::App& app, CliCommand& command) {
     addValuesOption(app, "--svg", 1, "FILE",
                     "also draw GRID's sub-grids as SVG into FILE ('-': the standard output, "
                     "instead of the text)");
+    addFlagOption(app, "--stats", command.stats,
+                  "per sub-grid the least, largest and mean of each value and of the shift in "
+                  "metres (with --json as JSON)");
     addQuietOption(app, command, "errors only on stderr");
 }
 
@@ -19,6 +22,10 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
             std::string& error) {
     if (int(command.json) + int(command.tree) + int(command.geojson) > 1) {
         error = "--json, --tree and --geojson are forms of info: give one";
+        return false;
+    }
+    if (command.stats && (command.tree || command.geojson)) {
+        error = "--stats is a form of info of its own: give it alone or with --json";
         return false;
     }
     if (!takeFileOption(app, "--svg", true, command.svgFile, error))
@@ -35,7 +42,7 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
 const SubcommandLine kInfoLine = {
     "info",
     CliAction::Info,
-    "info GRID [--json | --tree | --geojson] [--svg FILE] [-q]",
+    "info GRID [--json | --tree | --geojson] [--stats] [--svg FILE] [-q]",
     "shows the header of an NTv2 grid file (.gsb or .asc) and its sub-grids.",
     "",
     define,

@@ -1,4 +1,5 @@
 #include "InfoCommand.h"
+#include "ValuesCommands.h"
 
 #include "InfoOutput.h"
 #include "Output.h"
@@ -63,6 +64,8 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
     }
     const std::string typeText = gridTypeText(command.grid, result);
     const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
+    if (command.stats)
+        return writeInfoStats(grid, command, print, err);
     if (command.geojson) {
         CatalogueFile file;
         file.name = utf8Text(utf8Path(command.grid).filename());

@@ -41,6 +41,8 @@ constexpr char kProjUnitNote[] =
 std::string gridTypeText(const std::string& path, int readResult) {
     if (sameTextIgnoringCase(extensionOf(path), "gsb"))
         return readResult == kObsoleteFormat ? "Binary (Australian)" : "Binary";
+    if (encodingOfName(path) == JsonEncoding::GeoTiff)
+        return "GeoTIFF";
     return "ASCII";
 }
 
@@ -117,7 +119,9 @@ void writeInfoJson(const GridFileInfo& grid, const std::string& path, const std:
     doc.member("file", jsonText(path));
     doc.member("fileType", typeText);
     const bool ascii = typeText == "ASCII";
-    doc.member("encoding", jsonEncodingName(ascii));
+    doc.member("encoding", jsonEncodingName(ascii                  ? JsonEncoding::Ascii
+                                            : typeText == "GeoTIFF" ? JsonEncoding::GeoTiff
+                                                                    : JsonEncoding::Binary));
     doc.member("obsoleteLayout", typeText == "Binary (Australian)");
     const std::string order = byteOrderText(grid, typeText);
     doc.member("byteOrder", order.empty() ? Json(nullptr) : Json(order));

@@ -8,6 +8,8 @@
 #include "ResultCodes.h"
 #include "SignedDegrees.h"
 #include "SvgCanvas.h"
+#include "PathNames.h"
+#include "TextCompare.h"
 #include "Utf8Path.h"
 
 #include <cerrno>
@@ -107,6 +109,25 @@ std::string angleDisplayText(double seconds, bool withSign) {
 
 std::string positionDisplayText(double seconds, AngleAxis axis) {
     return hemisphereDmsText(packedHemisphereText(seconds, axis), axis);
+}
+
+const char* jsonEncodingName(JsonEncoding encoding) {
+    switch (encoding) {
+    case JsonEncoding::Ascii:
+        return "ascii";
+    case JsonEncoding::GeoTiff:
+        return "geotiff";
+    case JsonEncoding::Binary:
+        break;
+    }
+    return "binary";
+}
+
+JsonEncoding encodingOfName(const std::string& path) {
+    const std::string extension = extensionOf(path);
+    if (sameTextIgnoringCase(extension, "tif") || sameTextIgnoringCase(extension, "tiff"))
+        return JsonEncoding::GeoTiff;
+    return sameTextIgnoringCase(extension, "asc") ? JsonEncoding::Ascii : JsonEncoding::Binary;
 }
 
 Json jsonText(std::string_view bytes) {

@@ -68,10 +68,12 @@ std::string positionDisplayText(double seconds, AngleAxis axis);
 // decimal degrees (north and east positive), rows, columns and GS_COUNT.
 Json subGridJson(const SubGridInfo& subGrid, double unitSeconds);
 
-// A grid's encoding in the JSON vocabulary: "binary" or "ascii".
-inline const char* jsonEncodingName(bool ascii) {
-    return ascii ? "ascii" : "binary";
-}
+// A grid's encoding in the JSON vocabulary: "binary", "ascii" or "geotiff".
+enum class JsonEncoding { Binary, Ascii, GeoTiff };
+const char* jsonEncodingName(JsonEncoding encoding);
+// The encoding a file name's extension chooses (.tif and .tiff: GeoTIFF; .asc: ASCII; else
+// binary), as a new grid's is chosen.
+JsonEncoding encodingOfName(const std::string& path);
 
 // "tessel-cli: FILE: reason" and a line feed on err; reason may end in its own line feed.
 void reportFailure(std::FILE* err, const std::string& file, const std::string& reason);

@@ -72,7 +72,12 @@ void writeJson(const ValidationReport& report, const std::string& path, bool str
     doc.member("file", jsonText(path));
     const bool read = !report.encoding.empty();
     const bool ascii = report.encoding.starts_with("ASCII");
-    doc.member("encoding", read ? Json(jsonEncodingName(ascii)) : Json(nullptr));
+    const bool tiff = report.encoding.find("TIFF") != std::string::npos ||
+                      report.encoding.find("tiff") != std::string::npos;
+    doc.member("encoding", !read ? Json(nullptr)
+                           : Json(jsonEncodingName(ascii  ? JsonEncoding::Ascii
+                                                   : tiff ? JsonEncoding::GeoTiff
+                                                          : JsonEncoding::Binary)));
     doc.member("obsoleteLayout", report.encoding.find("obsolete") != std::string::npos);
     doc.member("byteOrder", !read || ascii ? Json(nullptr)
                             : report.bigEndian ? Json("big-endian")

@@ -3,13 +3,18 @@
 #pragma once
 
 #include "Arguments.h"
+#include "GridFileInfo.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 int runShift(const CliCommand& command, std::FILE* out, std::FILE* err);
 int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::FILE* err);
 int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err);
+// info --stats [--json]: one sub-grid at a time through print; returns the exit status.
+int writeInfoStats(const GridFileInfo& grid, const CliCommand& command,
+                   const std::function<void(const std::string&)>& print, std::FILE* err);
 
 // A finite number with the given decimals (trailing zeros kept), "null" otherwise.
 std::string fixedDecimals(double value, int decimals);

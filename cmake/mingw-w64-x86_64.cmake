@@ -37,3 +37,6 @@ if(TESSEL_WINE)
     ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
     ${TESSEL_WINE})
 endif()
+
+# zlib from Debian's MinGW build (libz-mingw-w64-dev), linked in: no zlib1.dll beside the programs.
+set(ZLIB_USE_STATIC_LIBS ON)

@@ -31,6 +31,7 @@ const Colour kLabelColour{90, 90, 90, 255};
 const Colour kOutlineColour{70, 70, 70, 255};
 const Colour kShade{66, 133, 244, 34}; // one layer per nesting level
 const Colour kHighlightColour{142, 36, 170, 200}; // apart from the limits' red
+constexpr double kSelectionGap = 3.0; // pixels between a sub-grid and its selection frame
 const Colour kTypedColour{30, 30, 30, 255};
 const Colour kSnappedColour{198, 40, 40, 255};
 
@@ -278,7 +279,9 @@ void drawGridPicture(DrawingCanvas& canvas, const DrawingScene& scene, double wi
     if (scene.highlighted >= 0 && scene.highlighted < count) {
         const SubGridInfo& g = grid->pSubGrids[scene.highlighted];
         const Rect r = rectOf(f, g.N_LAT, g.S_LAT, g.E_LONG, g.W_LONG);
-        canvas.rectangle(r.x, r.y, r.w, r.h, Stroke{kHighlightColour, 3.0, false}, nullptr);
+        // A frame just outside the sub-grid's own outline, which keeps its fate's colour.
+        canvas.rectangle(r.x - kSelectionGap, r.y - kSelectionGap, r.w + 2 * kSelectionGap,
+                         r.h + 2 * kSelectionGap, Stroke{kHighlightColour, 2.0, false}, nullptr);
     }
 
     if (plan != nullptr) {
@@ -314,6 +317,9 @@ void drawGridPicture(DrawingCanvas& canvas, const DrawingScene& scene, double wi
         drawLegendItem(canvas, x, y, Stroke{kTypedColour, 1.4, true}, nullptr,
                        scene.location ? "square" : "as typed");
         drawLegendItem(canvas, x, y, Stroke{kSnappedColour, 2.0, false}, nullptr, "as snapped");
+        if (scene.highlighted >= 0 && scene.highlighted < count)
+            drawLegendItem(canvas, x, y, Stroke{kHighlightColour, 2.0, false}, nullptr,
+                           "selected");
     } else if (count == 0) {
         canvas.text(f.left, 14.0, "no grid open",
                     TextStyle{kLabelColour, 11.0, TextAnchor::Start, true});

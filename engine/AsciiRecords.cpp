@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,15 +57,26 @@ bool writeAll(std::FILE* out, const void* bytes, std::size_t size) {
 
 } // namespace
 
-std::string asciiOverviewText(const GridFileInfo* grid) {
+std::string asciiEndValueText(double value) {
+    // Three exponent digits, as the END line has always been written.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2e", value);
+    std::string printed = text;
+    const auto e = printed.find_first_of("eE");
+    if (e != std::string::npos && printed.size() - e == 4)
+        printed.insert(e + 2, "0");
+    return printed;
+}
+
+std::string asciiOverviewText(const GridFileInfo* grid, const KeptRecords* kept) {
     std::string text;
     integerLine(text, "NUM_OREC", grid->NUM_OREC, kOverviewIntegerWidth);
     integerLine(text, "NUM_SREC", grid->NUM_SREC, kOverviewIntegerWidth);
     integerLine(text, "NUM_FILE", grid->NUM_FILE, kOverviewIntegerWidth);
     textLine(text, "GS_TYPE ", grid->GS_TYPE);
     textLine(text, "VERSION ", grid->VERSION);
-    textLine(text, "SYSTEM_F", grid->SYSTEM_F);
-    textLine(text, "SYSTEM_T", grid->SYSTEM_T);
+    textLine(text, kept != nullptr ? kept->systemF : "SYSTEM_F", grid->SYSTEM_F);
+    textLine(text, kept != nullptr ? kept->systemT : "SYSTEM_T", grid->SYSTEM_T);
     realLine(text, "MAJOR_F ", grid->MAJOR_F, kAxisWidth, kAxisDecimals);
     realLine(text, "MINOR_F ", grid->MINOR_F, kAxisWidth, kAxisDecimals);
     realLine(text, "MAJOR_T ", grid->MAJOR_T, kAxisWidth, kAxisDecimals);
@@ -146,8 +158,9 @@ std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index) {
     return text;
 }
 
-bool CGridEngine::WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid) {
-    std::string text = asciiOverviewText(grid);
+bool CGridEngine::WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid,
+                                     const KeptRecords* kept) {
+    std::string text = asciiOverviewText(grid, kept);
     return writeAll(out, text.data(), text.size());
 }
 
@@ -156,7 +169,11 @@ bool CGridEngine::WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* gr
     return writeAll(out, text.data(), text.size());
 }
 
-bool CGridEngine::WriteAsciiEnd(std::FILE* out) {
+bool CGridEngine::WriteAsciiEnd(std::FILE* out, const KeptRecords* kept) {
+    if (kept != nullptr) {
+        const std::string line = "END      " + asciiEndValueText(kept->endValue) + kLineEnd;
+        return writeAll(out, line.data(), line.size());
+    }
     return writeAll(out, kAsciiEndLine, sizeof kAsciiEndLine - 1);
 }
 

@@ -75,15 +75,16 @@ void encodeBinaryEnd(unsigned char record[kBinaryRecordSize], ByteOrder order) {
         std::reverse(record + kKeywordSize, record + kBinaryRecordSize);
 }
 
-bool CGridEngine::WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid) {
+bool CGridEngine::WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid,
+                                      const KeptRecords* kept) {
     HeaderBlock block(grid->byteOrder);
     block.integer("NUM_OREC", grid->NUM_OREC);
     block.integer("NUM_SREC", grid->NUM_SREC);
     block.integer("NUM_FILE", grid->NUM_FILE);
     block.text("GS_TYPE ", grid->GS_TYPE);
     block.text("VERSION ", grid->VERSION);
-    block.text("SYSTEM_F", grid->SYSTEM_F);
-    block.text("SYSTEM_T", grid->SYSTEM_T);
+    block.text(kept != nullptr ? kept->systemF : "SYSTEM_F", grid->SYSTEM_F);
+    block.text(kept != nullptr ? kept->systemT : "SYSTEM_T", grid->SYSTEM_T);
     block.real("MAJOR_F ", grid->MAJOR_F);
     block.real("MINOR_F ", grid->MINOR_F);
     block.real("MAJOR_T ", grid->MAJOR_T);
@@ -110,9 +111,11 @@ bool CGridEngine::WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* g
     return block.writeTo(out);
 }
 
-bool CGridEngine::WriteBinaryEnd(std::FILE* out, ByteOrder order) {
+bool CGridEngine::WriteBinaryEnd(std::FILE* out, ByteOrder order, const KeptRecords* kept) {
     unsigned char record[kBinaryRecordSize];
     encodeBinaryEnd(record, order);
+    if (kept != nullptr)
+        putDouble(record + kKeywordSize, kept->endValue, order);
     return out != nullptr && std::fwrite(record, 1, sizeof record, out) == sizeof record;
 }
 

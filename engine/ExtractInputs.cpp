@@ -1,6 +1,7 @@
 #include "ExtractInputs.h"
 
 #include "Geodesy.h"
+#include "GtgWriter.h"
 #include "ResultCodes.h"
 
 #include <cctype>
@@ -21,10 +22,12 @@ int storeNameAndType(const std::string& path, const std::string& type, GridFileI
                      int typeTooLong) {
     if (path.size() >= static_cast<size_t>(kFileNameSize))
         return kFileNameTooLong;
-    if (type.size() >= static_cast<size_t>(kFileTypeSize))
+    // ".tiff" is held as "tif": the one encoding of either extension.
+    const std::string held = isGtgType(type.c_str()) ? "tif" : type;
+    if (held.size() >= static_cast<size_t>(kFileTypeSize))
         return typeTooLong;
     std::memcpy(grid->szFileName, path.c_str(), path.size() + 1);
-    std::memcpy(grid->szFileType, type.c_str(), type.size() + 1);
+    std::memcpy(grid->szFileType, held.c_str(), held.size() + 1);
     return kSuccess;
 }
 } // namespace

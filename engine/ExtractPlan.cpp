@@ -1,15 +1,16 @@
 #include "ExtractPlan.h"
 
-#include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
 #include "HeaderText.h"
 #include "ResultCodes.h"
+#include "Selection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -59,6 +60,18 @@ std::string PlanEntry::parent() const {
     return trimmedHeaderFieldText(subGrid.PARENT);
 }
 
+void prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
+                    const ExtractOptions& options, GridFileInfo& newGrid) {
+    if (options.wholeGrid)
+        selectWholeGrid(parent, newGrid);
+    else
+        selectNewGrid(parent, seconds, options.releaseTime.value_or(std::time(nullptr)), newGrid);
+    newGrid.byteOrder = options.byteOrder;
+    // The record holds seconds already: only the unit its writers convert to changes.
+    if (options.secondsHeader)
+        copyName(newGrid.GS_TYPE, kSecondsType);
+}
+
 std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSeconds,
                           bool asciiOut) {
     std::int64_t bytes = asciiOut ? static_cast<std::int64_t>(asciiOverviewText(newGrid).size())
@@ -83,7 +96,7 @@ namespace {
 // of the same unit had only six decimals to begin with: its cut loses nothing more.
 bool nodesMove(const GridFileInfo* newGrid, int index, bool asciiOut, const GridFileInfo* parent) {
     if (!asciiOut || parent == nullptr ||
-        (CGridEngine::GridFileType(parent->szFileType) == kTypeAscii &&
+        (gridFileType(parent->szFileType) == kTypeAscii &&
          sameName(parent->GS_TYPE, newGrid->GS_TYPE)))
         return false;
     return asciiNodeDisplacement(parent->pSubGrids[index], newGrid, index).beyondTolerance;
@@ -126,19 +139,14 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
                    double north, int outputType, ExtractPlan& plan, const ExtractOptions& options) {
     plan = ExtractPlan{};
     plan.asciiOut = outputType == kTypeAscii;
-    // As the selection takes them: south latitudes and east longitudes unless signed.
-    auto seconds = [&options](double degrees) {
-        return (options.signs == LimitSigns::Signed ? degrees : -std::fabs(degrees)) * kSecondsPerDegree;
-    };
-    plan.typed = {seconds(north), seconds(south), seconds(east), seconds(west)};
+    plan.typed = secondsOf(east, west, south, north, options.signs == LimitSigns::SouthEast);
 
     const int count = parent->NUM_FILE > 0 ? parent->NUM_FILE : 0;
     std::vector<SubGridInfo> table(static_cast<std::size_t>(count > 0 ? count : 1));
     std::memset(table.data(), 0, table.size() * sizeof(SubGridInfo));
     GridFileInfo newGrid{};
     newGrid.pSubGrids = table.data();
-    CGridEngine engine;
-    engine.PrepareNewGrid(east, west, south, north, parent, &newGrid, options);
+    prepareNewGrid(*parent, plan.typed, options, newGrid);
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     plan.fates.assign(static_cast<std::size_t>(count), SubGridFate::Dropped);

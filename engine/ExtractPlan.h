@@ -3,8 +3,9 @@
 // beyond the open grid's header record, so a front end may recompute it at every keystroke.
 #pragma once
 
-#include "GridEngine.h"
+#include "ExtractOptions.h"
 #include "GridFileInfo.h"
+#include "Selection.h"
 
 #include <cstdint>
 #include <string>
@@ -17,14 +18,6 @@ enum class SubGridFate {
     Clipped,  // written, some of its edges replaced by the snapped limits
     Promoted, // a child written as a top-level sub-grid in place of its parent
     Replaced, // a top-level sub-grid whose promoted child is written instead
-};
-
-// Limits in seconds of arc, in the header records' convention (positive north and west).
-struct PlanLimits {
-    double north = 0.0;
-    double south = 0.0;
-    double east = 0.0;
-    double west = 0.0;
 };
 
 // One sub-grid the new file will hold, in file order.
@@ -60,6 +53,13 @@ struct ExtractPlan {
 int planExtraction(const GridFileInfo* parent, double east, double west, double south,
                    double north, int outputType, ExtractPlan& plan,
                    const ExtractOptions& options = {});
+
+// The new grid's record as a run fills it before writing: the selection for the limits
+// (seconds, header frame) stamped at the options' release time (the wall clock without one),
+// or the whole grid, with the options' byte order and header unit. newGrid's table has the
+// parent's NUM_FILE entries, zero-filled.
+void prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
+                    const ExtractOptions& options, GridFileInfo& newGrid);
 
 // Sets GS_COUNT of every written entry of a selected new grid (tableSize entries, the
 // parent's NUM_FILE) as the writer counts it, and returns the bytes of the overview, the

@@ -1,13 +1,14 @@
 #include "ExtractRequest.h"
 
 #include "Geodesy.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 #include "TextCompare.h"
 
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <span>
+#include <vector>
 
 namespace {
 constexpr double kMaximumLatitude = 90.0;
@@ -105,25 +106,36 @@ std::string squareProblem(const NewLimits& square, const std::string& radiusText
     return {};
 }
 
-ExtractRefusal empty(RequestField field) {
-    return {ExtractRefusal::Kind::Empty, kSuccess, {}, field};
+struct AngleField {
+    RequestField field;
+    const std::string* text;
+};
+// How letters and signs were read, after a limits order refused on a grid that is not wholly
+// south and east (where a text without a letter may mean another hemisphere than it did).
+const char* const kSignedReadingNote =
+    "On this grid an angle without a hemisphere letter is read by its sign, north and east "
+    "positive (-1 is 1\u00B0 S or 1\u00B0 W); a letter after it (N, S, E or W) names its "
+    "hemisphere.\n";
+const char* const kConvertedText = "The grid file was successfully converted.\n";
+} // namespace
+
+ExtractRefusal missingText(RequestField field) {
+    return {ExtractRefusal::Kind::Missing, kSuccess, {}, field, {}};
 }
-ExtractRefusal byCode(int code, RequestField field) {
-    return {ExtractRefusal::Kind::Code, code, {}, field};
+ExtractRefusal refusalByCode(int code, RequestField field) {
+    return {ExtractRefusal::Kind::Code, code, {}, field, {}};
 }
-ExtractRefusal byText(std::string text, RequestField field) {
-    return {ExtractRefusal::Kind::Text, kSuccess, std::move(text), field};
+ExtractRefusal refusalByText(std::string text, RequestField field) {
+    return {ExtractRefusal::Kind::Text, kSuccess, std::move(text), field, {}};
 }
 
 bool sameAsGrid(const std::string& grid, const std::string& name) {
     return sameTextIgnoringCase(grid, name) || sameFile(grid, name);
 }
 
-struct AngleField {
-    RequestField field;
-    const std::string* text;
-};
-} // namespace
+SignRule signRuleOf(const GridFileInfo& grid) {
+    return liesSouthAndEast(grid) ? SignRule::SouthEast : SignRule::Signed;
+}
 
 const char* fieldLabel(RequestField field) {
     switch (field) {
@@ -203,96 +215,196 @@ std::optional<NewLimits> locationSquare(const std::string& latitude,
     return square;
 }
 
-RequestCheck checkExtractRequest(const ExtractRequest& request) {
-    RequestCheck check;
-    auto refuse = [&](ExtractRefusal refusal) {
-        check.refusal = std::move(refusal);
-        return check;
-    };
-    if (request.grid.empty())
-        return refuse(empty(RequestField::Grid));
-    if (request.newGrid.empty())
-        return refuse(empty(RequestField::NewGrid));
+std::optional<ExtractRefusal> checkNames(const std::string& grid, const std::string& newGrid) {
+    if (grid.empty())
+        return missingText(RequestField::Grid);
+    if (newGrid.empty())
+        return missingText(RequestField::NewGrid);
     // Any letter case, any spelling of the same file, and the name the extension default
     // makes of it: none of them may overwrite the grid being read.
-    check.prepared.newFile = finalNewName(request.newGrid);
-    if (sameAsGrid(request.grid, request.newGrid) ||
-        sameAsGrid(request.grid, check.prepared.newFile))
-        return refuse(byCode(kSameInputAndOutput, RequestField::NewGrid));
+    const std::string newFile = finalNewName(newGrid);
+    if (sameAsGrid(grid, newGrid) || sameAsGrid(grid, newFile))
+        return refusalByCode(kSameInputAndOutput, RequestField::NewGrid);
+    // As typed too: "/dev/stdout" must not become a new "/dev/stdout.gsb". A name the system
+    // cannot take is told once it is known to fit the header record (NameNewGrid).
+    for (const std::string& name : {newGrid, newFile})
+        if (checkOutputPath(name) == kOutputNotRegular)
+            return refusalByCode(kOutputNotRegular, RequestField::NewGrid);
+    return std::nullopt;
+}
 
-    const AngleField limitAngles[] = {{RequestField::North, &request.north},
-                                      {RequestField::South, &request.south},
-                                      {RequestField::East, &request.east},
-                                      {RequestField::West, &request.west}};
-    const AngleField locationAngles[] = {{RequestField::Latitude, &request.latitude},
-                                         {RequestField::Longitude, &request.longitude}};
-    const bool box = request.limitsMode && !request.boundingBox.empty();
-    const std::span<const AngleField> angles =
-        box || request.wholeGrid ? std::span<const AngleField>()
-        : request.limitsMode ? std::span<const AngleField>(limitAngles)
-                             : std::span<const AngleField>(locationAngles);
+namespace {
+// The angle texts of an input, with the fields they fill.
+std::vector<AngleField> anglesOf(const LimitsInput& input) {
+    if (const auto* t = std::get_if<LimitTexts>(&input))
+        return {{RequestField::North, &t->north},
+                {RequestField::South, &t->south},
+                {RequestField::East, &t->east},
+                {RequestField::West, &t->west}};
+    if (const auto* l = std::get_if<LocationRadius>(&input))
+        return {{RequestField::Latitude, &l->latitude}, {RequestField::Longitude, &l->longitude}};
+    return {};
+}
+
+// The first sub-grid of that name (letter case counts; the first of equal names is the one a
+// PARENT finds), or nullptr.
+const SubGridInfo* subGridNamed(const GridFileInfo& grid, const std::string& name) {
+    for (int i = 0; grid.pSubGrids != nullptr && i < grid.NUM_FILE; ++i)
+        if (trimmedName(grid.pSubGrids[i].SUB_NAME) == name)
+            return &grid.pSubGrids[i];
+    return nullptr;
+}
+
+std::string subGridNotFound(const GridFileInfo& grid, const std::string& gridName,
+                            const std::string& name) {
+    constexpr int kNamesListed = 20; // a list longer than this ends in "..."
+    std::string names;
+    for (int i = 0; grid.pSubGrids != nullptr && i < grid.NUM_FILE; ++i) {
+        if (i < kNamesListed)
+            names += (i > 0 ? ", " : "") + trimmedName(grid.pSubGrids[i].SUB_NAME);
+        else if (i == kNamesListed)
+            names += ", ...";
+    }
+    return "no sub-grid of " + gridName + " is named '" + name + "' (its sub-grids: " + names +
+           ")";
+}
+} // namespace
+
+std::optional<ExtractRefusal> checkLimitTexts(const LimitsInput& input) {
+    const std::vector<AngleField> angles = anglesOf(input);
     for (const AngleField& a : angles)
         if (a.text->empty())
-            return refuse(empty(a.field));
-    if (!request.limitsMode && !request.wholeGrid && request.radius.empty())
-        return refuse(empty(RequestField::Radius));
+            return missingText(a.field);
+    if (const auto* l = std::get_if<LocationRadius>(&input); l != nullptr && l->radius.empty())
+        return missingText(RequestField::Radius);
     for (const AngleField& a : angles)
         if (std::string problem = angleTextProblem(*a.text, a.field); !problem.empty())
-            return refuse(byText(std::move(problem), a.field));
+            return refusalByText(std::move(problem), a.field);
+    return std::nullopt;
+}
 
-    PreparedExtract& p = check.prepared;
-    const SignRule rule = request.signRule;
+std::optional<ExtractRefusal> resolveLimits(const LimitsInput& input, SignRule rule,
+                                            const GridFileInfo* grid, ResolvedLimits& p) {
+    p = ResolvedLimits{};
+    if (std::holds_alternative<WholeGrid>(input)) {
+        p.wholeGrid = true; // the engine takes the grid's own extent
+        return std::nullopt;
+    }
+    if (const auto* named = std::get_if<SubGridLimits>(&input)) {
+        // Its limits as the dialog adopts them: packed texts with their letters, so they hold
+        // in any hemisphere.
+        const SubGridInfo* found = grid != nullptr ? subGridNamed(*grid, named->name) : nullptr;
+        if (found == nullptr)
+            return refusalByText(grid != nullptr ? subGridNotFound(*grid, grid->szFileName,
+                                                                   named->name)
+                                                 : "no sub-grid is named '" + named->name + "'",
+                                 RequestField::None);
+        const LimitTexts adopted{packedHemisphereText(found->N_LAT, AngleAxis::Latitude),
+                                 packedHemisphereText(found->S_LAT, AngleAxis::Latitude),
+                                 packedHemisphereText(found->E_LONG, AngleAxis::Longitude),
+                                 packedHemisphereText(found->W_LONG, AngleAxis::Longitude)};
+        return resolveLimits(LimitsInput(adopted), rule, grid, p);
+    }
+    if (auto refused = checkLimitTexts(input))
+        return refused;
+
     auto latitude = [rule](const std::string& text) {
         return signedAngleFromText(text, AngleAxis::Latitude, rule);
     };
     auto longitude = [rule](const std::string& text) {
         return signedAngleFromText(text, AngleAxis::Longitude, rule);
     };
+    const bool box = std::holds_alternative<BoundingBox>(input);
     // Without a sign or a letter read anywhere, the engine's own south/east path runs.
     bool signedAngles = rule == SignRule::Signed || box;
-    for (const AngleField& a : angles)
+    for (const AngleField& a : anglesOf(input))
         signedAngles = signedAngles || hasHemisphereLetter(*a.text);
     p.signs = signedAngles ? LimitSigns::Signed : LimitSigns::SouthEast;
     // The limits stay with the check after the square's or the order's refusal as well.
-    if (request.wholeGrid) {
-        // The engine takes the grid's own extent.
-    } else if (box) {
+    if (const auto* b = std::get_if<BoundingBox>(&input)) {
         std::string problem;
-        const std::optional<NewLimits> limits = limitsFromBoundingBox(request.boundingBox, problem);
+        const std::optional<NewLimits> limits = limitsFromBoundingBox(b->text, problem);
         if (!limits)
-            return refuse(byText(std::move(problem), RequestField::West));
+            return refusalByText(std::move(problem), RequestField::West);
         p.limits = *limits;
-    } else if (request.limitsMode) {
-        p.limits.east = longitude(request.east);
-        p.limits.north = latitude(request.north);
-        p.limits.south = latitude(request.south);
-        p.limits.west = longitude(request.west);
-    } else {
-        const std::optional<double> metres = radiusMetres(request.radius);
+    } else if (const auto* t = std::get_if<LimitTexts>(&input)) {
+        p.limits.east = longitude(t->east);
+        p.limits.north = latitude(t->north);
+        p.limits.south = latitude(t->south);
+        p.limits.west = longitude(t->west);
+    } else if (const auto* l = std::get_if<LocationRadius>(&input)) {
+        const std::optional<double> metres = radiusMetres(l->radius);
         if (!metres)
-            return refuse(byText(radiusProblem(request.radius), RequestField::Radius));
+            return refusalByText(radiusProblem(l->radius), RequestField::Radius);
+        p.location = true;
         p.radius = *metres;
-        p.latitude = latitude(request.latitude);
-        p.longitude = longitude(request.longitude);
+        p.latitude = latitude(l->latitude);
+        p.longitude = longitude(l->longitude);
         p.limits = limitsFromLocation(p.latitude, p.longitude, p.radius);
-        p.limitsComputed = true;
-        if (std::string problem = squareProblem(p.limits, request.radius); !problem.empty())
-            return refuse(byText(std::move(problem), RequestField::Radius));
+        p.computed = true;
+        if (std::string problem = squareProblem(p.limits, l->radius); !problem.empty())
+            return refusalByText(std::move(problem), RequestField::Radius);
     }
-    p.limitsComputed = !request.wholeGrid;
-    if (int order = checkLimitOrder(p.limits); !request.wholeGrid && order != kSuccess)
-        return refuse(byCode(order, order == kNorthSouthOfSouth ? RequestField::North
-                                                                 : RequestField::West));
+    p.computed = true;
+    if (int order = checkLimitOrder(p.limits); order != kSuccess) {
+        ExtractRefusal refusal = refusalByCode(
+            order, order == kNorthSouthOfSouth ? RequestField::North : RequestField::West);
+        if (rule == SignRule::Signed && !box)
+            refusal.note = kSignedReadingNote;
+        return refusal;
+    }
+    return std::nullopt;
+}
 
-    if (extensionOf(request.grid).empty())
-        return refuse(byText(kNoFileTypeText, RequestField::Grid));
+std::optional<ExtractRefusal> checkRecordNames(const std::string& grid,
+                                               const std::string& newGrid) {
+    if (extensionOf(grid).empty())
+        return refusalByText(kNoFileTypeText, RequestField::Grid);
     // Refused rather than cut short: the names must fit the header records.
     auto scratch = std::make_unique<GridFileInfo>();
-    if (int stored = nameOpenGrid(request.grid, scratch.get()); stored != kSuccess)
-        return refuse(byCode(stored, RequestField::Grid));
-    std::string newFile = request.newGrid;
+    if (int stored = nameOpenGrid(grid, scratch.get()); stored != kSuccess)
+        return refusalByCode(stored, RequestField::Grid);
+    std::string newFile = newGrid;
     if (int named = nameNewGrid(newFile, scratch.get()); named != kSuccess)
-        return refuse(byCode(named, RequestField::NewGrid));
+        return refusalByCode(named, RequestField::NewGrid);
+    return std::nullopt;
+}
+
+LimitsInput limitsInputOf(const ExtractRequest& request) {
+    if (request.wholeGrid)
+        return WholeGrid{};
+    if (!request.limitsMode)
+        return LocationRadius{request.latitude, request.longitude, request.radius};
+    if (!request.boundingBox.empty())
+        return BoundingBox{request.boundingBox};
+    return LimitTexts{request.north, request.south, request.east, request.west};
+}
+
+RequestCheck checkExtractRequest(const ExtractRequest& request) {
+    RequestCheck check;
+    auto refuse = [&](ExtractRefusal refusal) {
+        check.refusal = std::move(refusal);
+        return check;
+    };
+    if (request.grid.empty() || request.newGrid.empty())
+        return refuse(*checkNames(request.grid, request.newGrid));
+    check.prepared.newFile = finalNewName(request.newGrid);
+    if (auto refused = checkNames(request.grid, request.newGrid))
+        return refuse(*refused);
+    const LimitsInput input = limitsInputOf(request);
+    ResolvedLimits resolved;
+    std::optional<ExtractRefusal> refused = resolveLimits(input, request.signRule, nullptr, resolved);
+    PreparedExtract& p = check.prepared;
+    p.limits = resolved.limits;
+    p.limitsComputed = resolved.computed;
+    p.latitude = resolved.latitude;
+    p.longitude = resolved.longitude;
+    p.radius = resolved.radius;
+    p.signs = resolved.signs;
+    if (refused)
+        return refuse(*refused);
+    if (auto names = checkRecordNames(request.grid, request.newGrid))
+        return refuse(*names);
     return check;
 }
 
@@ -302,6 +414,16 @@ std::string resultText(const MessageTable& table, int code) {
     if (const char* fixed = resultMessage(code))
         return fixed;
     return kUnknownResultText + std::to_string(code) + ".\n";
+}
+
+OutcomeLines conversionOutcomeLines(const MessageTable& table, int code,
+                                    const std::string& note) {
+    OutcomeLines lines = outcomeLines(table, code, note);
+    if (code == kSuccess) {
+        lines.shown = kConvertedText;
+        lines.log = lines.shown + "\n\n";
+    }
+    return lines;
 }
 
 OutcomeLines outcomeLines(const MessageTable& table, int code, const std::string& note) {

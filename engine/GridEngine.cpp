@@ -1,6 +1,9 @@
 #include "GridEngine.h"
 
+#include "Selection.h"
 #include "TextCompare.h"
+
+#include <cmath>
 
 #include <cstring>
 #include <ctime>
@@ -13,6 +16,37 @@ constexpr int kTimeBufferSize = 100;
 }
 
 CGridEngine::CGridEngine() : m_strSubGridName(" ") {}
+
+void CGridEngine::PrepareNewHeader(double east, double west, double south, double north,
+                                   const GridFileInfo* parent, GridFileInfo* newGrid) {
+    // Every latitude is south and every longitude east, whatever sign the caller gave. The
+    // sign flip is exact, so the seconds are those of |value| x -3600 bit for bit.
+    PrepareNewHeaderSigned(-std::fabs(east), -std::fabs(west), -std::fabs(south),
+                           -std::fabs(north), parent, newGrid);
+}
+
+void CGridEngine::PrepareNewHeaderSigned(double east, double west, double south, double north,
+                                         const GridFileInfo* parent, GridFileInfo* newGrid) {
+    selectNewGrid(*parent, secondsOf(east, west, south, north), std::time(nullptr), *newGrid);
+}
+
+void CGridEngine::PrepareWholeGrid(const GridFileInfo* parent, GridFileInfo* newGrid) {
+    selectWholeGrid(*parent, *newGrid);
+}
+
+void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
+                                 const GridFileInfo* parent, GridFileInfo* newGrid) {
+    selectSubGrids(e, w, s, n, *parent, *newGrid);
+}
+
+void CGridEngine::SnapLimits(double& e, double& w, double& s, double& n,
+                             const GridFileInfo* parent, int index) {
+    snapLimits(e, w, s, n, *parent, index);
+}
+
+void CGridEngine::PromoteEqualChildren(GridFileInfo* newGrid, int count) {
+    promoteEqualChildren(*newGrid, count);
+}
 
 void CGridEngine::FormatTime(char* buffer, const char* pattern) {
     std::time_t now = std::time(nullptr);
@@ -39,6 +73,10 @@ void CGridEngine::LoadMessages(MessageTable messages) {
 }
 
 int CGridEngine::GridFileType(const char* fileType) {
+    return gridFileType(fileType);
+}
+
+int gridFileType(const char* fileType) {
     if (fileType == nullptr)
         return kTypeUnknown;
     auto same = [](const char* a, const char* b) { return sameTextIgnoringCase(a, b); };
@@ -46,6 +84,8 @@ int CGridEngine::GridFileType(const char* fileType) {
         return kTypeAscii;
     if (same(fileType, "gsb"))
         return kTypeBinary;
+    if (isGtgType(fileType))
+        return kTypeGtg;
     return kTypeUnknown;
 }
 

@@ -5,40 +5,18 @@
 // One worker thread runs Extract while another thread polls GetProgress / GetSubGridName.
 #pragma once
 
+#include "ExtractOptions.h"
 #include "GridFileInfo.h"
+#include "GtgWriter.h"
 #include "ResultCodes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
-// File type codes of GridFileType.
-inline constexpr int kTypeAscii = 0;
-inline constexpr int kTypeBinary = 1;
-inline constexpr int kTypeUnknown = -1;
-
-// How Extract takes its limits. SouthEast: the signs given are ignored, every latitude is
-// south and every longitude east. Signed: decimal degrees in the header's own frame,
-// latitudes positive north and longitudes positive west, for a grid anywhere on the earth.
-enum class LimitSigns { SouthEast, Signed };
-
-// What an extraction may do beyond the dialog's run; the defaults are that run.
-struct ExtractOptions {
-    // From the signs alone, so that Extract(..., LimitSigns::Signed) reads as it says.
-    ExtractOptions(LimitSigns limitSigns = LimitSigns::SouthEast) : signs(limitSigns) {}
-    LimitSigns signs;
-    ByteOrder byteOrder = ByteOrder::Little; // of a binary new grid
-    // Header angles of the new grid in SECONDS whatever the parent's GS_TYPE (the only unit
-    // PROJ reads); the shift records are never converted.
-    bool secondsHeader = false;
-    // A conversion: every sub-grid whole and the overview as it stands (no release stamp, no
-    // promotion), whatever the limits; the writer then copies the grid into the new encoding.
-    bool wholeGrid = false;
-    // An earlier file under the new name that is write-protected is replaced (keeping its
-    // mode) instead of refused with 21.
-    bool replaceProtected = false;
-};
+struct KeptRecords; // GridRecords.h: what a conversion keeps of its input's records
 
 // Where a kept sub-grid's window lies inside its input sub-grid.
 struct ReadWindow {
@@ -105,12 +83,15 @@ public:
 
     // --- records (formats) ----------------------------------------------------------------
     // Writers return false when the stream did not take every byte.
-    static bool WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid);
+    static bool WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid,
+                                   const KeptRecords* kept = nullptr);
     static bool WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
-    static bool WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid);
+    static bool WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid,
+                                    const KeptRecords* kept = nullptr);
     static bool WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
-    static bool WriteAsciiEnd(std::FILE* out);
-    static bool WriteBinaryEnd(std::FILE* out, ByteOrder order = ByteOrder::Little);
+    static bool WriteAsciiEnd(std::FILE* out, const KeptRecords* kept = nullptr);
+    static bool WriteBinaryEnd(std::FILE* out, ByteOrder order = ByteOrder::Little,
+                               const KeptRecords* kept = nullptr);
     static int ReadAsciiShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
                               float& longAcc);
     static int ReadBinaryShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
@@ -127,8 +108,16 @@ public:
     // that failed it, that an earlier file of the new name is unchanged; "" after success.
     // Read once the run has ended.
     std::string GetFailureDetail() const;
+    // After a conversion into ASCII: one line naming what its six decimals could not keep
+    // (header values, shift values, the END value), or "" when it kept everything.
+    std::string GetConversionNote() const { return m_strConversionNote; }
+
+    // A flag another thread may set to stop a run (it then ends with 25); nullptr for none.
+    // Must outlive the runs it is set for.
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_pCancel = flag; }
 
 private:
+    bool Cancelled() const { return m_pCancel != nullptr && m_pCancel->load(); }
     void SetProgress(double percent);
     void SetSubGridName(const char* name);
     // The transfer scheme shared by the four Copy operations.
@@ -143,5 +132,10 @@ private:
     std::string m_strSubGridName;      // guarded by m_lockProgress
     mutable std::mutex m_lockProgress;
     std::string m_strFailureDetail; // the worker's own until the run has ended
+    GtgWriteOptions m_gtgOptions;   // of the run under way
+    const std::atomic<bool>* m_pCancel = nullptr;
     bool m_bReplaceProtected = false; // from the options of the run under way
+    bool m_bWholeGrid = false;        // a conversion: the input's own records are kept
+    bool m_bShiftsRounded = false;    // a binary shift value lost digits to ASCII
+    std::string m_strConversionNote;  // what a conversion to ASCII could not keep
 };

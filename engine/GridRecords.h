@@ -17,8 +17,22 @@ inline constexpr std::size_t kAsciiShiftLineMax = 4 * 48 + 2;
 inline constexpr std::size_t kAsciiReadLineMax = 99;
 
 
+// What a conversion keeps of its input's own records beyond the header record: the datum
+// keywords as spelt there (some grids say DATUM_F / DATUM_T) and the END record's value (0
+// and 3.3e+32 are found as well as 3.33e+32). The defaults are what the writers always put.
+struct KeptRecords {
+    char systemF[kNameSize] = "SYSTEM_F";
+    char systemT[kNameSize] = "SYSTEM_T";
+    double endValue = 3.33e+32;
+};
+// Reads them from the input grid file (either encoding, its byte order); false (and the
+// defaults) where the file does not show them.
+bool readKeptRecords(const GridFileInfo* parent, KeptRecords& kept);
+// The END record's value as an ASCII END line prints it: "3.33e+032", "0.00e+000".
+std::string asciiEndValueText(double value);
+
 // The eleven ASCII header lines, CR LF ended, as the writers put them into the file.
-std::string asciiOverviewText(const GridFileInfo* grid);
+std::string asciiOverviewText(const GridFileInfo* grid, const KeptRecords* kept = nullptr);
 std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index);
 // True when the sub-grid's six angles, as the writer puts them into the file (in the grid's
 // GS_TYPE unit; printed to six decimals in ASCII), read back to a header that the header

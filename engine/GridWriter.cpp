@@ -6,17 +6,21 @@
 #include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "GtgTransfer.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "PathNames.h"
+#include "Selection.h"
 #include "SignedDegrees.h"
 #include "TextOut.h"
 #include "Utf8Path.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -47,6 +51,57 @@ void logSubGrid(std::FILE* log, const SubGridInfo& e) {
     printText(log, "    GSCOUNT:  %12d\n\n", static_cast<int>(e.GS_COUNT));
 }
 
+// A number text read back whatever the locale; NaN when it is none.
+double numberOf(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    double value = std::nan("");
+    if (first != std::string::npos)
+        std::from_chars(text.data() + first, text.data() + text.size(), value);
+    return value;
+}
+
+// A value as the ASCII header prints it, read back.
+double printedBack(double value, int width, int decimals) {
+    return numberOf(fixedText(value, width, decimals));
+}
+
+// What six decimals (three for the axes) of a grid converted from binary did not keep.
+std::string roundedByAscii(const GridFileInfo* grid, const KeptRecords& kept, bool shifts) {
+    std::string items;
+    auto add = [&items](const std::string& item) { items += (items.empty() ? "" : ", ") + item; };
+    const struct {
+        const char* name;
+        double value;
+    } axes[] = {{"MAJOR_F", grid->MAJOR_F}, {"MINOR_F", grid->MINOR_F},
+                {"MAJOR_T", grid->MAJOR_T}, {"MINOR_T", grid->MINOR_T}};
+    for (const auto& a : axes)
+        if (printedBack(a.value, 12, 3) != a.value)
+            add(std::string(a.name) + " " + fixedText(a.value, 1, 9) + " as " +
+                fixedText(a.value, 1, 3));
+    const double unit = secondsPerAngleUnit(grid->GS_TYPE);
+    int angles = 0;
+    for (int i = 0; i < grid->NUM_FILE; ++i) {
+        const SubGridInfo& g = grid->pSubGrids[i];
+        if (isDropped(g))
+            continue;
+        for (double angle : {g.S_LAT, g.N_LAT, g.E_LONG, g.W_LONG, g.LAT_INC, g.LONG_INC})
+            if (printedBack(angle / unit, 15, 6) != angle / unit) {
+                ++angles;
+                break;
+            }
+    }
+    if (angles > 0)
+        add("header angles of " + std::to_string(angles) + " sub-grid" + (angles > 1 ? "s" : ""));
+    if (shifts)
+        add("shift values with more than six decimals");
+    const std::string end = asciiEndValueText(kept.endValue);
+    if (numberOf(end) != kept.endValue)
+        add("the END value as " + end);
+    return items.empty() ? std::string()
+                         : "ASCII holds six decimals (three for the axes): rounded are " + items +
+                               ".\n";
+}
+
 } // namespace
 
 ReadWindow CGridEngine::ComputeReadWindow(const SubGridInfo* parentTable,
@@ -74,6 +129,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         return kSameInputAndOutput;
     const bool asciiIn = inType == kTypeAscii;
     const bool asciiOut = outType == kTypeAscii;
+    const bool gtgIn = inType == kTypeGtg;
+    const bool gtgOut = outType == kTypeGtg;
 
     // A device, a pipe or a folder is refused before anything is opened: opening a pipe blocks
     // until somebody reads it.
@@ -101,7 +158,26 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     int result = kSuccess;
-    bool written = asciiOut ? WriteAsciiOverview(out, newGrid) : WriteBinaryOverview(out, newGrid);
+    CGtgReader gtgReader;
+    if (gtgIn && !gtgOut && (result = gtgReader.Open(parent->szFileName)) != kSuccess)
+        m_strFailureDetail = gtgReader.Detail() + "\n";
+    // A conversion keeps the input's datum keywords and END value; an extraction writes its own.
+    // A .tif carries them in items of its own.
+    KeptRecords kept;
+    const KeptRecords* keep = nullptr;
+    GtgWriteOptions gtgOptions = m_gtgOptions;
+    if (m_bWholeGrid) {
+        if (gtgIn && result == kSuccess)
+            keptFromGtg(gtgReader.WrittenWith(), kept);
+        else if (!gtgIn)
+            readKeptRecords(parent, kept);
+        keep = &kept;
+        if (gtgOut && !gtgIn)
+            keptIntoGtg(kept, gtgOptions);
+    }
+    m_bShiftsRounded = false;
+    bool written = gtgOut || (asciiOut ? WriteAsciiOverview(out, newGrid, keep)
+                                       : WriteBinaryOverview(out, newGrid, keep));
     if (!written)
         result = kOutputWriteFailed;
     m_nWrittenBytes = asciiOut ? static_cast<std::int64_t>(asciiOverviewText(newGrid).size())
@@ -124,10 +200,21 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         if (!isDropped(table[i]))
             logSubGrid(log, table[i]);
 
-    for (int i = 0; i < count && result == kSuccess; ++i) {
+    if (gtgOut && result == kSuccess) {
+        result = writeGtgFromParent(in, out, parent, newGrid, gtgOptions,
+                                    [this](double done) { SetProgress(done * 100.0); },
+                                    m_strFailureDetail);
+        if (result != kSuccess && !m_strFailureDetail.empty())
+            m_strFailureDetail += "\n";
+    }
+    for (int i = 0; i < count && result == kSuccess && !gtgOut; ++i) {
         const SubGridInfo& e = table[i];
         if (isDropped(e))
             continue;
+        if (Cancelled()) {
+            result = kExtractionCancelled;
+            break;
+        }
         SetSubGridName(e.SUB_NAME);
         written = asciiOut ? WriteAsciiSubGridHeader(out, newGrid, i)
                            : WriteBinarySubGridHeader(out, newGrid, i);
@@ -138,7 +225,11 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
         m_nWrittenBytes += static_cast<std::int64_t>(outputHeaderSize(newGrid, i, asciiOut));
         const int columns1 = static_cast<int>(columnSteps(e, unit));
         const int rows1 = static_cast<int>(rowSteps(e, unit));
-        if (asciiIn && asciiOut)
+        if (gtgIn) {
+            result = copyGtgToRecords(gtgReader, out, parent, newGrid, i, asciiOut,
+                                      m_nWrittenBytes, m_strFailureDetail);
+            SetProgress(static_cast<double>(m_nWrittenBytes) / static_cast<double>(m_nExpectedBytes) * 100.0);
+        } else if (asciiIn && asciiOut)
             result = CopyAsciiToAscii(in, out, parent, newGrid, i, columns1, rows1);
         else if (!asciiIn && !asciiOut)
             result = CopyBinaryToBinary(in, out, parent, newGrid, i, columns1, rows1);
@@ -148,16 +239,21 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
             result = CopyBinaryToAscii(in, out, parent, newGrid, i, columns1, rows1);
     }
 
-    if (result == kSuccess &&
-        !(asciiOut ? WriteAsciiEnd(out) : WriteBinaryEnd(out, newGrid->byteOrder)))
+    if (result == kSuccess && !gtgOut &&
+        !(asciiOut ? WriteAsciiEnd(out, keep) : WriteBinaryEnd(out, newGrid->byteOrder, keep)))
         result = kOutputWriteFailed;
+    if (result == kSuccess && m_bWholeGrid && asciiOut && !asciiIn)
+        m_strConversionNote = roundedByAscii(newGrid, kept, m_bShiftsRounded);
     // The same bytes all along, or the copy mixed two versions of the input: rewritten in
-    // place (same size, other content) or replaced under its name during the run.
-    if (result == kSuccess && identified) {
+    // place (same size, other content), replaced under its name or cut during the run. A read
+    // or a positioning that failed on such an input failed for that reason, and says so.
+    const bool readFailed = result == kAsciiPositionFailed || result == kBinaryPositionFailed ||
+                            result == kAsciiShiftReadFailed || result == kBinaryShiftReadFailed;
+    if ((result == kSuccess || readFailed) && identified) {
         FileIdentity atEnd, byName;
         if (!identityOf(in, atEnd) || !identityOf(std::string(parent->szFileName), byName) ||
             atEnd != inputBefore || byName != inputBefore)
-            result = asciiIn ? kAsciiShiftReadFailed : kBinaryShiftReadFailed;
+            result = kInputChanged;
     }
     std::fclose(in);
     if (result == kSuccess)
@@ -178,16 +274,9 @@ std::string CGridEngine::GetFailureDetail() const {
 void CGridEngine::PrepareNewGrid(double east, double west, double south, double north,
                                  const GridFileInfo* parent, GridFileInfo* newGrid,
                                  const ExtractOptions& options) {
-    if (options.wholeGrid)
-        PrepareWholeGrid(parent, newGrid);
-    else if (options.signs == LimitSigns::Signed)
-        PrepareNewHeaderSigned(east, west, south, north, parent, newGrid);
-    else
-        PrepareNewHeader(east, west, south, north, parent, newGrid);
-    newGrid->byteOrder = options.byteOrder;
-    // The record holds seconds already: only the unit its writers convert to changes.
-    if (options.secondsHeader)
-        copyName(newGrid->GS_TYPE, kSecondsType);
+    prepareNewGrid(*parent,
+                   secondsOf(east, west, south, north, options.signs == LimitSigns::SouthEast),
+                   options, *newGrid);
 }
 
 bool CGridEngine::Extract(double east, double west, double south, double north,
@@ -198,6 +287,8 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
     auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
     m_strFailureDetail.clear();
     m_bReplaceProtected = options.replaceProtected;
+    m_bWholeGrid = options.wholeGrid;
+    m_strConversionNote.clear();
     // Whatever fails from here on, a file that stands under the new name now stays as it is.
     const bool earlier = isRegularFile(replacedFileOf(newGrid->szFileName));
     int code;
@@ -206,6 +297,7 @@ bool CGridEngine::Extract(double east, double west, double south, double north,
         code = kOutputNotOpened;
     } else {
         newGrid->pSubGrids = table;
+        m_gtgOptions = options.gtg;
         PrepareNewGrid(east, west, south, north, parent, newGrid, options);
         code = newGrid->NUM_FILE <= 0 ? kNoSubGridsInLimits : WriteGrid(parent, newGrid, log);
         std::free(table);

@@ -1,11 +1,15 @@
 // Which sub-grids of the parent go into the new grid, and with which limits.
-#include "GridEngine.h"
+#include "Selection.h"
+
 #include "GridGeometry.h"
+#include "HeaderFields.h"
 #include "SubGridTree.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <queue>
 #include <cstdint>
@@ -53,17 +57,19 @@ int overlapCount(double lo, double hi, double gLo, double gHi, double eps, bool&
 // where the records start): lines counted from opposite edges miss each other wherever the
 // span is not a whole number of intervals, as in a header rounded to six decimals of a
 // degree or radian, and the window then loses a row or column in its count.
-// settle: a value within tolerance of a line is put on it (header units coarser than
-// minutes, where that tolerance is the header's rounding, and a limit left a second off the
-// line would make the window a hair short of its rows).
+// A value moved ends exactly on its line, origin + k x interval: a limit typed in packed
+// degrees is a few ulps off its seconds, and moving it by the remainder kept those ulps in
+// the header (W_LONG -21600.000000000004 for 6 W). settle: a value within tolerance of a
+// line is put on it too.
 void snapOutward(double& value, double origin, double interval, double direction,
                  double tolerance = kSnapTolerance, bool settle = false) {
     double r = std::fmod(value - origin, interval);
     if (r < 0)
         r += interval;
-    if (r > tolerance && std::fabs(r - interval) > tolerance)
+    const bool moves = r > tolerance && std::fabs(r - interval) > tolerance;
+    if (moves)
         value += direction > 0 ? interval - r : -r;
-    else if (settle)
+    if (moves || settle)
         value = origin + std::round((value - origin) / interval) * interval;
 }
 
@@ -83,7 +89,8 @@ double nodeInterval(double span, double interval, double unit) {
 // A child whose nodes miss its top-level ancestor's lattice would get a replaced edge between
 // two of its own nodes: its window starts at the node outside that edge, so the edge moves
 // there too, or the new grid's header would place every node a fraction of an interval off.
-// Where the lattices agree (the usual nesting) nothing moves.
+// Where the lattices agree (the usual nesting) nothing moves. (Past its parent's new edge it
+// is brought back in by keepInsideParents.)
 void snapOntoOwnNodes(SubGridInfo& out, const SubGridInfo& g, double unit, bool east, bool west,
                       bool south, bool north) {
     auto own = [&](double& value, double origin, double interval, double direction) {
@@ -111,7 +118,7 @@ void snapOnto(const SubGridInfo& r, double unit, double& e, double& w, double& s
         const bool coarse = unit >= kSecondsPerDegree;
         const double tolerance =
             coarse ? latticeTolerance(value - origin, interval, unit) : kSnapTolerance;
-        snapOutward(value, origin, interval, direction, tolerance, coarse);
+        snapOutward(value, origin, interval, direction, tolerance, true);
     };
     snap(n, r.S_LAT, latInc, +1.0);
     snap(s, r.S_LAT, latInc, -1.0);
@@ -210,6 +217,62 @@ bool isKept(const SubGridInfo& g) {
     return !sameName(g.SUB_NAME, kDroppedName);
 }
 
+// A child whose own nodes miss its parent's lattice was snapped outward onto them and may
+// reach past the parent's new edge (the parent clipped to the limits on its own lattice): a
+// cut must not put a child outside its parent. Such an edge moves inward, onto the child's
+// own node at or inside the parent's edge; a child left without a whole interval is dropped.
+// In passes, so that a grandchild follows its child; where nothing is misaligned the first
+// pass changes nothing.
+bool keepInsideParents(const GridFileInfo& parentGrid, GridFileInfo& newGrid, double unit,
+                       double eps) {
+    bool dropped = false;
+    const int count = parentGrid.NUM_FILE;
+    SubGridInfo* table = newGrid.pSubGrids;
+    std::unordered_map<std::uint64_t, int> firstKept;
+    firstKept.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (isKept(table[i]))
+            firstKept.emplace(nameKey(table[i].SUB_NAME), i);
+    constexpr int kMaxPasses = 64;
+    for (int pass = 0, changed = 1; changed != 0 && pass < kMaxPasses; ++pass) {
+        changed = 0;
+        for (int i = 0; i < count; ++i) {
+            SubGridInfo& c = table[i];
+            if (!isKept(c) || sameName(c.PARENT, kTopLevelParent))
+                continue;
+            auto found = firstKept.find(nameKey(c.PARENT));
+            if (found == firstKept.end() || found->second == i || !isKept(table[found->second]))
+                continue;
+            const SubGridInfo& p = table[found->second];
+            const SubGridInfo& g = parentGrid.pSubGrids[i];
+            const double latInc = nodeInterval(g.N_LAT - g.S_LAT, g.LAT_INC, unit);
+            const double longInc = nodeInterval(g.W_LONG - g.E_LONG, g.LONG_INC, unit);
+            auto inward = [&](double& value, double edge, double origin, double interval,
+                              double direction) {
+                // Past the edge by more than the tolerance: onto the edge, then inward.
+                if (!((value - edge) * -direction > eps))
+                    return;
+                value = edge;
+                snapOutward(value, origin, interval, direction,
+                            latticeTolerance(value - origin, interval, unit));
+                ++changed;
+            };
+            inward(c.N_LAT, p.N_LAT, g.S_LAT, latInc, -1.0);
+            inward(c.S_LAT, p.S_LAT, g.S_LAT, latInc, +1.0);
+            inward(c.W_LONG, p.W_LONG, g.E_LONG, longInc, -1.0);
+            inward(c.E_LONG, p.E_LONG, g.E_LONG, longInc, +1.0);
+            if (wholeSteps(c.N_LAT - c.S_LAT, c.LAT_INC, unit) < 1 ||
+                wholeSteps(c.W_LONG - c.E_LONG, c.LONG_INC, unit) < 1) {
+                copyName(c.SUB_NAME, kDroppedName);
+                copyName(c.PARENT, kBlankName);
+                --newGrid.NUM_FILE;
+                dropped = true;
+            }
+        }
+    }
+    return dropped;
+}
+
 bool sameLimits(const SubGridInfo& a, const SubGridInfo& b) {
     return a.E_LONG == b.E_LONG && a.W_LONG == b.W_LONG && a.S_LAT == b.S_LAT &&
            a.N_LAT == b.N_LAT;
@@ -263,40 +326,57 @@ void adoptOrphans(GridFileInfo* newGrid, int count) {
 }
 } // namespace
 
-void CGridEngine::PrepareNewHeader(double east, double west, double south, double north,
-                                   const GridFileInfo* parent, GridFileInfo* newGrid) {
-    // Every latitude is south and every longitude east, whatever sign the caller gave. The
-    // sign flip is exact, so the seconds are those of |value| x -3600 bit for bit.
-    PrepareNewHeaderSigned(-std::fabs(east), -std::fabs(west), -std::fabs(south),
-                           -std::fabs(north), parent, newGrid);
+PlanLimits secondsOf(double east, double west, double south, double north, bool southEast) {
+    // The sign flip is exact: the seconds of -|value| x 3600 bit for bit.
+    auto seconds = [southEast](double degrees) {
+        return (southEast ? -std::fabs(degrees) : degrees) * kSecondsPerDegree;
+    };
+    return {seconds(north), seconds(south), seconds(east), seconds(west)};
 }
 
-void CGridEngine::PrepareNewHeaderSigned(double east, double west, double south, double north,
-                                         const GridFileInfo* parent, GridFileInfo* newGrid) {
-    copyName(newGrid->GS_TYPE, parent->GS_TYPE);
-    copyName(newGrid->VERSION, parent->VERSION);
-    copyName(newGrid->SYSTEM_F, parent->SYSTEM_F);
-    copyName(newGrid->SYSTEM_T, parent->SYSTEM_T);
-    newGrid->MAJOR_F = parent->MAJOR_F;
-    newGrid->MAJOR_T = parent->MAJOR_T;
-    newGrid->MINOR_F = parent->MINOR_F;
-    newGrid->MINOR_T = parent->MINOR_T;
-    newGrid->NUM_OREC = parent->NUM_OREC;
-    newGrid->NUM_SREC = parent->NUM_SREC;
-    newGrid->NUM_FILE = parent->NUM_FILE;
-
-    char stamp[100];
-    FormatTime(stamp, "%m%y");
-    if (std::strlen(stamp) == kStampLength)
-        std::memcpy(newGrid->VERSION + kStampOffset, stamp, kStampLength);
-
-    // The header's frame: seconds positive north and positive west.
-    SelectSubGrids(east * kSecondsPerDegree, west * kSecondsPerDegree, south * kSecondsPerDegree,
-                   north * kSecondsPerDegree, parent, newGrid);
+std::string releaseStamp(std::time_t time) {
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &time);
+#else
+    localtime_r(&time, &local);
+#endif
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d%02d", local.tm_mon + 1, local.tm_year % 100);
+    return stamp;
 }
 
-void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
-                                 const GridFileInfo* parent, GridFileInfo* newGrid) {
+void selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds, std::time_t time,
+                   GridFileInfo& newGrid) {
+    copyName(newGrid.GS_TYPE, parent.GS_TYPE);
+    copyName(newGrid.VERSION, parent.VERSION);
+    copyName(newGrid.SYSTEM_F, parent.SYSTEM_F);
+    copyName(newGrid.SYSTEM_T, parent.SYSTEM_T);
+    newGrid.MAJOR_F = parent.MAJOR_F;
+    newGrid.MAJOR_T = parent.MAJOR_T;
+    newGrid.MINOR_F = parent.MINOR_F;
+    newGrid.MINOR_T = parent.MINOR_T;
+    newGrid.NUM_OREC = parent.NUM_OREC;
+    newGrid.NUM_SREC = parent.NUM_SREC;
+    newGrid.NUM_FILE = parent.NUM_FILE;
+
+    const std::string stamp = releaseStamp(time);
+    if (stamp.size() == kStampLength)
+        std::memcpy(newGrid.VERSION + kStampOffset, stamp.c_str(), kStampLength);
+
+    selectSubGrids(seconds.east, seconds.west, seconds.south, seconds.north, parent, newGrid);
+}
+
+void selectWholeGrid(const GridFileInfo& parent, GridFileInfo& newGrid) {
+    copyOverview(newGrid, parent);
+    for (int i = 0; i < parent.NUM_FILE; ++i)
+        newGrid.pSubGrids[i] = parent.pSubGrids[i];
+}
+
+void selectSubGrids(double e, double w, double s, double n, const GridFileInfo& parentGrid,
+                    GridFileInfo& newGridRecord) {
+    const GridFileInfo* parent = &parentGrid;
+    GridFileInfo* newGrid = &newGridRecord;
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     const double eps = containTolerance(parent);
     const std::vector<int> references = snapReferences(parent);
@@ -336,16 +416,19 @@ void CGridEngine::SelectSubGrids(double e, double w, double s, double n,
             --newGrid->NUM_FILE;
         }
     }
+    // Orphans and circles first: a circle's lead is top level, not inside its last member.
     adoptOrphans(newGrid, parent->NUM_FILE);
+    if (keepInsideParents(*parent, *newGrid, unit, eps))
+        adoptOrphans(newGrid, parent->NUM_FILE);
     if (newGrid->NUM_FILE > 1)
-        PromoteEqualChildren(newGrid, parent->NUM_FILE);
+        promoteEqualChildren(*newGrid, parent->NUM_FILE);
 }
 
-void CGridEngine::SnapLimits(double& e, double& w, double& s, double& n,
-                             const GridFileInfo* parent, int index) {
-    const std::vector<int> references = snapReferences(parent);
-    snapOnto(parent->pSubGrids[references[static_cast<std::size_t>(index)]],
-             secondsPerAngleUnit(parent->GS_TYPE), e, w, s, n);
+void snapLimits(double& e, double& w, double& s, double& n, const GridFileInfo& parent,
+                int index) {
+    const std::vector<int> references = snapReferences(&parent);
+    snapOnto(parent.pSubGrids[references[static_cast<std::size_t>(index)]],
+             secondsPerAngleUnit(parent.GS_TYPE), e, w, s, n);
 }
 
 // Passes over the table until one changes nothing, as a fixpoint: a top-level entry is looked
@@ -355,7 +438,8 @@ void CGridEngine::SnapLimits(double& e, double& w, double& s, double& n,
 // once, with its children found through an index by PARENT name. A top-level entry dropped for
 // an equal child leaves its other children without their parent unless another kept entry
 // has its name: they move under the child that replaced it.
-void CGridEngine::PromoteEqualChildren(GridFileInfo* newGrid, int count) {
+void promoteEqualChildren(GridFileInfo& newGridRecord, int count) {
+    GridFileInfo* newGrid = &newGridRecord;
     SubGridInfo* table = newGrid->pSubGrids;
     std::unordered_map<std::uint64_t, std::vector<int>> children;
     std::unordered_map<std::uint64_t, int> keptNamed;

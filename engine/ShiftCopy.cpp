@@ -128,6 +128,7 @@ struct UnfitValue {
     bool found = false;
     std::size_t column = 0; // 0..3 in record order
     float value = 0.0f;
+    bool rounded = false; // a binary value lost digits to the six decimals of an ASCII column
 };
 
 const char* const kValueNames[kShiftValueCount] = {"latitude shift", "longitude shift",
@@ -172,6 +173,16 @@ std::string unfitText(const SubGridInfo& g, const UnfitValue& unfit) {
            ".\n";
 }
 
+// True when six decimals give each value back as the same float32.
+bool holdsSixDecimals(const float values[kShiftValueCount]) {
+    for (std::size_t k = 0; k < kShiftValueCount; ++k) {
+        const double printed = std::nearbyint(static_cast<double>(values[k]) * 1e6) / 1e6;
+        if (static_cast<float>(printed) != values[k])
+            return false;
+    }
+    return true;
+}
+
 // Converts count records of the input block into the output; returns how many it took
 // (fewer when a record cannot be read, or holds a value the output cannot, told in unfit).
 std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bool asciiOut,
@@ -198,6 +209,8 @@ std::size_t convertRecords(const char* from, std::size_t count, bool asciiIn, bo
         if (findNonFinite(values, unfit))
             return k;
         if (asciiOut) {
+            if (!asciiIn && !unfit.rounded)
+                unfit.rounded = !holdsSixDecimals(values);
             const std::size_t length = formatAsciiShift(values, to + produced);
             if (length != kAsciiShiftLine && findTooWide(values, unfit))
                 return k;
@@ -313,9 +326,13 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
                 return output.flush() ? readCode : kOutputWriteFailed;
             done += static_cast<std::int64_t>(count);
             SetProgress(static_cast<double>(output.written()) / expected * 100.0);
+            if (Cancelled())
+                return kExtractionCancelled;
         }
         position += window.inputColumns * stride;
     }
+    if (unfit.rounded)
+        m_bShiftsRounded = true;
     return output.flush() ? kSuccess : kOutputWriteFailed;
 }
 

@@ -5,6 +5,7 @@
 #include "Utf8Path.h"
 
 #include "GridFile.h"
+#include "GtgWriter.h"
 #include "ResultCodes.h"
 #include "TextCompare.h"
 
@@ -51,7 +52,8 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
     const std::string pathCopy = path ? path : "";
     const std::string typeCopy = type ? type : "";
 
-    if (!sameTextIgnoringCase(typeCopy, "gsb") && !sameTextIgnoringCase(typeCopy, "asc")) {
+    const bool gtg = isGtgType(typeCopy.c_str());
+    if (!sameTextIgnoringCase(typeCopy, "gsb") && !sameTextIgnoringCase(typeCopy, "asc") && !gtg) {
         dropTable(info);
         code = kInputTypeUnsupported;
         return;
@@ -75,7 +77,7 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
     copyOverview(*info, parsed.overview);
     info->pSubGrids = table.data();
     std::snprintf(info->szFileName, sizeof info->szFileName, "%s", pathCopy.c_str());
-    std::snprintf(info->szFileType, sizeof info->szFileType, "%s", typeCopy.c_str());
+    std::snprintf(info->szFileType, sizeof info->szFileType, "%s", gtg ? "tif" : typeCopy.c_str());
 }
 
 void FreeGridFileHeader(GridFileInfo* info) {

@@ -7,13 +7,23 @@
 #include "HeaderFields.h"
 #include "SubGridTree.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+enum class GridEncoding { Unknown, Binary, Ascii };
+
+// The encoding the first bytes show, as PROJ and GDAL tell it: a binary grid begins with the
+// keyword NUM_OREC and the int32 11 in either byte order, an ASCII one with a NUM_OREC line
+// (after a UTF-8 byte order mark, if any).
+GridEncoding encodingOf(const unsigned char* bytes, std::size_t count);
+GridEncoding encodingOf(std::FILE* file);
+
 // Reads the header of the grid at path; type is its encoding's name, "gsb" binary or "asc"
-// ASCII, in any case. 0, -2 for the obsolete Australian layout, or a positive result code:
-// 1 not readable, 2 type not supported (or a big-endian file in the obsolete layout), 3
-// corrupt, 4 contains errors. On failure out holds nothing of use.
+// ASCII, in any case (the front ends pass the name's extension and show the type by it).
+// 0, -2 for the obsolete Australian layout, or a positive result code: 1 not readable, 2 type
+// not supported (or a big-endian file in the obsolete layout), 3 corrupt, 4 contains errors.
+// On failure out holds nothing of use.
 int readGridHeader(const std::string& path, const std::string& type, ParsedHeader& out);
 
 class CGridFile {

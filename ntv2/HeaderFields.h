@@ -19,6 +19,7 @@
 struct ParsedHeader {
     GridFileInfo overview{};
     std::vector<SubGridInfo> table;
+    bool ascii = false; // the encoding read
 };
 
 // A header keyword without its padding blanks; some files name the datums DATUM_F / DATUM_T

@@ -94,14 +94,15 @@ SubGridTree buildSubGridTree(const SubGridInfo* table, int count) {
             const int x = stack.back();
             stack.pop_back();
             t.order.push_back(x);
-            const int* begin = t.childrenBegin(x);
-            for (const int* c = t.childrenEnd(x); c-- != begin;) {
-                if (placed[*c])
+            // Pushed last to first, so the first child comes off the stack first.
+            for (int k = t.m_childStart[x + 1]; k-- > t.m_childStart[x];) {
+                const int c = t.m_children[static_cast<std::size_t>(k)];
+                if (placed[c])
                     continue;
-                placed[*c] = 1;
-                t.parent[*c] = x;
-                t.depth[*c] = t.depth[x] + 1;
-                stack.push_back(*c);
+                placed[c] = 1;
+                t.parent[c] = x;
+                t.depth[c] = t.depth[x] + 1;
+                stack.push_back(c);
             }
         }
     };

@@ -7,16 +7,18 @@ set -euo pipefail
 dialog=(
   g++ cmake ninja-build pkg-config
   libcli11-dev nlohmann-json3-dev
+  libtiff-dev zlib1g-dev
   qt6-base-dev libgl-dev libqt6svg6 xdg-utils
 )
 tests=(
   ccache
   googletest libgtest-dev
   gdal-bin proj-bin proj-data
+  libtiff-tools geotiff-bin
   xvfb xauth x11-utils xdotool imagemagick openbox
   clang libclang-rt-14-dev
   time bsdutils
-  g++-mingw-w64-x86-64-posix wine64 nsis
+  g++-mingw-w64-x86-64-posix wine64 nsis libz-mingw-w64-dev
   python3-jsonschema
   help2man desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev fakeroot lintian file
 )

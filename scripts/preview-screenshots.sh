@@ -26,7 +26,8 @@ shot() {
         start_dialog preview-screenshots.sh
         xdotool windowmove "$id" 8 8
         sleep 1
-        # From the sub-grid combo: Tab to the new name, four more to the north limit.
+        # From the sub-grid combo: Tab to the new name; Save As, the limits mode and the adopt
+        # combo lie between it and the north limit.
         xdotool key Tab
         xdotool type --delay 5 "$PWD/build/preview-data/new.gsb"
         xdotool key Tab Tab Tab Tab

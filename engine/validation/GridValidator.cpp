@@ -68,19 +68,24 @@ int validateGrid(const std::string& path, ValidationReport& report) {
     if (length < 0 || !seekTo(file.get(), 0))
         return kInputNotOpened;
 
+    // The content decides, as PROJ and GDAL decide; an unusual name only draws a warning.
     const std::string type = extensionOf(path);
     const bool binaryName = sameTextIgnoringCase(type, "gsb");
     const bool asciiName = sameTextIgnoringCase(type, "asc");
-    const bool binary = binaryName || (!asciiName && looksBinary(file.get()));
+    const GridEncoding shown = encodingOf(file.get());
+    const bool binary = shown == GridEncoding::Binary ||
+                        (shown == GridEncoding::Unknown && (binaryName || (!asciiName && looksBinary(file.get()))));
     if (!binaryName && !asciiName)
-        addFinding(report, FindingSeverity::Error, -1, "file type",
-                   "the file's extension is neither gsb nor asc, so no reader opens it; its "
-                   "content is read as " +
-                       std::string(binary ? "binary" : "ASCII"));
-    else if (binaryName != looksBinary(file.get()) && length > 0)
-        addFinding(report, FindingSeverity::Error, -1, "file type",
+        addFinding(report, FindingSeverity::Warning, -1, "file type",
+                   "the file's extension is neither gsb nor asc; its content is read as " +
+                       std::string(binary ? "binary" : "ASCII") +
+                       " (this tool's other commands go by the extension and do not open it)");
+    else if (shown != GridEncoding::Unknown && binaryName != binary)
+        addFinding(report, FindingSeverity::Warning, -1, "file type",
                    std::string("the file is named .") + type + " but its content is " +
-                       (binaryName ? "not binary" : "binary"));
+                       (binaryName ? "ASCII" : "binary") +
+                       ", and is read so (this tool's other commands go by the extension and "
+                       "refuse it)");
     if (!seekTo(file.get(), 0))
         return kInputNotOpened;
 
@@ -88,8 +93,8 @@ int validateGrid(const std::string& path, ValidationReport& report) {
         walkBinaryGrid(file.get(), length, report);
     else
         walkAsciiGrid(file.get(), length, report);
-    if (report.errors() == 0 && (binaryName || asciiName))
-        crossCheck(path, type, report);
+    if (report.errors() == 0)
+        crossCheck(path, binary ? "gsb" : "asc", report);
     report.finishRepeats();
     return kSuccess;
 }

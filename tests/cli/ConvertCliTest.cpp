@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kUsage = 64;
 constexpr char kDone[] = "The new grid file was successfully extracted.\n";
+// A conversion extracts nothing: its success says what it did.
+constexpr char kConverted[] = "The grid file was successfully converted.\n";
 
 class ConvertCli : public ::testing::Test {
 protected:
@@ -38,7 +40,7 @@ TEST_F(ConvertCli, ToTheOtherEncodingAndBack) {
         const std::string back = path(std::string("back.") + from);
         CliRun run = runCli({"convert", original, middle});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, kDone);
+        EXPECT_EQ(run.out, kConverted);
         run = runCli({"convert", middle, back, "-q"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(fileBytes(back) == fileBytes(original)) << from;
@@ -52,6 +54,8 @@ TEST_F(ConvertCli, ByteOrderAndLog) {
                          path("convert.log")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(fileBytes(path("convert.log")).find("Extract to file:   " + path("big.gsb")),
+              std::string::npos);
+    EXPECT_NE(fileBytes(path("convert.log")).find(std::string(kConverted).insert(41, "\r")),
               std::string::npos);
     run = runCli({"validate", path("big.gsb")});
     EXPECT_EQ(run.status, 0);
@@ -157,6 +161,22 @@ TEST_F(ConvertCli, SubGridOfAGridInAnotherHemisphere) {
                              original.size() - 176 - 16) == 0);
 }
 } // namespace
+
+// What ASCII cannot keep of a binary grid is said in one line (and not with -q); a grid it
+// keeps whole gets no such line.
+TEST_F(ConvertCli, SaysWhatAsciiCannotKeep) {
+    const std::string ntf = "/usr/share/proj/ntf_r93.gsb";
+    if (!fs::exists(ntf))
+        GTEST_SKIP() << ntf << " is missing";
+    CliRun run = runCli({"convert", ntf, path("ntf.asc")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "tessel-cli: warning: ASCII holds six decimals (three for the axes): "
+                       "rounded are MINOR_T 6356752.314140356 as 6356752.314.\n");
+    run = runCli({"convert", ntf, path("quiet.asc"), "-q"});
+    EXPECT_EQ(run.err, "");
+    run = runCli({"convert", fixture("nested.gsb"), path("nested.asc")});
+    EXPECT_EQ(run.err, "");
+}
 
 namespace {
 // A header text with NULs inside keeps every byte through a binary conversion (it came out

@@ -160,3 +160,28 @@ TEST(TransformCli, AnInputThatCannotBeOpenedIsNamed) {
     EXPECT_TRUE(run.out.empty());
 }
 } // namespace
+
+namespace {
+TEST(StatsCli, GivesEachSubGridsRangesInFileOrder) {
+    const CliRun run = runCli({"info", kSample, "--stats", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json["subGrids"].size(), 4u);
+    const std::vector<std::string> names = {"TOP01", "MID01", "FINE01", "TOP02"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(json["subGrids"][i]["subGrid"], names[i]);
+    // TOP01's values are (row) * 0.001 - 4 and (column) * 0.001 - 4 over 13 x 13 nodes.
+    const auto& top = json["subGrids"][0];
+    EXPECT_NEAR(top["latitudeShiftSeconds"]["minimum"].get<double>(), -4.0, 1e-6);
+    EXPECT_NEAR(top["latitudeShiftSeconds"]["maximum"].get<double>(), -3.988, 1e-6);
+    EXPECT_NEAR(top["longitudeShiftSeconds"]["mean"].get<double>(), -3.994, 1e-6);
+    EXPECT_EQ(top["nodes"], 169);
+    // About 4" each way at 30-36 S: some 160 m.
+    EXPECT_GT(top["shiftMetres"]["minimum"].get<double>(), 150.0);
+    EXPECT_LT(top["shiftMetres"]["maximum"].get<double>(), 170.0);
+    const CliRun text = runCli({"info", kSample, "--stats"});
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("Sub-grid FINE01 (169 nodes)"), std::string::npos) << text.out;
+    EXPECT_EQ(runCli({"info", kSample, "--stats", "--tree"}).status, 64);
+}
+} // namespace

@@ -63,6 +63,21 @@ private slots:
         QVERIFY(m_ui->services.boxes.isEmpty());
     }
 
+    // From the new name, Tab passes Save As and the limits mode on its way to the limits.
+    void tabPassesTheModeOnTheWayToTheLimits() {
+        CMainDlg& d = *m_ui->dialog;
+        d.Edit(kIdNewFile)->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> passed;
+        for (int presses = 0; presses < 6 && d.focusWidget() != d.Edit(kIdNewNorth); ++presses) {
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+            passed << d.focusWidget();
+        }
+        QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Edit(kIdNewNorth)));
+        QVERIFY(passed.contains(d.Button(kIdSaveAs)));
+        QVERIFY(passed.contains(d.Radio(kIdNsewRadio)));
+        QVERIFY(passed.contains(d.Combo(kIdAdoptLimits)));
+    }
+
     void tabReachesTheLastButton() {
         CMainDlg& d = *m_ui->dialog;
         d.Edit(kIdNewWest)->setFocus(Qt::TabFocusReason);

@@ -116,7 +116,7 @@ TEST_F(NestedGrid, PlanMarksFatesHighlightAndBothLimits) {
     for (const DrawnItem& item : canvas.items) {
         if (item.kind != DrawnItem::Rectangle || item.fill)
             continue;
-        if (item.stroke.width == 3.0)
+        if (sameColour(item.stroke.colour, Colour{142, 36, 170, 200}) && item.w > 12.5)
             highlights.push_back(item);
         else if (item.stroke.dashed && item.w > 12.5)
             typed.push_back(item);
@@ -124,8 +124,10 @@ TEST_F(NestedGrid, PlanMarksFatesHighlightAndBothLimits) {
             snapped.push_back(item);
     }
     ASSERT_EQ(highlights.size(), 1u);
-    EXPECT_NEAR(highlights[0].x, rects[2].x, 1e-6); // MID01, drawn third
-    EXPECT_NEAR(highlights[0].h, rects[2].h, 1e-6);
+    // The selection (MID01, drawn third) is a frame of its own just outside the sub-grid's
+    // outline, which keeps its fate's colour; the legend names it.
+    EXPECT_NEAR(highlights[0].x, rects[2].x - 3.0, 1e-6);
+    EXPECT_NEAR(highlights[0].h, rects[2].h + 6.0, 1e-6);
     ASSERT_EQ(typed.size(), 1u);
     ASSERT_EQ(snapped.size(), 1u);
     // Snapped outward: the snapped limits enclose the typed ones, and lie inside the grid.
@@ -135,7 +137,8 @@ TEST_F(NestedGrid, PlanMarksFatesHighlightAndBothLimits) {
                                              rects[0].w, rects[0].h + rects[1].h, {}, {}, {}, {}}));
 
     const auto all = texts(canvas);
-    for (const char* word : {"kept", "clipped", "promoted", "dropped", "as typed", "as snapped", "C"})
+    for (const char* word : {"kept", "clipped", "promoted", "dropped", "as typed", "as snapped",
+                             "selected", "C"})
         EXPECT_TRUE(contains(all, word)) << word;
 }
 

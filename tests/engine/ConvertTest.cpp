@@ -115,22 +115,85 @@ TEST(Convert, ByteOrderAndObsoleteLayout) {
     EXPECT_TRUE(fileBytes(folder / "current.gsb") == fileBytes(original));
 }
 
-// New Zealand's grid: the header and every shift record survive the way through ASCII; only
-// its END value (3.3e+32) becomes the 3.33e+32 this tool writes. Its shifts have seven
-// significant digits, so the ASCII copy is compared read back, not as text.
-TEST(Convert, ProjGridThroughAsciiKeepsItsRecords) {
-    const fs::path nz = "/usr/share/proj/nzgd2kgrid0005.gsb";
-    if (!fs::exists(nz))
-        GTEST_SKIP() << nz << " is missing";
-    const fs::path folder = scratchFolder("convert-nz");
-    ASSERT_EQ(convert(nz, folder / "nz.gsb"), 0);
-    const std::string original = fileBytes(nz), copy = fileBytes(folder / "nz.gsb");
-    ASSERT_EQ(copy.size(), original.size());
-    EXPECT_TRUE(copy.compare(0, copy.size() - 8, original, 0, original.size() - 8) == 0);
-    ASSERT_EQ(convert(nz, folder / "nz.asc"), 0);
-    ValidationReport report;
-    ASSERT_EQ(validateGrid((folder / "nz.asc").string(), report), 0);
-    EXPECT_TRUE(report.findings.empty());
-    EXPECT_EQ(report.shiftRecords, 19881);
+// PROJ's own grids through ASCII and back: the datum keywords as spelt (CHENYX06a's DATUM_F
+// and DATUM_T) and the END values (0, 3.3e+32) are kept, so every one comes back to its bytes
+// but ntf_r93, whose MINOR_T 6356752.314140356 the three decimals of an ASCII axis cannot
+// hold; and a binary copy is the grid byte for byte.
+TEST(Convert, ProjGridsThroughAsciiKeepTheirRecords) {
+    const fs::path proj = "/usr/share/proj";
+    const fs::path folder = scratchFolder("convert-proj");
+    int found = 0;
+    for (const char* name : {"BETA2007", "CHENYX06", "CHENYX06_etrs", "CHENYX06a", "ntf_r93",
+                             "nzgd2kgrid0005"}) {
+        const fs::path grid = proj / (std::string(name) + ".gsb");
+        if (!fs::exists(grid))
+            continue;
+        ++found;
+        const std::string original = fileBytes(grid);
+        ASSERT_EQ(convert(grid, folder / "copy.gsb"), 0) << name;
+        EXPECT_TRUE(fileBytes(folder / "copy.gsb") == original) << name;
+        ASSERT_EQ(convert(grid, folder / "text.asc"), 0) << name;
+        ValidationReport report;
+        ASSERT_EQ(validateGrid((folder / "text.asc").string(), report), 0);
+        EXPECT_EQ(report.errors(), 0) << name;
+        ASSERT_EQ(convert(folder / "text.asc", folder / "back.gsb"), 0) << name;
+        const std::string back = fileBytes(folder / "back.gsb");
+        ASSERT_EQ(back.size(), original.size()) << name;
+        if (std::string(name) == "ntf_r93") {
+            // MINOR_T's value: the eleventh overview record's last eight bytes.
+            EXPECT_TRUE(back.compare(0, 168, original, 0, 168) == 0);
+            EXPECT_TRUE(back.compare(176, std::string::npos, original, 176) == 0);
+        } else {
+            EXPECT_TRUE(back == original) << name;
+        }
+    }
+    if (found == 0)
+        GTEST_SKIP() << "PROJ's grids are not installed";
+}
+
+// The same on a grid of ours that spells the datum keywords DATUM_F / DATUM_T and ends with
+// an END value of 0: kept by a conversion in every encoding; an extraction still writes its
+// own SYSTEM_F, SYSTEM_T and 3.33e+32, byte for byte as before.
+TEST(Convert, KeepsDatumKeywordsAndTheEndValue) {
+    const fs::path folder = scratchFolder("convert-kept");
+    const fs::path plain = folder / "plain.gsb";
+    ASSERT_EQ(writeFixtureGrid(plain.string(), FixtureKind::Nested), 0);
+    std::string bytes = fileBytes(plain);
+    bytes.replace(80, 8, "DATUM_F ");
+    bytes.replace(96, 8, "DATUM_T ");
+    bytes.replace(bytes.size() - 8, 8, std::string(8, '\0'));
+    const fs::path original = folder / "original.gsb";
+    writeBytes(original, bytes);
+    ASSERT_EQ(convert(original, folder / "middle.asc"), 0);
+    const std::string text = fileBytes(folder / "middle.asc");
+    EXPECT_NE(text.find("\r\nDATUM_F "), std::string::npos);
+    EXPECT_NE(text.find("\r\nDATUM_T "), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 20), "END      0.00e+000\r\n");
+    ASSERT_EQ(convert(folder / "middle.asc", folder / "back.gsb"), 0);
+    EXPECT_TRUE(fileBytes(folder / "back.gsb") == bytes);
+    ASSERT_EQ(convert(original, folder / "big.gsb", ByteOrder::Big), 0);
+    ASSERT_EQ(convert(folder / "big.gsb", folder / "little.gsb"), 0);
+    EXPECT_TRUE(fileBytes(folder / "little.gsb") == bytes);
+
+    // An extraction of the same grid: the records as this tool has always written them.
+    GridFileInfo parent{};
+    int code = -1;
+    ReadGridFileHeader(utf8Text(original).c_str(), "gsb", &parent, &code);
+    ASSERT_EQ(code, 0);
+    GridFileInfo newGrid{};
+    const fs::path cut = folder / "cut.gsb";
+    std::snprintf(newGrid.szFileName, kFileNameSize, "%s", utf8Text(cut).c_str());
+    std::snprintf(newGrid.szFileType, kFileTypeSize, "gsb");
+    std::FILE* log = scratchStream();
+    CGridEngine engine;
+    engine.Extract(157.0, 149.0, 37.0, 26.0, &parent, &newGrid, log, &code);
+    std::fclose(log);
+    FreeGridFileHeader(&parent);
+    ASSERT_EQ(code, 0);
+    const std::string extracted = fileBytes(cut);
+    EXPECT_EQ(extracted.substr(80, 8), "SYSTEM_F");
+    EXPECT_EQ(extracted.substr(96, 8), "SYSTEM_T");
+    const unsigned char end[] = {0xA6, 0xEB, 0xFA, 0x07, 0x0D, 0x6B, 0xB0, 0x46};
+    EXPECT_EQ(extracted.substr(extracted.size() - 8), std::string(end, end + 8));
 }
 } // namespace

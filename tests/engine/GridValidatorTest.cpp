@@ -393,15 +393,21 @@ TEST(GridValidator, UnreadableFilesAndOtherContent) {
     ASSERT_EQ(validateGrid((folder / "text.gsb").string(), report), 0);
     EXPECT_TRUE(hasFinding(report, kError, -1, "", "NUM_OREC")) << describe(report);
 
+    // The content decides the walk, as PROJ and GDAL decide; an odd or wrong name is a
+    // warning (it was an error, and binary.asc was walked as ASCII).
     ASSERT_EQ(writeFixtureGrid((folder / "binary.gsb").string(), FixtureKind::Nested), 0);
+    ASSERT_EQ(writeFixtureGrid((folder / "ascii.asc").string(), FixtureKind::Nested), 0);
     fs::copy_file(folder / "binary.gsb", folder / "binary.asc");
-    ASSERT_EQ(validateGrid((folder / "binary.asc").string(), report), 0);
-    EXPECT_TRUE(hasFinding(report, kError, -1, "", "file type")) << describe(report);
     fs::copy_file(folder / "binary.gsb", folder / "binary.grid");
-    ASSERT_EQ(validateGrid((folder / "binary.grid").string(), report), 0);
-    EXPECT_TRUE(hasFinding(report, kError, -1, "", "file type")) << describe(report);
-    EXPECT_EQ(report.encoding, "binary");
-    EXPECT_EQ(report.errors(), 1) << describe(report);
+    fs::copy_file(folder / "binary.gsb", folder / "binary");
+    fs::copy_file(folder / "ascii.asc", folder / "ascii.gsb");
+    for (const char* name : {"binary.asc", "binary.grid", "binary", "ascii.gsb"}) {
+        ASSERT_EQ(validateGrid((folder / name).string(), report), 0);
+        EXPECT_TRUE(hasFinding(report, kWarning, -1, "", "file type")) << name << describe(report);
+        EXPECT_EQ(report.encoding, name[0] == 'b' ? "binary" : "ASCII") << name;
+        EXPECT_EQ(report.errors(), 0) << name << describe(report);
+        EXPECT_EQ(report.warnings(), 1) << name << describe(report);
+    }
 }
 
 // PROJ's grids are sound; their quirks are warnings, listed here by file.

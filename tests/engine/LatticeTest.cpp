@@ -59,7 +59,8 @@ int extract(const fs::path& path, const char* type, const fs::path& output, Limi
 
 TEST(Lattice, ChildOffItsTopLevelLatticeKeepsItsOwnNodes) {
     // 300" top-level nodes, 120" child nodes: 29.08S snaps to 29 05' on the top-level
-    // lattice, which lies between two child nodes.
+    // lattice, which lies between two child nodes. TOP's new south edge is 29 05': the child
+    // takes its own node inside it, never the one past it (a child outside its parent).
     GridBuilder grid({{"TOP", "NONE", 30, 28, 154, 152, 300, 300},
                       {"CHILD", "TOP", 29.5, 28.5, 153.5, 152.5, 120, 120}});
     const fs::path folder = scratchFolder("LatticeChild");
@@ -76,13 +77,15 @@ TEST(Lattice, ChildOffItsTopLevelLatticeKeepsItsOwnNodes) {
     ReadBackGrid out = readBack(fileBytes(folder / "out.gsb"));
     ASSERT_EQ(out.subGrids.size(), 2u);
     const ReadBackSubGrid& child = out.subGrids[1];
-    EXPECT_EQ(child.south, -104760); // the child's node south of 29 05'
+    EXPECT_EQ(out.subGrids[0].south, -104700); // TOP: 29 05'
+    EXPECT_EQ(child.south, -104640); // the child's node north of 29 05'
+    EXPECT_GE(child.south, out.subGrids[0].south);
     EXPECT_EQ(child.north, grid.sub(1).N_LAT);
-    EXPECT_EQ(child.count, 19 * 31);
+    EXPECT_EQ(child.count, 18 * 31);
     ASSERT_EQ(child.shifts.size(), static_cast<size_t>(child.count));
-    // Row 12 of the input child is the window's first row; rows stay 31 records apart.
-    EXPECT_EQ(child.shifts[0][1], 12 * 31);
-    EXPECT_EQ(child.shifts[31][1], 13 * 31);
+    // Row 13 of the input child is the window's first row; rows stay 31 records apart.
+    EXPECT_EQ(child.shifts[0][1], 13 * 31);
+    EXPECT_EQ(child.shifts[31][1], 14 * 31);
     EXPECT_TRUE(out.endRecord);
 }
 

@@ -42,6 +42,8 @@ TEST(ResultCodes, LoadMessagesFillsCodedEntriesAndLeavesTheRestEmpty) {
         "An earlier file of the new name is write-protected: it was not replaced.\n",
         "The output file is in use by another program and could not be replaced.\n",
         "The output path is longer than the system allows.\n",
+        "The grid file changed while it was being read: rewritten, replaced or cut.\n",
+        "The extraction was cancelled.\n",
     };
     static_assert(std::size(expected) == kLastMessageCode + 1);
     for (int k = 0; k <= kLastMessageCode; ++k)

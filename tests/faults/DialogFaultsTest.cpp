@@ -74,11 +74,11 @@ private slots:
         const QString outcome = "Tessel";
         const QString props = "Grid Properties";
         const QString naming = "File Naming Error";
-        // Refused by the engine before it opens anything: no log section.
+        // Refused with the names, before the grid is read again: no log section, as in the CLI.
         QTest::newRow("binary output linked to a device") << "fullBinary"
-                                                          << "nested.gsb" << outcome << 17 << false;
+                                                          << "nested.gsb" << naming << 17 << false;
         QTest::newRow("ASCII output linked to a device") << "fullAscii"
-                                                         << "nested.gsb" << outcome << 17 << false;
+                                                         << "nested.gsb" << naming << 17 << false;
         QTest::newRow("output folder missing") << "folderMissing"
                                                << "nested.gsb" << outcome << 9 << false;
         QTest::newRow("output folder read-only") << "folderReadOnly"

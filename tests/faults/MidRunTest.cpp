@@ -195,7 +195,7 @@ TEST_F(MidRun, KilledRunLeavesTheEarlierLog) {
     EXPECT_EQ(namesIn(m_dir), m_names);
 }
 
-TEST_F(MidRun, InputRewrittenInPlaceEndsInCode8) {
+TEST_F(MidRun, InputRewrittenInPlaceSaysSo) {
     CliProcess process;
     if (!startAndStop(process))
         GTEST_SKIP() << "the run ended before it could be stopped";
@@ -208,13 +208,28 @@ TEST_F(MidRun, InputRewrittenInPlaceEndsInCode8) {
     }
     signalCli(process, SIGCONT);
     const CliRun run = finishCli(process);
-    EXPECT_EQ(run.status, kBinaryShiftReadFailed) << run.out << run.err;
+    EXPECT_EQ(run.status, kInputChanged) << run.out << run.err;
     EXPECT_EQ(run.err, "tessel-cli: " + m_newGrid.string() + ": "
-                       "The grid shifts could not be read from the specified Binary file.\n"
+                       "The grid file changed while it was being read: rewritten, replaced or "
+                       "cut.\n"
                        "Grid extraction aborted.\n"
                        "An earlier file of that name is unchanged.\n");
     expectEarlierIntact();
     EXPECT_EQ(namesIn(m_dir), m_names);
+}
+
+// Cut while the copy reads it: the read that fails names the cause, not the records.
+TEST_F(MidRun, InputCutSaysSo) {
+    CliProcess process;
+    if (!startAndStop(process))
+        GTEST_SKIP() << "the run ended before it could be stopped";
+    fs::resize_file(m_large, fs::file_size(m_large) / 2);
+    signalCli(process, SIGCONT);
+    const CliRun run = finishCli(process);
+    EXPECT_EQ(run.status, kInputChanged) << run.out << run.err;
+    EXPECT_NE(run.err.find("The grid file changed while it was being read"), std::string::npos)
+        << run.err;
+    expectEarlierIntact();
 }
 
 TEST_F(MidRun, TwoWritersOfOneNameEachLeaveAWholeGrid) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -75,10 +76,21 @@ TEST_F(OutputLife, ReplacedFileKeepsItsMode) {
     const fs::path log = m_dir / "run.log";
     writeBytes(log, "earlier log");
     ASSERT_EQ(::chmod(log.c_str(), 0600), 0);
+    // Another user's file, where we may give it back (as the superuser): it stays theirs.
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        ASSERT_EQ(::chown(m_new.c_str(), 12345, 12346), 0);
+    }
     const CliRun run = extract({"--log", log.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(modeOf(m_new), 0640u);
     EXPECT_EQ(modeOf(log), 0600u);
+    if (superuser) {
+        struct stat s {};
+        ASSERT_EQ(::stat(m_new.c_str(), &s), 0);
+        EXPECT_EQ(s.st_uid, 12345u);
+        EXPECT_EQ(s.st_gid, 12346u);
+    }
 }
 
 TEST_F(OutputLife, WriteProtectedLogIsKeptUnlessForced) {
@@ -119,6 +131,24 @@ TEST_F(OutputLife, LogIsReplacedWholeWhenTheRunEnds) {
     EXPECT_EQ(written.rfind("Beginning new Extraction.", 0), 0u) << written;
     EXPECT_NE(written.find("Grid extraction aborted.\r\n"), std::string::npos) << written;
     EXPECT_EQ(namesIn(m_dir), (std::set<std::string>{"master.gsb", "run.log"}));
+}
+
+// The extension is the last name's own: "d.v2/new" is written as "d.v2/new.gsb" (it was
+// refused with 10), and points at the end are dropped ("e.gsb." is "e.gsb", never
+// "e.gsb..gsb").
+TEST_F(OutputLife, NewNameIsReadByItsLastName) {
+    fs::create_directory(m_dir / "d.v2");
+    m_new = m_dir / "d.v2" / "new";
+    CliRun run = extract({});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(m_dir / "d.v2" / "new.gsb"));
+    EXPECT_FALSE(fs::exists(m_new));
+    m_new = m_dir / "e.gsb.";
+    run = extract({});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(m_dir / "e.gsb"));
+    EXPECT_FALSE(fs::exists(m_dir / "e.gsb..gsb"));
+    EXPECT_FALSE(fs::exists(m_dir / "e.gsb."));
 }
 
 // SIGXFSZ is no end of the program: the write past the limit fails, the earlier file stays.

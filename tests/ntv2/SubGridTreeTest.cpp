@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"a cycle's first member becomes its root",
                  {{"T", "NONE"}, {"X", "Y"}, {"Y", "X"}, {"Z", "X"}}, "T/0 X/0@ Y/1 Z/1 "},
         TreeCase{"a tail leading into a cycle", {{"C", "A"}, {"A", "B"}, {"B", "A"}}, "C/0@ A/0@ B/1 "},
-        TreeCase{"its own parent", {{"SELF", "SELF"}}, "SELF/0@ "}));
+        TreeCase{"its own parent", {{"SELF", "SELF"}}, "SELF/0@ "},
+        // No child anywhere: the fuzzer found the walk stepping off an empty child list.
+        TreeCase{"no sub-grid has a child", {{"A", "NONE"}, {"B", "GONE"}}, "A/0 B/0? "},
+        TreeCase{"an empty table", {}, ""}));
 
 TEST(SubGridTree, OnlyCycleMembersAreOnACycle) {
     const auto t = table({{"C", "A"}, {"A", "B"}, {"B", "A"}, {"T", "NONE"}});

@@ -1,0 +1,213 @@
+#include "ExtractJob.h"
+
+#include "ExtractInputs.h"
+#include "Geodesy.h"
+#include "GridEngine.h"
+#include "OutputFile.h"
+#include "PathNames.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+const char* const kNoFileTypeText = "No Filetype specified";
+} // namespace
+
+std::time_t wallClock() {
+    return std::time(nullptr);
+}
+
+CExtractJob::CExtractJob(JobRequest request, JobClock clock)
+    : m_request(std::move(request)), m_clock(std::move(clock)) {}
+
+CExtractJob::~CExtractJob() {
+    if (m_pOwned)
+        FreeGridFileHeader(m_pOwned.get());
+}
+
+std::optional<ExtractRefusal> CExtractJob::CheckInputs() const {
+    if (auto refused = checkNames(m_request.grid, m_request.newGrid))
+        return refused;
+    return checkLimitTexts(m_request.limits);
+}
+
+std::optional<ExtractRefusal> CExtractJob::ReadGrid() {
+    if (extensionOf(m_request.grid).empty())
+        return refusalByText(kNoFileTypeText, RequestField::Grid);
+    if (m_pOwned)
+        FreeGridFileHeader(m_pOwned.get());
+    m_pOwned = std::make_unique<GridFileInfo>();
+    m_pGrid = nullptr;
+    m_bObsolete = false;
+    GridFileInfo* grid = m_pOwned.get();
+    // Refused rather than cut short: 16 for the path, 2 for a type no reader has.
+    if (int stored = nameOpenGrid(m_request.grid, grid); stored != kSuccess)
+        return refusalByCode(stored, RequestField::Grid);
+    int code = kSuccess;
+    ReadGridFileHeader(grid->szFileName, grid->szFileType, grid, &code);
+    if (code > 0)
+        return refusalByCode(code, RequestField::Grid);
+    // As the dialog refuses it on opening: nothing to cut from.
+    if (!hasTopLevelSubGrid(*grid))
+        return refusalByCode(kGridHasErrors, RequestField::Grid);
+    m_bObsolete = code == kObsoleteFormat;
+    m_pGrid = grid;
+    return std::nullopt;
+}
+
+void CExtractJob::UseGrid(const GridFileInfo& grid) {
+    if (m_pOwned) {
+        FreeGridFileHeader(m_pOwned.get());
+        m_pOwned.reset();
+    }
+    m_pGrid = &grid;
+    m_bObsolete = false;
+}
+
+std::optional<ExtractRefusal> CExtractJob::ResolveLimits() {
+    if (m_pGrid == nullptr)
+        return refusalByCode(kInputNotOpened, RequestField::Grid);
+    return ResolveLimits(*m_pGrid);
+}
+
+std::optional<ExtractRefusal> CExtractJob::ResolveLimits(const GridFileInfo& frame) {
+    std::optional<ExtractRefusal> refused =
+        resolveLimits(m_request.limits, signRuleOf(frame), &frame, m_limits);
+    m_bResolved = !refused.has_value();
+    return refused;
+}
+
+std::optional<ExtractRefusal> CExtractJob::NameNewGrid() {
+    auto scratch = std::make_unique<GridFileInfo>();
+    std::string newFile = m_request.newGrid;
+    // Refused rather than cut short: 16 for the path, 10 for the extension.
+    if (int named = nameNewGrid(newFile, scratch.get()); named != kSuccess)
+        return refusalByCode(named, RequestField::NewGrid);
+    // A device, pipe or folder, or a path longer than the system allows, as typed or named.
+    for (const std::string& name : {m_request.newGrid, newFile})
+        if (int path = checkOutputPath(name); path != kSuccess)
+            return refusalByCode(path, RequestField::NewGrid);
+    m_strNewFile = newFile;
+    return std::nullopt;
+}
+
+int CExtractJob::OutputType() const {
+    return gridFileType(extensionOf(m_strNewFile).c_str());
+}
+
+std::optional<ExtractRefusal> CExtractJob::Prepare() {
+    if (auto refused = CheckInputs())
+        return refused;
+    if (auto refused = ReadGrid())
+        return refused;
+    if (auto refused = ResolveLimits())
+        return refused;
+    return NameNewGrid();
+}
+
+ExtractOptions CExtractJob::Options() const {
+    // The limits are in the header's frame already (FrameLimits): taken as they are.
+    ExtractOptions options(LimitSigns::Signed);
+    options.byteOrder = m_request.byteOrder;
+    options.secondsHeader = m_request.secondsHeader;
+    options.replaceProtected = m_request.replaceProtected;
+    options.gtg = m_request.gtg;
+    options.wholeGrid = m_limits.wholeGrid;
+    options.releaseTime = m_clock ? m_clock() : wallClock();
+    return options;
+}
+
+NewLimits CExtractJob::FrameLimits() const {
+    // The one place the south/east reading folds the signs: every limit -|value|.
+    NewLimits l = m_limits.limits;
+    if (m_limits.signs == LimitSigns::SouthEast) {
+        l.north = -std::fabs(l.north);
+        l.south = -std::fabs(l.south);
+        l.east = -std::fabs(l.east);
+        l.west = -std::fabs(l.west);
+    }
+    return l;
+}
+
+ExtractPlan CExtractJob::Plan() const {
+    ExtractPlan plan;
+    if (m_pGrid == nullptr) {
+        plan.result = kInputNotOpened;
+        return plan;
+    }
+    const NewLimits l = FrameLimits();
+    planExtraction(m_pGrid, l.east, l.west, l.south, l.north, OutputType(), plan, Options());
+    return plan;
+}
+
+JobOutcome CExtractJob::Run(std::FILE* log, CRunObserver* observer) {
+    JobOutcome outcome;
+    if (m_pGrid == nullptr) {
+        outcome.started = true;
+        outcome.result = kInputNotOpened;
+        return outcome;
+    }
+    // The engine's records: the grid's as read (its table shared, never written) and the new
+    // one named as NameNewGrid checked it.
+    auto parent = std::make_unique<GridFileInfo>(*m_pGrid);
+    auto newGrid = std::make_unique<GridFileInfo>();
+    std::string newFile = m_strNewFile.empty() ? m_request.newGrid : m_strNewFile;
+    if (int named = nameNewGrid(newFile, newGrid.get()); named != kSuccess) {
+        outcome.started = true;
+        outcome.result = named;
+        return outcome;
+    }
+    const NewLimits l = FrameLimits();
+    const ExtractOptions options = Options();
+    m_bCancel.store(false);
+
+    CGridEngine engine;
+    engine.SetCancelFlag(&m_bCancel);
+    // Progress is shown every poll interval, but the wait ends as soon as the worker does: a
+    // short extraction must not cost a whole interval.
+    std::mutex doneLock;
+    std::condition_variable doneSignal;
+    bool extracting = true;
+    int result = kSuccess;
+    try {
+        std::thread worker([&] {
+            engine.Extract(l.east, l.west, l.south, l.north, parent.get(), newGrid.get(), log,
+                           &result, options);
+            std::lock_guard<std::mutex> lock(doneLock);
+            extracting = false;
+            doneSignal.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(doneLock);
+        while (extracting) {
+            doneSignal.wait_for(lock, kPollInterval, [&] { return !extracting; });
+            if (observer != nullptr) {
+                lock.unlock();
+                observer->Progress(engine.GetProgress(), engine.GetSubGridName());
+                lock.lock();
+            }
+        }
+        lock.unlock();
+        worker.join();
+    } catch (const std::system_error&) {
+        // No worker, so nothing ran and nothing waits for a flag no one would clear.
+        outcome.started = false;
+        return outcome;
+    }
+    outcome.started = true;
+    outcome.result = result;
+    outcome.detail = engine.GetFailureDetail();
+    outcome.conversionNote = engine.GetConversionNote();
+    return outcome;
+}
+
+OutcomeLines CExtractJob::Outcome(const MessageTable& table, const JobOutcome& outcome) const {
+    return std::holds_alternative<WholeGrid>(m_request.limits)
+               ? conversionOutcomeLines(table, outcome.result, outcome.detail)
+               : outcomeLines(table, outcome.result, outcome.detail);
+}

@@ -1,0 +1,124 @@
+// One extraction from request to outcome, the sequence every front end runs: the checks
+// (the new name's place included), the grid's header read again, the limits read in that
+// grid's frame, the new grid's name, then the plan or the run. A front end fills one
+// JobRequest and shows what comes back: boxes and focus in the dialog, lines and an exit
+// status in tessel-cli. No Qt here.
+//
+//   CExtractJob job(request);                       // JobRequest: names, limits, options
+//   if (auto refused = job.Prepare()) ...           // or CheckInputs, ReadGrid, ResolveLimits,
+//   if (job.Obsolete()) ...warn...                  //   NameNewGrid one at a time
+//   ExtractPlan plan = job.Plan();                  // what a run would write, or
+//   JobOutcome outcome = job.Run(log, &observer);   // the run on a worker, polled every 100 ms
+#pragma once
+
+#include "ExtractPlan.h"
+#include "ExtractRequest.h"
+#include "GridFileInfo.h"
+#include "GtgWriter.h"
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The moment a job stamps its new grid's VERSION with (local month and year).
+using JobClock = std::function<std::time_t()>;
+std::time_t wallClock();
+
+struct JobRequest {
+    std::string grid;    // path of the grid to read
+    std::string newGrid; // name of the grid to write, as typed (".gsb" is added when bare)
+    LimitsInput limits = LimitTexts{};
+    ByteOrder byteOrder = ByteOrder::Little; // of a binary new grid
+    bool secondsHeader = false;              // the new header's angles in SECONDS
+    bool replaceProtected = false;           // a write-protected earlier file is replaced
+    GtgWriteOptions gtg{};                   // of a .tif new grid
+};
+
+// Told what a run does, on the thread that called Run, about every 100 ms and once at its end.
+class CRunObserver {
+public:
+    virtual ~CRunObserver() = default;
+    // percent 0 to 100; subGrid the name of the sub-grid being written.
+    virtual void Progress(int percent, const std::string& subGrid) = 0;
+};
+
+struct JobOutcome {
+    bool started = false;   // false: no worker thread could be started, nothing was written
+    int result = kSuccess;  // the result code of the run
+    std::string detail;     // the lines that explain a failure beyond its code
+    // After a conversion into ASCII: what its six decimals could not keep, or "".
+    std::string conversionNote;
+};
+
+class CExtractJob {
+public:
+    explicit CExtractJob(JobRequest request, JobClock clock = wallClock);
+    ~CExtractJob();
+    CExtractJob(const CExtractJob&) = delete;
+    CExtractJob& operator=(const CExtractJob&) = delete;
+
+    const JobRequest& Request() const { return m_request; }
+
+    // The checks that need no file read: names given, the new name not the grid (any case,
+    // any spelling, also with ".gsb" added) nor a device, pipe or folder, the limit texts
+    // given and well formed.
+    std::optional<ExtractRefusal> CheckInputs() const;
+    // Reads the grid's header again into a record the job owns: "No Filetype specified", a
+    // path or type too long for the record (16, 2), the reader's code, 4 for a grid without a
+    // top-level sub-grid. Obsolete() then tells the old binary layout.
+    std::optional<ExtractRefusal> ReadGrid();
+    // Or works on a header the caller holds (the preview's), which must outlive the job.
+    void UseGrid(const GridFileInfo& grid);
+    bool HasGrid() const { return m_pGrid != nullptr; }
+    const GridFileInfo& Grid() const { return *m_pGrid; }
+    bool Obsolete() const { return m_bObsolete; }
+
+    // The limits, read in the frame of the job's grid: texts without a letter south and east
+    // on a grid wholly south and east, by their sign on any other. Limits() keeps what was
+    // read also after a refusal of the square or the order.
+    std::optional<ExtractRefusal> ResolveLimits();
+    // The same in the frame of another grid (the dialog's open one, before the re-read).
+    std::optional<ExtractRefusal> ResolveLimits(const GridFileInfo& frame);
+    const ResolvedLimits& Limits() const { return m_limits; }
+
+    // The new grid's name and type: ".gsb" added to a name without extension; 16 or 10 when
+    // they do not fit the header record.
+    std::optional<ExtractRefusal> NameNewGrid();
+    const std::string& NewFile() const { return m_strNewFile; }
+    int OutputType() const; // kTypeAscii, kTypeBinary or kTypeUnknown
+
+    // CheckInputs, ReadGrid, ResolveLimits and NameNewGrid, in that order.
+    std::optional<ExtractRefusal> Prepare();
+
+    // The options the engine is handed, limits in the header's frame (seconds = degrees x 3600).
+    ExtractOptions Options() const;
+    // The limits in decimal degrees in the header's frame, as the selection takes them.
+    NewLimits FrameLimits() const;
+
+    // What a run would write, from the header alone.
+    ExtractPlan Plan() const;
+    // Runs the extraction on a worker thread and waits for it, telling observer (may be null)
+    // the progress. log receives the engine's log section (not the outcome lines).
+    JobOutcome Run(std::FILE* log, CRunObserver* observer);
+    // Asks a running Run to stop (from the observer or any thread): it ends with 25 and an
+    // earlier file of the new name is left as it was.
+    void Cancel() { m_bCancel.store(true); }
+
+    // The outcome lines for the log and the user: a conversion's success has words of its own.
+    OutcomeLines Outcome(const MessageTable& table, const JobOutcome& outcome) const;
+
+private:
+    JobRequest m_request;
+    JobClock m_clock;
+    std::unique_ptr<GridFileInfo> m_pOwned; // a header ReadGrid read (its table freed with it)
+    const GridFileInfo* m_pGrid = nullptr;
+    bool m_bObsolete = false;
+    ResolvedLimits m_limits;
+    bool m_bResolved = false;
+    std::string m_strNewFile;
+    std::atomic<bool> m_bCancel{false};
+};
