@@ -29,6 +29,14 @@ namespace {
 constexpr char kEarlierFileUnchanged[] = "An earlier file of that name is unchanged.\n";
 constexpr char kFileSizeLimit[] = "The new file reached the file-size limit of this process.\n";
 
+// The system's own words for a create, write or rename that failed ("No space left on
+// device"), as both front ends show them after the outcome.
+std::string systemReasonLine(int error) {
+    if (error == 0)
+        return {};
+    return std::string("The system says: ") + std::strerror(error) + ".\n";
+}
+
 bool isDropped(const SubGridInfo& g) {
     return sameName(g.SUB_NAME, kDroppedName);
 }
@@ -149,8 +157,12 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     // Written beside the new name and renamed over it only once whole: an earlier file of
     // that name survives every failure.
     CReplacingFile file;
+    errno = 0;
     if (int code = file.Open(newGrid->szFileName, m_bReplaceProtected); code != kSuccess) {
+        const int error = errno;
         std::fclose(in);
+        if (code == kOutputNotOpened)
+            m_strFailureDetail += systemReasonLine(error);
         return code;
     }
     std::FILE* out = file.Stream();
@@ -255,15 +267,22 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
             atEnd != inputBefore || byName != inputBefore)
             result = kInputChanged;
     }
+    // Taken before the discard, whose own calls may set errno again.
+    int writeError = result == kOutputWriteFailed ? errno : 0;
     std::fclose(in);
-    if (result == kSuccess)
+    if (result == kSuccess) {
+        errno = 0;
         result = file.Commit();
-    else
+        writeError = result == kOutputWriteFailed || result == kOutputNotOpened ? errno : 0;
+    } else {
         file.Discard();
+    }
     // The write that passed the limit fails with EFBIG (SIGXFSZ is ignored), and so does the
     // flush of what was left.
-    if (result == kOutputWriteFailed && errno == EFBIG)
+    if (result == kOutputWriteFailed && (errno == EFBIG || writeError == EFBIG))
         m_strFailureDetail += kFileSizeLimit;
+    else if (result == kOutputWriteFailed || result == kOutputNotOpened)
+        m_strFailureDetail += systemReasonLine(writeError);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DialogTemplate.h"
+#include "ExtractJob.h"
 #include "ExtractPlan.h"
 #include "ExtractRequest.h"
 #include "GridEngine.h"
@@ -190,7 +191,7 @@ private:
     bool AskReplace(const std::string& path);
     // extraction
     // The request the texts make now; for the preview, with a stand-in new name.
-    ExtractRequest Request(bool forPreview) const;
+    JobRequest Request(bool forPreview) const;
     void ReportOutcome(int code);
     void ViewLogFile();
     void WriteLog(const std::string& text);

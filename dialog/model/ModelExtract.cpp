@@ -4,6 +4,7 @@
 
 #include "DialogTexts.h"
 #include "ExtractInputs.h"
+#include "ExtractJob.h"
 #include "PathNames.h"
 #include "PlanText.h"
 #include "TextOut.h"
@@ -60,18 +61,15 @@ bool failedAtNewFile(int code) {
 
 } // namespace
 
-ExtractRequest CDialogModel::Request(bool forPreview) const {
-    ExtractRequest request;
+JobRequest CDialogModel::Request(bool forPreview) const {
+    JobRequest request;
     request.grid = m_strParentFile;
-    request.limitsMode = m_bNSEWLimits != 0;
-    request.north = CurrentAngleText(kIdNewNorth);
-    request.south = CurrentAngleText(kIdNewSouth);
-    request.east = CurrentAngleText(kIdNewEast);
-    request.west = CurrentAngleText(kIdNewWest);
-    request.latitude = CurrentAngleText(kIdLocationLat);
-    request.longitude = CurrentAngleText(kIdLocationLong);
-    request.radius = Text(kIdRadius);
-    request.signRule = AngleRule();
+    if (m_bNSEWLimits != 0)
+        request.limits = LimitTexts{CurrentAngleText(kIdNewNorth), CurrentAngleText(kIdNewSouth),
+                                    CurrentAngleText(kIdNewEast), CurrentAngleText(kIdNewWest)};
+    else
+        request.limits = LocationRadius{CurrentAngleText(kIdLocationLat),
+                                        CurrentAngleText(kIdLocationLong), Text(kIdRadius)};
     if (!forPreview) {
         request.newGrid = Text(kIdNewFile);
     } else {
@@ -90,28 +88,37 @@ bool CDialogModel::BeginExtract() {
     CommitFocusedAngle();
     m_strNewFile = Text(kIdNewFile);
     m_strRadius = Text(kIdRadius);
-    const ExtractRequest request = Request(false);
-    const RequestCheck check = checkExtractRequest(request);
-
-    const PreparedExtract& prepared = check.prepared;
-    if (prepared.limitsComputed) {
-        // Kept after a refusal of the limits as well.
-        m_dNorthLimit = prepared.limits.north;
-        m_dSouthLimit = prepared.limits.south;
-        m_dEastLimit = prepared.limits.east;
-        m_dWestLimit = prepared.limits.west;
-        m_eLimitSigns = prepared.signs;
-        ShowLocationSquare();
+    const JobRequest request = Request(false);
+    // The job's own checks, in its order: the names (the new one no device either), the
+    // texts, the limits in the open grid's frame, the names fitting the records.
+    CExtractJob job(request);
+    std::optional<ExtractRefusal> refused = job.CheckInputs();
+    if (!refused && m_pParentGrid != nullptr) {
+        refused = job.ResolveLimits(*m_pParentGrid);
+        const ResolvedLimits& read = job.Limits();
+        if (read.computed) {
+            // Kept after a refusal of the limits as well.
+            m_dNorthLimit = read.limits.north;
+            m_dSouthLimit = read.limits.south;
+            m_dEastLimit = read.limits.east;
+            m_dWestLimit = read.limits.west;
+            m_eLimitSigns = read.signs;
+            ShowLocationSquare();
+        }
     }
-    if (!check.accepted()) {
-        const ExtractRefusal& refusal = *check.refusal;
-        if (refusal.kind == ExtractRefusal::Kind::Empty) {
+    if (!refused)
+        refused = checkRecordNames(request.grid, request.newGrid);
+    if (refused) {
+        const ExtractRefusal& refusal = *refused;
+        if (refusal.kind == ExtractRefusal::Kind::Missing) {
             Changed();
             return false; // nothing typed yet: no word, the focus stays
         }
-        ShowError(captionOfRefusal(refusal), refusal.kind == ExtractRefusal::Kind::Code
-                                                 ? MessageText(refusal.code)
-                                                 : refusal.text);
+        std::string text = refusal.kind == ExtractRefusal::Kind::Code ? MessageText(refusal.code)
+                                                                      : refusal.text;
+        if (!refusal.note.empty())
+            text += refusal.note;
+        ShowError(captionOfRefusal(refusal), text);
         if (const int edit = editOfField(refusal.field); edit != kIdNone && Visible(edit))
             RequestFocus(edit);
         Changed();
@@ -283,12 +290,18 @@ void CDialogModel::Preview(PreviewState& out) const {
         out.lines = {"No grid is open."};
         return;
     }
-    const ExtractRequest request = Request(true);
-    const RequestCheck check = checkExtractRequest(request);
-    if (!check.accepted()) {
-        const ExtractRefusal& refusal = *check.refusal;
+    // The job Extract runs, on the header the dialog holds: nothing is read for it.
+    CExtractJob job(Request(true));
+    job.UseGrid(*open);
+    std::optional<ExtractRefusal> refused = job.CheckInputs();
+    if (!refused)
+        refused = job.ResolveLimits();
+    if (!refused)
+        refused = job.NameNewGrid();
+    if (refused) {
+        const ExtractRefusal& refusal = *refused;
         std::string line;
-        if (refusal.kind == ExtractRefusal::Kind::Empty)
+        if (refusal.kind == ExtractRefusal::Kind::Missing)
             line = std::string(fieldLabel(refusal.field)) + " is not given yet.";
         else if (refusal.kind == ExtractRefusal::Kind::Code)
             line = MessageText(refusal.code);
@@ -302,23 +315,20 @@ void CDialogModel::Preview(PreviewState& out) const {
         out.lines.push_back(line.substr(start));
         return;
     }
-    const PreparedExtract& prepared = check.prepared;
-    const int outType = CGridEngine::GridFileType(extensionOf(prepared.newFile).c_str());
-    if (outType == kTypeUnknown) {
+    if (job.OutputType() == kTypeUnknown) {
         std::string line = MessageText(kOutputTypeUnsupported);
         while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
             line.pop_back();
         out.lines = {line};
         return;
     }
-    const NewLimits& l = prepared.limits;
-    planExtraction(open, l.east, l.west, l.south, l.north, outType, out.plan,
-                   ExtractOptions(prepared.signs));
+    out.plan = job.Plan();
     out.hasPlan = true;
-    if (!request.limitsMode) {
+    const ResolvedLimits& read = job.Limits();
+    if (read.location) {
         out.location = true;
-        out.locationLatitude = prepared.latitude * kSecondsPerDegree;
-        out.locationLongitude = prepared.longitude * kSecondsPerDegree;
+        out.locationLatitude = read.latitude * kSecondsPerDegree;
+        out.locationLongitude = read.longitude * kSecondsPerDegree;
     }
     // In the letters tessel-cli prints, for every grid: one form for a kind of value.
     out.lines = planLines(out.plan, false);

@@ -108,8 +108,16 @@ std::string groupedCount(std::int64_t n) {
     return out;
 }
 
+ValidationReport::Repeats& ValidationReport::repeatsOf(int index, const std::string& field) {
+    auto [at, fresh] = m_fieldNumbers.emplace(field, static_cast<std::uint32_t>(m_fields.size()));
+    if (fresh)
+        m_fields.push_back(field);
+    const std::uint64_t key = std::uint64_t(static_cast<std::uint32_t>(index + 1)) << 32 | at->second;
+    return m_repeats[key];
+}
+
 bool ValidationReport::add(ValidationFinding finding) {
-    Repeats& r = m_repeats[{finding.subGridIndex, finding.field}];
+    Repeats& r = repeatsOf(finding.subGridIndex, finding.field);
     (finding.severity == FindingSeverity::Error ? m_errors : m_warnings) += 1;
     if (r.shown >= kMaxRepeats) {
         if (r.more++ == 0) {
@@ -128,7 +136,7 @@ bool ValidationReport::add(ValidationFinding finding) {
 
 void ValidationReport::addMore(int index, const std::string& field, FindingSeverity severity,
                                const std::string& subGrid, std::int64_t count) {
-    Repeats& r = m_repeats[{index, field}];
+    Repeats& r = repeatsOf(index, field);
     (severity == FindingSeverity::Error ? m_errors : m_warnings) += count;
     if (r.more == 0) {
         r.severity = severity;
@@ -138,20 +146,26 @@ void ValidationReport::addMore(int index, const std::string& field, FindingSever
 }
 
 void ValidationReport::finishRepeats() {
-    for (auto& [key, r] : m_repeats) {
-        if (r.more == 0)
-            continue;
+    // In the order of sub-grid, then field name.
+    std::vector<std::tuple<int, std::string, const Repeats*>> over;
+    for (const auto& [key, r] : m_repeats)
+        if (r.more > 0)
+            over.emplace_back(static_cast<int>(key >> 32) - 1, m_fields[key & 0xffffffffu], &r);
+    std::sort(over.begin(), over.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    for (const auto& [index, field, r] : over) {
         ValidationFinding f;
-        f.severity = r.severity;
-        f.subGridIndex = key.first;
-        f.subGrid = r.subGrid;
-        f.field = key.second;
-        const std::string place = key.first < 0 ? std::string("the file")
-                                  : r.subGrid.empty() ? "sub-grid #" + std::to_string(key.first + 1)
-                                                      : r.subGrid;
-        f.message = "and " + groupedCount(r.more) +
-                    (key.second == kOverlapField ? " more overlaps of " + place
-                                                 : " more findings of " + key.second + " for " + place);
+        f.severity = r->severity;
+        f.subGridIndex = index;
+        f.subGrid = r->subGrid;
+        f.field = field;
+        const std::string place = index < 0 ? std::string("the file")
+                                  : r->subGrid.empty() ? "sub-grid #" + std::to_string(index + 1)
+                                                       : r->subGrid;
+        f.message = "and " + groupedCount(r->more) +
+                    (field == kOverlapField ? " more overlaps of " + place
+                                            : " more findings of " + field + " for " + place);
         // Counted already when they were made.
         if (onFinding)
             onFinding(f);

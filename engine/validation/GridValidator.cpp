@@ -6,6 +6,7 @@
 
 #include "GridFile.h"
 #include "GridWalk.h"
+#include "GtgWriter.h"
 #include "HeaderFields.h"
 #include "ResultCodes.h"
 #include "TextCompare.h"
@@ -68,8 +69,13 @@ int validateGrid(const std::string& path, ValidationReport& report) {
     if (length < 0 || !seekTo(file.get(), 0))
         return kInputNotOpened;
 
-    // The content decides, as PROJ and GDAL decide; an unusual name only draws a warning.
     const std::string type = extensionOf(path);
+    if (isGtgType(type.c_str())) {
+        walkGtgGrid(path, report);
+        report.finishRepeats();
+        return kSuccess;
+    }
+    // The content decides, as PROJ and GDAL decide; an unusual name only draws a warning.
     const bool binaryName = sameTextIgnoringCase(type, "gsb");
     const bool asciiName = sameTextIgnoringCase(type, "asc");
     const GridEncoding shown = encodingOf(file.get());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +65,10 @@ private:
         FindingSeverity severity = FindingSeverity::Error;
         std::string subGrid;
     };
-    std::map<std::pair<int, std::string>, Repeats> m_repeats;
+    Repeats& repeatsOf(int index, const std::string& field);
+    std::unordered_map<std::uint64_t, Repeats> m_repeats; // by sub-grid index and field number
+    std::map<std::string, std::uint32_t> m_fieldNumbers;  // the few field names, numbered
+    std::vector<std::string> m_fields;
     std::int64_t m_errors = 0, m_warnings = 0;
 };
 

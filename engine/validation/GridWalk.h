@@ -88,6 +88,8 @@ void checkSubGridTree(ValidationReport& report);
 // The walks: read the whole file from its start, filling the report.
 void walkBinaryGrid(std::FILE* file, std::int64_t length, ValidationReport& report);
 void walkAsciiGrid(std::FILE* file, std::int64_t length, ValidationReport& report);
+// A .tif: read through the GTG reader (the file's own structure is libtiff's to check).
+void walkGtgGrid(const std::string& path, ValidationReport& report);
 
 // The read size of both walks: records are taken in big blocks, never one by one.
 inline constexpr std::size_t kWalkBlockSize = std::size_t(4) << 20;

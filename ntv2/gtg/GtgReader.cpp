@@ -428,7 +428,8 @@ int CGtgReader::finishOpen() {
         m_detail = "IFD 0: no grid image in the file.";
         return kGridCorrupt;
     }
-    im.current = static_cast<tdir_t>(ifd - 1);
+    // libtiff may stand on a directory it failed to read: the first block sets one afresh.
+    im.current = static_cast<tdir_t>(-1);
 
     // The overview: our own items when present, else what PROJ's files carry.
     const std::vector<MetadataItem>& first = raws[0].items;

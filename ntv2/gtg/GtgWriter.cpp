@@ -242,9 +242,9 @@ class CTiffWriter {
 public:
     CTiffWriter(std::FILE* out, const GridFileInfo& grid, CGtgShiftSource& source,
                 const GtgWriteOptions& options, std::vector<Ifd>& ifds, const AccuracyScan& scan,
-                double unit, bool bigTiff, const GtgProgress& progress)
+                bool bigTiff, const GtgProgress& progress)
         : m_out(out), m_grid(grid), m_source(source), m_options(options), m_ifds(ifds),
-          m_scan(scan), m_unit(unit), m_big(bigTiff), m_progress(progress) {}
+          m_scan(scan), m_big(bigTiff), m_progress(progress) {}
 
     int Write(std::string& detail);
 
@@ -275,7 +275,6 @@ private:
     const GtgWriteOptions& m_options;
     std::vector<Ifd>& m_ifds;
     const AccuracyScan& m_scan;
-    double m_unit;
     bool m_big;
     const GtgProgress& m_progress;
     std::uint64_t m_position = 0;
@@ -723,7 +722,7 @@ int writeGtg(std::FILE* out, const GridFileInfo& grid, CGtgShiftSource& source,
     const int samples = options.accuracies && scan.meaningful ? 4 : 2;
     for (bool big : {options.forceBigTiff, true}) {
         std::vector<Ifd> ifds = planIfds(grid, unit, samples);
-        CTiffWriter writer(out, grid, source, options, ifds, scan, unit, big, progress);
+        CTiffWriter writer(out, grid, source, options, ifds, scan, big, progress);
         const int code = writer.Write(message);
         if (code != kRestartAsBigTiff)
             return code;

@@ -44,6 +44,8 @@ struct FaultCase {
     int status;
     const char* message;
     Where where;
+    // The system's words after the aborted line, where a create or write failed.
+    const char* reason = nullptr;
 };
 
 // A path whose folders and name together exceed the 600 characters a header record holds.
@@ -93,7 +95,7 @@ const FaultCase kCases[] = {
      },
      17, kNotRegular, Where::Refused},
     {"output folder missing", [](Scene& s) { s.newGrid = (s.dir / "gone" / "new.gsb").string(); },
-     9, kNotOpened, Where::Run},
+     9, kNotOpened, Where::Run, "The system says: No such file or directory.\n"},
     {"output folder read-only",
      [](Scene& s) {
          // Root ignores permission bits, so that case needs another user.
@@ -107,7 +109,8 @@ const FaultCase kCases[] = {
      },
      9, kNotOpened, Where::Run},
     {"output folder where nobody may create files (/sys)",
-     [](Scene& s) { s.newGrid = "/sys/tessel-new.gsb"; }, 9, kNotOpened, Where::Run},
+     [](Scene& s) { s.newGrid = "/sys/tessel-new.gsb"; }, 9, kNotOpened, Where::Run,
+     "The system says: Permission denied.\n"},
     {"binary input truncated inside a sub-grid",
      [](Scene& s) {
          std::string bytes = fileBytes(s.gsb);
@@ -254,7 +257,9 @@ TEST_P(CliFaults, ClearOutcomeLoggedAndInputIntact) {
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_EQ(logText, kEarlierLog) << "a refused run must leave the log alone";
     } else {
-        const std::string outcome = c.status == 0 ? c.message : std::string(c.message) + kAborted;
+        const std::string outcome = c.status == 0 ? c.message
+                                    : std::string(c.message) + kAborted +
+                                          (c.reason != nullptr ? c.reason : "");
         // --quiet: a success prints nothing; a failure names the new file first.
         if (c.status == 0)
             EXPECT_EQ(run.out, "");

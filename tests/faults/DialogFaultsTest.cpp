@@ -221,8 +221,22 @@ private slots:
             const QByteArray log = m_ui->logText();
             QByteArray tail = crlf(message(code) + "\n\n");
             if (code != 0)
-                tail += crlf(message(code) + kAborted + "\n\n");
-            QVERIFY2(log.endsWith(tail), log.constData());
+                tail += crlf(message(code) + kAborted);
+            // A create or write that failed says why in the system's words, on the box and in
+            // the log alike.
+            if (code == 9 || code == 15) {
+                const qsizetype at = log.lastIndexOf(tail);
+                QVERIFY2(at >= 0, log.constData());
+                const QByteArray rest = log.mid(at + tail.size());
+                QVERIFY2(rest.startsWith("The system says: ") && rest.trimmed().endsWith('.') &&
+                             rest.count('\n') == rest.count("\r\n"),
+                         rest.constData());
+                QVERIFY2(box.text.contains("The system says: "), qPrintable(box.text));
+            } else {
+                if (code != 0)
+                    tail += crlf("\n\n");
+                QVERIFY2(log.endsWith(tail), log.constData());
+            }
         } else {
             const CScriptedServices::Box& box = m_ui->services.boxes.last();
             QCOMPARE(box.text, message(code));

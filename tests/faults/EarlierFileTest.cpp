@@ -113,7 +113,8 @@ const EarlierCase kCases[] = {
          }
          s.newGrid = small / "new.asc";
      },
-     15, kNotWritten, false, nullptr},
+     // The system's reason after the outcome, in the CLI as in the dialog's box.
+     15, kNotWritten, false, "The system says: No space left on device.\n"},
     {"a binary shift value too wide for ten ASCII columns", "new.asc",
      [](Scene& s) { setBinaryShift(s.master, 1, 1234.5f); }, 18, kUnfit, false,
      "Sub-grid MID01: its longitude shift 1234.500000 does not fit the ten columns of an "

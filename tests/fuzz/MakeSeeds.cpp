@@ -4,8 +4,10 @@
 //   fuzz_header_obsolete  the same in the obsolete Australian layout
 //   fuzz_header_ascii     the fixtures as ASCII grids
 //   fuzz_extraction       a control block (see FuzzExtraction.cpp) and a fixture grid
+//   fuzz_gtg_reader       the binary fixtures written as .tif by the GTG writer
 #include "FixtureGrids.h"
 #include "Geodesy.h"
+#include "GtgWriter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -85,6 +87,44 @@ std::vector<std::string> controlBlocks(bool binaryIn, const SubGridInfo& first) 
     }
     return blocks;
 }
+// The little-endian shift records of a binary fixture, as the GTG writer takes them.
+class CFixtureRecords : public CGtgShiftSource {
+public:
+    CFixtureRecords(const std::string& bytes, const GridFileInfo& grid) : m_bytes(bytes), m_grid(grid) {}
+    int ReadNodes(int subGrid, std::int64_t row, std::int64_t column, std::int64_t count,
+                  float* values) override {
+        const SubGridInfo& g = m_grid.pSubGrids[subGrid];
+        const std::int64_t columns =
+            static_cast<std::int64_t>((g.W_LONG - g.E_LONG) / g.LONG_INC + 0.5) + 1;
+        const std::int64_t at = g.lBinaryOffset + (row * columns + column) * 16;
+        if (at < 0 || at + count * 16 > static_cast<std::int64_t>(m_bytes.size()))
+            return 8;
+        std::memcpy(values, m_bytes.data() + at, static_cast<std::size_t>(count) * 16);
+        return 0;
+    }
+
+private:
+    const std::string& m_bytes;
+    const GridFileInfo& m_grid;
+};
+
+bool putGtg(const fs::path& gsb, const std::string& bytes, const fs::path& to) {
+    GridFileInfo info{};
+    int code = 0;
+    ReadGridFileHeader(gsb.string().c_str(), "gsb", &info, &code);
+    bool ok = code == 0;
+    if (ok) {
+        std::FILE* out = std::fopen(to.string().c_str(), "wb");
+        CFixtureRecords records(bytes, info);
+        GtgWriteOptions options;
+        options.dateTime = "2024:01:01 00:00:00";
+        ok = out != nullptr && writeGtg(out, info, records, options) == 0;
+        if (out != nullptr)
+            ok = std::fclose(out) == 0 && ok;
+    }
+    FreeGridFileHeader(&info);
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +136,7 @@ int main(int argc, char** argv) {
     const fs::path scratch = root / "fixtures";
     for (const char* target :
          {"fuzz_header_binary", "fuzz_header_obsolete", "fuzz_header_ascii", "fuzz_extraction",
-          "fuzz_validate_binary", "fuzz_validate_ascii"})
+          "fuzz_validate_binary", "fuzz_validate_ascii", "fuzz_gtg_reader"})
         fs::create_directories(root / target);
     fs::create_directories(scratch);
 
@@ -119,6 +159,8 @@ int main(int argc, char** argv) {
                          (seed.name + "-seed"),
                      bytes) &&
                  ok;
+            if (binary)
+                ok = putGtg(file, bytes, root / "fuzz_gtg_reader" / (seed.name + "-seed")) && ok;
             if (binary) {
                 const fs::path old = root / "fuzz_header_obsolete" / (seed.name + "-seed");
                 ok = put(old, obsoleteLayoutOf(bytes)) && ok;

@@ -13,6 +13,7 @@ seconds=${2:?seconds per target}
 seed=${TESSEL_FUZZ_SEED:-1}
 targets=(fuzz_header_binary fuzz_header_obsolete fuzz_header_ascii fuzz_extraction
     fuzz_validate_binary fuzz_validate_ascii fuzz_many_subgrids)
+[ -x "$build/fuzz_gtg_reader" ] && targets+=(fuzz_gtg_reader)
 # Each input's budget: the generator's grids reach 20,000 sub-grids (about 5 MB), each of
 # which must be checked within seconds and in little memory (the sanitizers' own included).
 budget() {

@@ -95,5 +95,21 @@ check "tif -> gsb -> tif gives the same GTG bytes" cmp -s a/sample.tif b/sample.
 "$cli" convert a/sample.tif b/again.tif -q > /dev/null
 check "tif -> tif gives the same bytes" cmp -s a/sample.tif b/again.tif
 
+# A .tif with nothing of ours (GDAL's copy of TOP02 without the ntv2_ items) converts to a
+# sound NTv2 grid, the missing header fields named in a warning, and shifts as the original.
+gdal_translate -q -of VRT "GTIFF_DIR:2:a/sample.tif" top02.vrt
+grep -v 'key="ntv2_' top02.vrt > plain.vrt
+gdal_translate -q -of GTiff -co COMPRESS=DEFLATE plain.vrt plain.tif
+check "the plain copy has no items of ours" test -z "$(tiffinfo plain.tif 2>/dev/null | grep ntv2_)"
+warned=$("$cli" convert plain.tif plain.gsb 2>&1 > /dev/null)
+check "the missing NTv2 fields are named" has "no GS_TYPE, VERSION, SYSTEM_F, SYSTEM_T" "$warned"
+check "the NTv2 grid from a plain .tif is sound" "$cli" validate plain.gsb -q
+points='150.3 -27.2
+153.71 -28.45
+155.9 -29.9'
+want=$(cct -d 10 -z 0 -t 0 +proj=hgridshift +grids="$PWD/a/sample.gsb" <<< "$points")
+got=$(cct -d 10 -z 0 -t 0 +proj=hgridshift +grids="$PWD/plain.gsb" <<< "$points")
+check "the NTv2 grid from a plain .tif shifts as the original" test "$want" = "$got"
+
 [ $fail -eq 0 ] && echo "GDAL, libtiff and libgeotiff read the profile; the round trips hold"
 exit $fail

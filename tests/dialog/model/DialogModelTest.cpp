@@ -269,6 +269,20 @@ TEST_F(DialogModel, SaveAsAsksOnceForAnExistingFile) {
     EXPECT_NE(readAll(target), "kept");
 }
 
+#if !defined(_WIN32)
+// The extraction job's checks are the dialog's: a device as the new name is refused before
+// anything is read or written, as tessel-cli refuses it (17), not opened as "/dev/null.gsb".
+TEST_F(DialogModel, ExtractRefusesADeviceAsTheNewName) {
+    typeLimits();
+    type(kIdNewFile, "/dev/null");
+    EXPECT_FALSE(extract());
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].caption, kNamingCaption);
+    EXPECT_EQ(services.boxes[0].text, model->MessageText(kOutputNotRegular));
+    EXPECT_EQ(model->TakeFocusRequest(), kIdNewFile);
+}
+#endif
+
 TEST_F(DialogModel, EscapeAsksOnlyWithTextNotYetTaken) {
     EXPECT_TRUE(model->CloseRequested(true));
     model->FocusEntered(kIdNewNorth);
