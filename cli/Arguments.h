@@ -46,6 +46,7 @@ struct CliCommand {
     std::string otherGrid;  // compare: B
     double tolerance = 0.0; // compare --tolerance SECONDS
     bool stats = false;     // info --stats
+    std::string shade;      // info --svg FILE --shade lat|lon|magnitude|accuracy
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason in error

@@ -15,6 +15,8 @@ void define(CLI::App& app, CliCommand& command) {
     addFlagOption(app, "--stats", command.stats,
                   "per sub-grid the least, largest and mean of each value and of the shift in "
                   "metres (with --json as JSON)");
+    addValuesOption(app, "--shade", 1, "lat|lon|magnitude|accuracy",
+                    "with --svg: colour each sub-grid's nodes by that value, with its scale");
     addQuietOption(app, command, "errors only on stderr");
 }
 
@@ -35,6 +37,22 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
                 "--json, --tree or --geojson";
         return false;
     }
+    if (timesGiven(app, "--shade") > 1) {
+        error = "--shade given twice";
+        return false;
+    }
+    if (timesGiven(app, "--shade") == 1) {
+        command.shade = typedValues(app, "--shade")[0];
+        if (command.shade != "lat" && command.shade != "lon" && command.shade != "magnitude" &&
+            command.shade != "accuracy") {
+            error = "--shade takes lat, lon, magnitude or accuracy, not '" + command.shade + "'";
+            return false;
+        }
+        if (command.svgFile.empty()) {
+            error = "--shade colours the picture: give it with --svg FILE";
+            return false;
+        }
+    }
     return takePositionals("info", positional, {&command.grid}, "GRID", error);
 }
 } // namespace
@@ -42,7 +60,7 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
 const SubcommandLine kInfoLine = {
     "info",
     CliAction::Info,
-    "info GRID [--json | --tree | --geojson] [--stats] [--svg FILE] [-q]",
+    "info GRID [--json | --tree | --geojson] [--stats] [--svg FILE [--shade MODE]] [-q]",
     "shows the header of an NTv2 grid file (.gsb or .asc) and its sub-grids.",
     "",
     define,

@@ -54,10 +54,15 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
                           "the picture's file must not be the grid (see tessel-cli info --help)");
             return kUsageError;
         }
-        DrawingScene scene;
-        scene.grid = &grid;
-        if (int drawn = writeScenePicture(scene, command.svgFile, out, err); drawn != kSuccess)
-            return drawn;
+        if (!command.shade.empty()) {
+            if (int drawn = writeShadedPicture(grid, command, out, err); drawn != kSuccess)
+                return drawn;
+        } else {
+            DrawingScene scene;
+            scene.grid = &grid;
+            if (int drawn = writeScenePicture(scene, command.svgFile, out, err); drawn != kSuccess)
+                return drawn;
+        }
         // The picture is the standard output's one document.
         if (isStandardOutput(command.svgFile))
             return kSuccess;

@@ -139,7 +139,7 @@ int runShift(const CliCommand& command, std::FILE* out, std::FILE* err) {
     const std::string name = trimmedHeaderFieldText(g.SUB_NAME);
     if (command.json) {
         JsonWriter json([out](const std::string& piece) { std::fputs(piece.c_str(), out); });
-        json.member("grid", jsonText(command.grid));
+        json.member("file", jsonText(command.grid));
         json.member("latitude", jsonNumber(*lat));
         json.member("longitude", jsonNumber(*lon));
         json.member("subGrid", jsonText(name));

@@ -5,6 +5,8 @@
 #include "HeaderText.h"
 #include "Output.h"
 #include "ResultCodes.h"
+#include "ShadeDrawing.h"
+#include "SvgCanvas.h"
 
 #include <memory>
 
@@ -80,4 +82,19 @@ int writeInfoStats(const GridFileInfo& grid, const CliCommand& command,
         json->finish();
     }
     return kSuccess;
+}
+
+int writeShadedPicture(const GridFileInfo& grid, const CliCommand& command, std::FILE* out,
+                       std::FILE* err) {
+    ShadeMode mode = ShadeMode::Latitude;
+    shadeModeNamed(command.shade, mode);
+    SvgCanvas canvas;
+    std::string problem;
+    const int code = drawShadedGrid(canvas, grid, mode, kSvgWidth, kSvgHeight, problem);
+    if (code != kSuccess) {
+        reportFailure(err, command.grid, resultMessage(code));
+        reportProblem(err, problem);
+        return code;
+    }
+    return writePicture(command.svgFile, canvas.document(), out, err);
 }

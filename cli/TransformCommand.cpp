@@ -246,7 +246,7 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
     std::unique_ptr<JsonWriter> json;
     if (command.json) {
         json = std::make_unique<JsonWriter>([&output](const std::string& piece) { output.put(piece); });
-        json->member("grid", jsonText(command.grid));
+        json->member("file", jsonText(command.grid));
         json->member("direction", command.inverse ? "inverse" : "forward");
         json->beginArray("points");
     }

@@ -12,6 +12,9 @@
 int runShift(const CliCommand& command, std::FILE* out, std::FILE* err);
 int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::FILE* err);
 int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err);
+// info --svg FILE --shade MODE: the shaded picture written to FILE ('-': out); the status.
+int writeShadedPicture(const GridFileInfo& grid, const CliCommand& command, std::FILE* out,
+                       std::FILE* err);
 // info --stats [--json]: one sub-grid at a time through print; returns the exit status.
 int writeInfoStats(const GridFileInfo& grid, const CliCommand& command,
                    const std::function<void(const std::string&)>& print, std::FILE* err);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Colour {
     std::uint8_t red = 0;
@@ -41,4 +42,15 @@ public:
     // UTF-8 text whose baseline starts, centres or ends at (x, y).
     virtual void text(double x, double y, const std::string& utf8, const TextStyle& style) = 0;
     virtual void end() = 0;
+    // A raster of columns x rows pixels (row by row from the top) stretched over the box.
+    // A canvas without rasters of its own draws each pixel as a rectangle.
+    virtual void image(double x, double y, double width, double height, int columns, int rows,
+                       const std::vector<Colour>& pixels) {
+        const double w = width / columns, h = height / rows;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                rectangle(x + c * w, y + r * h, w, h, Stroke{},
+                          &pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
+                                  static_cast<std::size_t>(c)]);
+    }
 };

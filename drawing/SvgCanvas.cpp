@@ -1,4 +1,5 @@
 #include "SvgCanvas.h"
+#include "PngImage.h"
 #include "Utf8Path.h"
 
 #include "HeaderText.h"
@@ -110,6 +111,22 @@ void SvgCanvas::rectangle(double x, double y, double width, double height, const
     attribute("height", height);
     paint(stroke, fill);
     m_document += "/>\n";
+}
+
+void SvgCanvas::image(double x, double y, double width, double height, int columns, int rows,
+                      const std::vector<Colour>& pixels) {
+    const std::string png = pngImage(columns, rows, pixels);
+    if (png.empty())
+        return;
+    m_document += "<image";
+    attribute("x", x);
+    attribute("y", y);
+    attribute("width", width);
+    attribute("height", height);
+    m_document += " preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" "
+                  "href=\"data:image/png;base64,";
+    m_document += base64(png);
+    m_document += "\"/>\n";
 }
 
 void SvgCanvas::line(double x1, double y1, double x2, double y2, const Stroke& stroke) {

@@ -16,6 +16,9 @@ public:
                 const Colour* fill) override;
     void text(double x, double y, const std::string& utf8, const TextStyle& style) override;
     void end() override;
+    // A PNG embedded as a data address.
+    void image(double x, double y, double width, double height, int columns, int rows,
+               const std::vector<Colour>& pixels) override;
 
     // The document, complete once end() has run; lines end in LF.
     const std::string& document() const { return m_document; }

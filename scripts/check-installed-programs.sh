@@ -15,7 +15,8 @@ scratch=$(cd "$scratch" && pwd)
 cli=$bin/tessel-cli
 
 version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-# Outputs are read whole before grep -q: ending a pipe early would fail the writer.
+# Read whole before grep: grep -q leaves at its first match and the help's later writes would
+# end the program with SIGPIPE, which pipefail takes for a failure.
 grep -q 'tessel-cli extract' <<< "$("$cli" --help)" || fail "tessel-cli --help does not show the usage"
 "$cli" --version | grep -q "$version" || fail "tessel-cli --version does not name $version"
 

@@ -21,14 +21,15 @@ mkdir -p "$(dirname "$out")"
 
 # The log of this run goes to the build tree, not to the user's own log.
 export XDG_DATA_HOME=$PWD/build/screenshot-data
+# A new file, so that no replace question comes before the outcome.
+rm -f "$XDG_DATA_HOME/extract.asc"
 xvfb-run -a -s "-screen 0 1024x768x24" bash ${TESSEL_SCREENSHOT_TRACE:+-x} -c '
     source scripts/x-session.sh
     start_window_manager
     start_dialog screenshot.sh
     sleep 1 # let it paint
-    # From the sub-grid combo: Tab to the new name, past Save As and the limits choice to
-    # "Adopt Limits from:", two entries down past the empty one to MID01, Enter presses the
-    # default button Extract.
+    # From the sub-grid combo: Tab to the new name, past Save As and the limits mode to
+    # "Adopt Limits from:", down past the empty entry to MID01, Enter presses Extract.
     xdotool key Tab
     xdotool type --delay 5 "$XDG_DATA_HOME/extract.asc"
     xdotool key Tab Tab Tab Down Down Down Return

@@ -185,3 +185,37 @@ TEST(StatsCli, GivesEachSubGridsRangesInFileOrder) {
     EXPECT_EQ(runCli({"info", kSample, "--stats", "--tree"}).status, 64);
 }
 } // namespace
+
+namespace {
+TEST(ShadeCli, DrawsARasterPerSubGridTheFinestLastWithItsScale) {
+    const std::string svg =
+        (std::filesystem::path(TESSEL_TEST_TMP) / "values-cli" / "shade.svg").string();
+    std::filesystem::create_directories(std::filesystem::path(svg).parent_path());
+    for (const char* mode : {"lat", "lon", "magnitude", "accuracy"}) {
+        std::filesystem::remove(svg);
+        const CliRun run = runCli({"info", kSample, "--svg", svg, "--shade", mode, "-q"});
+        ASSERT_EQ(run.status, 0) << mode << ": " << run.err;
+        const std::string document = fileBytesOf(svg);
+        std::size_t images = 0, last = 0;
+        std::vector<double> widths;
+        for (std::size_t at = document.find("<image"); at != std::string::npos;
+             at = document.find("<image", at + 1), ++images) {
+            last = at;
+            widths.push_back(std::stod(document.substr(document.find("width=\"", at) + 7)));
+        }
+        EXPECT_EQ(images, 4u) << mode;
+        ASSERT_EQ(widths.size(), 4u);
+        EXPECT_LT(widths[3], widths[2]); // FINE01 inside MID01 ...
+        EXPECT_LT(widths[2], widths[0]); // ... inside TOP01, in that order
+        // FINE01 (33.5S..32.5S every 5') is drawn last, over MID01 and TOP01: 13 x 13 nodes.
+        EXPECT_NE(document.find("data:image/png;base64,iVBORw0KGgo", last), std::string::npos);
+        EXPECT_NE(document.find(mode == std::string("magnitude") || mode == std::string("accuracy")
+                                    ? "metres"
+                                    : "seconds"),
+                  std::string::npos)
+            << mode;
+    }
+    EXPECT_EQ(runCli({"info", kSample, "--svg", svg, "--shade", "height"}).status, 64);
+    EXPECT_EQ(runCli({"info", kSample, "--shade", "lat"}).status, 64);
+}
+} // namespace

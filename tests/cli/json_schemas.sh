@@ -12,6 +12,8 @@ rm -rf "$tmp" && mkdir -p "$tmp" && cd "$tmp"
 "$makegrid" nested nested.asc > /dev/null
 head -c 3000 nested.gsb > cut.gsb
 grids=(nested.gsb nested.asc)
+# A GeoTIFF grid too, where this build reads them.
+if "$cli" convert nested.gsb nested.tif -q 2> /dev/null; then grids+=(nested.tif); fi
 for g in "$proj"/*.gsb; do [ -f "$g" ] && grids+=("$g"); done
 
 n=0
@@ -27,13 +29,19 @@ for g in "${grids[@]}"; do
     documents validate "$cli" validate "$g" --json --strict
     documents dry-run "$cli" extract "$g" new.gsb --bbox=-180,-90,180,90 --dry-run --json
     documents dry-run "$cli" extract "$g" new.asc --bbox=-180,-90,180,90 --dry-run --json
+    documents dry-run "$cli" extract "$g" new.tif --bbox=-180,-90,180,90 --dry-run --json
 done
+documents shift "$cli" shift nested.gsb -33 153 --json
+documents shift "$cli" shift nested.asc -31.5 151.25 --json
+printf -- '-33 153\n-20 10\nnot a point\n-31 151 rest\n' > points.txt
+documents transform "$cli" transform nested.gsb --json --input points.txt
+documents transform "$cli" transform nested.gsb --inverse --json --input points.txt
 documents validate "$cli" validate cut.gsb --json
 documents dry-run "$cli" extract nested.gsb new.gsb --bbox=10,10,11,11 --dry-run --json
 grep -q '"nothingToExtract": "' dry-run-$n.json
 
 status=0
-for kind in info geojson validate dry-run; do
+for kind in info geojson validate dry-run shift transform; do
     python3 "$here/check_json_schema.py" "$schemas" "$kind.schema.json" "$kind"-*.json ||
         status=$?
     [ "$status" -eq 77 ] && exit 77

@@ -1,0 +1,20 @@
+// A grid's values as colours: each sub-grid's nodes as one raster over its extent, the finest
+// drawn over its parents, with its outline and a colour scale with its units. The rasters are
+// no finer than the picture shows them (a node per pixel at most), so a grid of any size draws
+// in a few MiB: the values are read twice, row by row, once for the scale, once for the pixels.
+#pragma once
+
+#include "DrawingCanvas.h"
+#include "GridFileInfo.h"
+
+#include <string>
+
+enum class ShadeMode { Latitude, Longitude, Magnitude, Accuracy };
+
+// "lat", "lon", "magnitude", "accuracy"; false for any other name.
+bool shadeModeNamed(const std::string& name, ShadeMode& mode);
+
+// Draws the shaded grid to fill width x height pixels of the canvas, begin() to end().
+// 0, or the code of a failed read (7, 8) with the place in problem.
+int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, ShadeMode mode, double width,
+                   double height, std::string& problem);
