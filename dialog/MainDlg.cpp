@@ -12,6 +12,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFocusEvent>
@@ -366,6 +372,7 @@ void CMainDlg::BuildTemplate() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
+    setAcceptDrops(true);
 
     // The controls sit on a page of the template's size; the page scrolls only when the
     // screen is too small for it (a large scale factor, a small screen).
@@ -817,6 +824,34 @@ void CMainDlg::RunWorker() {
     if (focused && focused->isEnabled())
         focused->setFocus(Qt::OtherFocusReason);
     m_model->FinishExtract(started);
+}
+
+namespace {
+// The one local grid file a drop carries, or empty text.
+QString droppedGrid(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().constFirst().isLocalFile())
+        return QString();
+    const QString path = QDir::toNativeSeparators(data->urls().constFirst().toLocalFile());
+    const QString type = QFileInfo(path).suffix();
+    return type.compare(QLatin1String("gsb"), Qt::CaseInsensitive) == 0 ||
+                   type.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0
+               ? path
+               : QString();
+}
+} // namespace
+
+void CMainDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_model->ExtractionRunning() && !droppedGrid(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainDlg::dropEvent(QDropEvent* event) {
+    const QString path = droppedGrid(event->mimeData());
+    if (path.isEmpty() || m_model->ExtractionRunning())
+        return;
+    event->acceptProposedAction();
+    m_model->OpenPressed(utf8(path));
 }
 
 void CMainDlg::accept() {

@@ -258,7 +258,7 @@ void CDialogModel::BrowsePressed() {
     request.name = fileNameOf(path);
     request.title = kGridFileTitle;
     request.defaultExtension = extension;
-    request.filter = kGridFileFilter;
+    request.filter = kOpenGridFilter;
     request.selectedFilter = extension == "gsb" ? kBinaryFilter : kAsciiFilter;
     Changed();
     const std::string chosen = m_services.ChooseFile(request);

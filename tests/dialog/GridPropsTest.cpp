@@ -6,12 +6,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMimeData>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
 const QString kTitle = QStringLiteral("Select the NTv2 distortion grid file...");
+// The two filters of their own, then one for either type.
 const QString kFilter =
-    QStringLiteral("NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||");
+    QStringLiteral("NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc|"
+                   "NTv2 Grid File (*.gsb *.asc)|*.gsb;*.asc||");
 const QString kDeg = QString(QChar(0x00B0));
 
 // The controls that need an open grid.
@@ -185,6 +189,32 @@ private slots:
         QCOMPARE(request.title, kTitle);
         QCOMPARE(request.filter, kFilter);
         QCOMPARE(dlg.Edit(kIdParentFile)->text(), shown); // a cancel changes nothing
+    }
+
+    // A grid dropped on the window opens as Browse opens the file it chose; a file of
+    // another type is not taken.
+    void droppedGridOpens() {
+        CDialogRun run(QStringLiteral("drop"));
+        writeGrids(run.folder);
+        CMainDlg& dlg = *run.dialog;
+        run.setDefaultGrid(run.folder + QStringLiteral("/nested.gsb"));
+        dlg.OnInitDialog();
+        auto drop = [&](const QString& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                             Qt::NoModifier);
+            // Straight to the window: the application delivers drops only from a real drag.
+            static_cast<QObject&>(dlg).event(&event);
+        };
+        drop(run.folder + QStringLiteral("/notes.txt"));
+        QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile),
+                 run.folder + QStringLiteral("/nested.gsb"));
+        drop(run.folder + QStringLiteral("/nested.asc"));
+        QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile),
+                 run.folder + QStringLiteral("/nested.asc"));
+        QCOMPARE(dlg.Edit(kIdFileType)->text(), QStringLiteral("ASCII"));
+        expectGridControls(dlg, true);
     }
 
     void cancelKeepsTheOpenGrid() {
