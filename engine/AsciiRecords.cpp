@@ -9,6 +9,7 @@
 #include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "ShiftRecords.h"
 #include "HeaderFields.h"
 #include "NumberText.h"
 #include "ResultCodes.h"
@@ -177,8 +178,7 @@ bool CGridEngine::WriteAsciiEnd(std::FILE* out, const KeptRecords* kept) {
     return writeAll(out, kAsciiEndLine, sizeof kAsciiEndLine - 1);
 }
 
-int CGridEngine::ReadAsciiShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
-                                float& longAcc) {
+int readAsciiShift(std::FILE* in, float values[4]) {
     char line[kAsciiReadLineMax + 1];
     if (in == nullptr || std::fgets(line, sizeof line, in) == nullptr)
         return kAsciiShiftReadFailed;
@@ -192,19 +192,12 @@ int CGridEngine::ReadAsciiShift(std::FILE* in, float& latShift, float& longShift
     }
     if (length > 0 && line[length - 1] == '\r')
         --length;
-    float values[kShiftValueCount];
     if (!parseAsciiShift(std::string_view(line, length), values))
         return kAsciiShiftReadFailed;
-    latShift = values[0];
-    longShift = values[1];
-    latAcc = values[2];
-    longAcc = values[3];
     return kSuccess;
 }
 
-bool CGridEngine::WriteAsciiShift(std::FILE* out, float latShift, float longShift, float latAcc,
-                                  float longAcc) {
-    const float values[kShiftValueCount] = {latShift, longShift, latAcc, longAcc};
+bool writeAsciiShift(std::FILE* out, const float values[4]) {
     char line[kAsciiShiftLineMax];
     return writeAll(out, line, formatAsciiShift(values, line));
 }

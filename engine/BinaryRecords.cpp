@@ -11,6 +11,7 @@
 // A shift record is four float32; the end record is "END     " + 3.33e+32.
 #include "GridEngine.h"
 #include "GridRecords.h"
+#include "ShiftRecords.h"
 #include "ByteOrder.h"
 
 #include <algorithm>
@@ -119,14 +120,12 @@ bool CGridEngine::WriteBinaryEnd(std::FILE* out, ByteOrder order, const KeptReco
     return out != nullptr && std::fwrite(record, 1, sizeof record, out) == sizeof record;
 }
 
-int CGridEngine::ReadBinaryShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
-                                 float& longAcc) {
-    float* targets[kShiftValueCount] = {&latShift, &longShift, &latAcc, &longAcc};
-    for (float* target : targets) {
+int readBinaryShift(std::FILE* in, float values[4]) {
+    for (std::size_t k = 0; k < kShiftValueCount; ++k) {
         unsigned char bytes[4];
         if (in == nullptr || std::fread(bytes, 1, sizeof bytes, in) != sizeof bytes)
             return kBinaryShiftReadFailed;
-        *target = getFloat(bytes);
+        values[k] = getFloat(bytes);
     }
     return kSuccess;
 }

@@ -92,12 +92,6 @@ public:
     static bool WriteAsciiEnd(std::FILE* out, const KeptRecords* kept = nullptr);
     static bool WriteBinaryEnd(std::FILE* out, ByteOrder order = ByteOrder::Little,
                                const KeptRecords* kept = nullptr);
-    static int ReadAsciiShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
-                              float& longAcc);
-    static int ReadBinaryShift(std::FILE* in, float& latShift, float& longShift, float& latAcc,
-                               float& longAcc);
-    static bool WriteAsciiShift(std::FILE* out, float latShift, float longShift, float latAcc,
-                                float longAcc);
     static bool WriteBinaryShift(std::FILE* out, float latShift, float longShift, float latAcc,
                                  float longAcc);
 

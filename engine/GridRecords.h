@@ -7,13 +7,14 @@
 #include "ShiftText.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // A formatted shift line never needs more (four doubles of float range, fixed, 6 decimals).
 inline constexpr std::size_t kAsciiShiftLineMax = 4 * 48 + 2;
-// The longest line ReadAsciiShift takes, line end included.
+// The longest line readAsciiShift (ShiftRecords.h) takes, line end included.
 inline constexpr std::size_t kAsciiReadLineMax = 99;
 
 

@@ -7,6 +7,7 @@
 #include "ScratchStream.h"
 #include "Geodesy.h"
 #include "GridEngine.h"
+#include "ShiftRecords.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,7 @@ bool readShift(std::FILE* f, const GridFileInfo& grid, int g, std::int64_t k, fl
     const std::int64_t at = ascii ? s.posAsciiStart + 42 * k : s.lBinaryOffset + 16 * k;
     if (fseeko(f, at, SEEK_SET) != 0)
         return false;
-    return ascii ? CGridEngine::ReadAsciiShift(f, v[0], v[1], v[2], v[3]) == kSuccess
-                 : CGridEngine::ReadBinaryShift(f, v[0], v[1], v[2], v[3]) == kSuccess;
+    return (ascii ? readAsciiShift(f, v) : readBinaryShift(f, v)) == kSuccess;
 }
 
 class AngleUnitRoundTrip : public testing::TestWithParam<RoundTripCase> {};

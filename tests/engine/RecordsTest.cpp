@@ -1,6 +1,7 @@
 // Byte-exact NTv2 records of both encodings.
 #include "FixtureGrids.h"
 #include "GridEngine.h"
+#include "ShiftRecords.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,8 @@ TEST(Records, ShiftRecordsBothEncodings) {
     EXPECT_EQ(binary,
               std::string("\x00\x00\x80\x3F\x00\x00\x00\xC0\x00\x00\x00\x3F\x00\x00\x00\x00", 16));
     std::string ascii = writtenBytes([](std::FILE* f) {
-        return CGridEngine::WriteAsciiShift(f, 1.25f, -0.5f, 123.5f, -99.25f);
+        const float values[4] = {1.25f, -0.5f, 123.5f, -99.25f};
+        return writeAsciiShift(f, values);
     });
     EXPECT_EQ(ascii, "  1.250000 -0.500000123.500000-99.250000\r\n");
 }
@@ -179,7 +181,7 @@ TEST_P(RecordsReadAscii, ReadsOneLine) {
     std::FILE* f = streamOf(GetParam().bytes);
     ASSERT_NE(f, nullptr);
     float v[4] = {-1, -1, -1, -1};
-    EXPECT_EQ(CGridEngine::ReadAsciiShift(f, v[0], v[1], v[2], v[3]), GetParam().code);
+    EXPECT_EQ(readAsciiShift(f, v), GetParam().code);
     if (GetParam().code == kSuccess) {
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(v[k], GetParam().values[k]) << "value " << k;
@@ -225,13 +227,13 @@ TEST(Records, ReadBinaryShift) {
                              22));
     ASSERT_NE(f, nullptr);
     float v[4];
-    EXPECT_EQ(CGridEngine::ReadBinaryShift(f, v[0], v[1], v[2], v[3]), kSuccess);
+    EXPECT_EQ(readBinaryShift(f, v), kSuccess);
     EXPECT_EQ(v[0], 1.0f);
     EXPECT_EQ(v[1], -2.0f);
     EXPECT_EQ(v[2], 0.5f);
     EXPECT_EQ(v[3], 0.0f);
     // Six bytes left: one whole value, then a short one.
-    EXPECT_EQ(CGridEngine::ReadBinaryShift(f, v[0], v[1], v[2], v[3]), kBinaryShiftReadFailed);
+    EXPECT_EQ(readBinaryShift(f, v), kBinaryShiftReadFailed);
     std::fclose(f);
 }
 
