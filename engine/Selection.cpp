@@ -91,8 +91,9 @@ double nodeInterval(double span, double interval, double unit) {
 // there too, or the new grid's header would place every node a fraction of an interval off.
 // Where the lattices agree (the usual nesting) nothing moves. (Past its parent's new edge it
 // is brought back in by keepInsideParents.)
-void snapOntoOwnNodes(SubGridInfo& out, const SubGridInfo& g, double unit, bool east, bool west,
+bool snapOntoOwnNodes(SubGridInfo& out, const SubGridInfo& g, double unit, bool east, bool west,
                       bool south, bool north) {
+    const SubGridInfo before = out;
     auto own = [&](double& value, double origin, double interval, double direction) {
         snapOutward(value, origin, interval, direction,
                     latticeTolerance(value - origin, interval, unit));
@@ -107,6 +108,8 @@ void snapOntoOwnNodes(SubGridInfo& out, const SubGridInfo& g, double unit, bool 
         own(out.W_LONG, g.E_LONG, longInc, +1.0);
     if (east)
         own(out.E_LONG, g.E_LONG, longInc, -1.0);
+    return out.N_LAT != before.N_LAT || out.S_LAT != before.S_LAT ||
+           out.W_LONG != before.W_LONG || out.E_LONG != before.E_LONG;
 }
 
 // A limit within the header's rounding of a node line lies on it, as the header reader counts
@@ -380,6 +383,7 @@ void selectSubGrids(double e, double w, double s, double n, const GridFileInfo& 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     const double eps = containTolerance(parent);
     const std::vector<int> references = snapReferences(parent);
+    bool ownNodesMoved = false; // only a child moved onto its own nodes can pass its parent
     for (int i = 0; i < parent->NUM_FILE; ++i) {
         const SubGridInfo& g = parent->pSubGrids[i];
         SubGridInfo& out = newGrid->pSubGrids[i];
@@ -401,7 +405,8 @@ void selectSubGrids(double e, double w, double s, double n, const GridFileInfo& 
                 out.S_LAT = ss;
             if (northIn)
                 out.N_LAT = sn;
-            snapOntoOwnNodes(out, g, unit, eastIn, westIn, southIn, northIn);
+            ownNodesMoved =
+                snapOntoOwnNodes(out, g, unit, eastIn, westIn, southIn, northIn) || ownNodesMoved;
         }
         // Kept only with area: a window less than one interval high or wide (equal north and
         // south limits on a node line, or a sliver between an edge and a node line that miss
@@ -418,7 +423,7 @@ void selectSubGrids(double e, double w, double s, double n, const GridFileInfo& 
     }
     // Orphans and circles first: a circle's lead is top level, not inside its last member.
     adoptOrphans(newGrid, parent->NUM_FILE);
-    if (keepInsideParents(*parent, *newGrid, unit, eps))
+    if (ownNodesMoved && keepInsideParents(*parent, *newGrid, unit, eps))
         adoptOrphans(newGrid, parent->NUM_FILE);
     if (newGrid->NUM_FILE > 1)
         promoteEqualChildren(*newGrid, parent->NUM_FILE);

@@ -52,6 +52,8 @@ if [ -f "$nz" ]; then
     extract_both nz.asc "$nz" --limits 40 42 176 174
     extract_both "Grilles é/nz.gsb" "$out/linux/nz.asc" --limits 40 41 176 175
 fi
+# The native dialog, driven on a virtual screen: its cuts must be tessel-cli's.
+bash scripts/check-win32-dialog.sh "$build" "$linux"
 echo "check-windows: the Windows tests pass under Wine and its extractions match Linux's byte for byte"
 
 # The installer and the portable archive the build made, installed and removed under Wine.
