@@ -9,6 +9,19 @@ set(TESSEL_INSTALL_HELPDIR ${CMAKE_INSTALL_DATADIR}/tessel/help)
 file(RELATIVE_PATH TESSEL_HELP_FROM_BINDIR
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tessel/help)
 
+# Dates in what is shipped come from the last commit (or SOURCE_DATE_EPOCH when set), so two
+# builds of one commit give the same bytes.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(TESSEL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+    OUTPUT_VARIABLE TESSEL_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0 OR TESSEL_SOURCE_DATE_EPOCH STREQUAL "")
+    set(TESSEL_SOURCE_DATE_EPOCH 0)
+  endif()
+endif()
+
 # Manual pages from the programs' own --help text, so the two never differ.
 find_program(TESSEL_HELP2MAN help2man)
 if(NOT TESSEL_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
@@ -21,16 +34,27 @@ function(tessel_install_program target component summary)
     return()
   endif()
   set(page ${CMAKE_BINARY_DIR}/man/${target}.1)
+  # Examples, environment, files, see also by hand; the exit statuses from --help.
+  if(NOT TARGET tessel-man-sections)
+    add_executable(tessel-man-sections ${PROJECT_SOURCE_DIR}/packaging/ManSections.cpp)
+    target_link_libraries(tessel-man-sections PRIVATE tessel_base)
+  endif()
+  set(sections ${PROJECT_SOURCE_DIR}/packaging/man/${target}.h2m)
+  set(include ${CMAKE_BINARY_DIR}/man/${target}.h2m)
   # The dialog answers --help without a window; offscreen it needs no display either way.
+  # The page's date is the last commit's (SOURCE_DATE_EPOCH), not the build's.
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            $<TARGET_FILE:tessel-man-sections> ${sections} ${include} $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            SOURCE_DATE_EPOCH=${TESSEL_SOURCE_DATE_EPOCH}
             ${TESSEL_HELP2MAN} --no-info --no-discard-stderr
-            --version-string=${PROJECT_VERSION} --name=${summary}
+            --version-string=${PROJECT_VERSION} --name=${summary} --include=${include}
             --output=${page} $<TARGET_FILE:${target}>
     # -n: no time stamp in the archive, so the page is the same at every build.
     COMMAND gzip -n -9 -f ${page}
-    DEPENDS ${target}
+    DEPENDS ${target} tessel-man-sections ${sections}
     COMMENT "Manual page ${target}(1)"
     VERBATIM)
   add_custom_target(${target}-man ALL DEPENDS ${page}.gz)

@@ -25,6 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME tessel-cli)
 set(CPACK_DEBIAN_DIALOG_PACKAGE_NAME tessel)
+# The window icon is an SVG: without Qt's SVG plug-in the window has none. dpkg-shlibdeps
+# adds the libraries the dialog links.
+set(CPACK_DEBIAN_DIALOG_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_DIALOG_PACKAGE_RECOMMENDS "tessel-cli, xdg-utils")
 set(CPACK_COMPONENT_CLI_DESCRIPTION "extract part of an NTv2 distortion grid (command line)
 tessel-cli shows the header of an NTv2 distortion grid (binary .gsb or
 ASCII .asc) and extracts the part that covers a smaller area into a new

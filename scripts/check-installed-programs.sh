@@ -22,10 +22,10 @@ grep -q 'tessel-cli extract' <<< "$("$cli" --help)" || fail "tessel-cli --help d
 
 # The grid comes along as data; nothing else of the source tree is used.
 cp "$root/samples/sample.gsb" "$scratch/grid.gsb"
-"$cli" info "$scratch/grid.gsb" | grep -q '^MID01' || fail "tessel-cli info does not list MID01"
+grep -q '^MID01' <<< "$("$cli" info "$scratch/grid.gsb")" || fail "tessel-cli info does not list MID01"
 "$cli" extract "$scratch/grid.gsb" "$scratch/cli.asc" --limits 32 34 154 152 \
     --log "$scratch/cli.log" --quiet > /dev/null
-"$cli" info "$scratch/cli.asc" | grep -q 'File type:  ASCII' || fail "the extraction does not read back"
+grep -q 'File type:  ASCII' <<< "$("$cli" info "$scratch/cli.asc")" || fail "the extraction does not read back"
 
 if [ "$dialog" != ON ]; then
     echo "check-installed-programs: tessel-cli works from $bin"
@@ -64,7 +64,7 @@ PATH=$scratch/path:$PATH xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     # As in screenshot.sh: the new name, limits adopted from MID01, Extract.
     xdotool key Tab
     xdotool type --delay 5 "$2/dialog.asc"
-    xdotool key Tab Tab Down Down Down Return
+    xdotool key Tab Tab Tab Down Down Down Return
     wait_for "Tessel" || { echo "no outcome box" >&2; finish 1; }
     sleep 0.5
     xdotool key Return

@@ -2,18 +2,21 @@
 # The Windows build, made here with MinGW-w64 and run under Wine: the engine, the header reader,
 # tessel-cli, the dialog's Qt-free registry reader and their tests in build-mingw/, then real
 # extractions by tessel-cli.exe compared byte for byte with those of the Linux build (LINUX_BUILD,
-# default build/), one of them into a folder whose name is not ASCII.
+# default build/), one of them into a folder whose name is not ASCII; last the installer and the
+# portable archive (scripts/check-windows-installer.sh).
 #   scripts/check-windows.sh [LINUX_BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=${1:-build}
 build=build-mingw
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 fail() { echo "check-windows: $*" >&2; exit 1; }
+launcher=()
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DTESSEL_BUILD_DIALOG=OFF -DTESSEL_BUILD_BENCH=OFF > /dev/null
+    -DTESSEL_BUILD_DIALOG=OFF -DTESSEL_BUILD_BENCH=OFF "${launcher[@]}" > /dev/null
 cmake --build "$build" --parallel "$jobs"
 
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
@@ -52,3 +55,6 @@ fi
 # The native dialog, driven on a virtual screen: its cuts must be tessel-cli's.
 bash scripts/check-win32-dialog.sh "$build" "$linux"
 echo "check-windows: the Windows tests pass under Wine and its extractions match Linux's byte for byte"
+
+# The installer and the portable archive the build made, installed and removed under Wine.
+bash scripts/check-windows-installer.sh "$build"

@@ -20,7 +20,7 @@ tests=(
   time bsdutils
   g++-mingw-w64-x86-64-posix wine64 nsis libz-mingw-w64-dev
   python3-jsonschema
-  help2man desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot lintian file
+  help2man desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev fakeroot lintian file
 )
 
 case ${1:-all} in

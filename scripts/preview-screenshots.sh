@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Pictures of the preview for the README: the dialog on the left with new limits typed, the
-# preview window beside it, on the sample grid (docs/preview-sample.png) and, when PROJ's
-# grids are installed, on nzgd2kgrid0005.gsb (docs/preview-nzgd2k.png).
+# preview window beside it, on the sample grid (preview-sample.png) and, when PROJ's grids
+# are installed, on nzgd2kgrid0005.gsb (preview-nzgd2k.png), into build/screenshots/; with
+# --docs also copied over the README's pictures in docs/.
+#   scripts/preview-screenshots.sh [--docs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+docs=""
+[ "${1:-}" = --docs ] && docs=yes
+pictures=build/screenshots
 bash scripts/build.sh tessel tessel-makegrid
 [ -f samples/sample.gsb ] || ./build/tessel-makegrid nested samples/sample.gsb
 
@@ -11,7 +16,7 @@ bash scripts/build.sh tessel tessel-makegrid
 shot() {
     local grid=$1 out=$2
     local settings=$PWD/build/preview-settings
-    mkdir -p "$settings/Trevanic" docs
+    mkdir -p "$settings/Trevanic" "$(dirname "$out")"
     printf '[3.0/Application/FileLocations]\nDistortionGrid=%s\n' "$grid" \
         > "$settings/Trevanic/Zelt 3.0.conf"
     XDG_CONFIG_DIRS=$settings XDG_DATA_HOME=$PWD/build/preview-data \
@@ -36,10 +41,14 @@ shot() {
         kill $pid $wm
     ' shot "$out" "$3" "$4" "$5" "$6"
     echo "preview-screenshots.sh: wrote $out"
+    if [ -n "$docs" ]; then
+        cp "$out" docs/
+        echo "preview-screenshots.sh: copied it to docs/$(basename "$out")"
+    fi
 }
 
-shot "$PWD/samples/sample.gsb" docs/preview-sample.png 28.3 33.2 151.3 155.2
+shot "$PWD/samples/sample.gsb" "$pictures/preview-sample.png" 28.3 33.2 151.3 155.2
 nz=/usr/share/proj/nzgd2kgrid0005.gsb
 if [ -f "$nz" ]; then
-    shot "$nz" docs/preview-nzgd2k.png 40.3 42.1 173 175.45
+    shot "$nz" "$pictures/preview-nzgd2k.png" 40.3 42.1 173 175.45
 fi

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Starts the dialog on a virtual X server with the sample grid open, runs one extraction as a
 # user would (a new file name, limits adopted from MID01, Extract) and saves a picture of the
-# dialog with the outcome box as docs/screenshot.png (or the path given). A small window
+# dialog with the outcome box as build/screenshots/screenshot.png (or the path given); with
+# --docs also copies it over docs/screenshot.png, the README's picture. A small window
 # manager (openbox) runs on the server, so the dialog and the box are framed windows as on a
 # desktop.
+#   scripts/screenshot.sh [--docs] [OUT.png]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=${1:-docs/screenshot.png}
+docs=""
+if [ "${1:-}" = --docs ]; then
+    docs=yes
+    shift
+fi
+out=${1:-build/screenshots/screenshot.png}
 bash scripts/build.sh
 source scripts/sample-settings.sh
 use_sample_grid
@@ -51,3 +58,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash ${TESSEL_SCREENSHOT_TRACE:+-x} -c '
     kill $pid $wm
 ' screenshot "$out"
 echo "screenshot.sh: wrote $out"
+if [ -n "$docs" ]; then
+    cp "$out" docs/screenshot.png
+    echo "screenshot.sh: copied it to docs/screenshot.png"
+fi

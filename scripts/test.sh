@@ -6,11 +6,53 @@
 # what a user gets (also of a CLI-only tree, build-cli/), and cross-builds for Windows with
 # MinGW-w64 (build-mingw/), whose tests and extractions run under Wine.
 # TESSEL_FUZZ_SECONDS sets the time per fuzz target (default 30; 0 skips fuzzing).
+# CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs for builds and tests (default: one per
+# core). Compiles go through ccache when it is installed, its cache outside the clone
+# (CCACHE_DIR, default ~/.cache/tessel-ccache, CCACHE_MAXSIZE, default 6G), so a second run
+# recompiles only what changed. Each stage's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+launcher=()
+if command -v ccache > /dev/null; then
+    export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel-ccache}
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-6G}
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    ccache --zero-stats > /dev/null
+fi
 
-stage() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
+stage_names=()
+stage_seconds=()
+stage_start=0
+run_start=$(date +%s)
+end_stage() {
+    [ "$stage_start" -eq 0 ] || stage_seconds+=($(($(date +%s) - stage_start)))
+}
+stage() {
+    end_stage
+    stage_names+=("$*")
+    stage_start=$(date +%s)
+    printf '\n=== %s (%s)\n' "$*" "$(date +%T)"
+}
+summary() {
+    local status=$? i
+    end_stage
+    printf '\n=== stage times (%s jobs)\n' "$jobs"
+    for i in "${!stage_seconds[@]}"; do
+        printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"
+    done
+    local outcome=""
+    if [ "$status" -ne 0 ]; then
+        outcome=", FAILED in the set-up"
+        [ ${#stage_names[@]} -eq 0 ] || outcome=", FAILED in: ${stage_names[${#stage_names[@]} - 1]}"
+    fi
+    printf '%6d s  in all%s\n' "$(($(date +%s) - run_start))" "$outcome"
+    if [ ${#launcher[@]} -gt 0 ]; then
+        ccache --show-stats 2>/dev/null | grep -E '^ *(Hits|Misses|Cache size)' | sed 's/^ */  ccache: /' || true
+    fi
+}
+trap summary EXIT
 
 stage "release build and tests"
 bash scripts/build.sh
@@ -19,17 +61,23 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 # Without optimisation the linker keeps one copy of each inline function and class, so a name
 # defined twice in one test program (a one-definition-rule fault) breaks a test here.
 stage "debug build and tests"
-cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug > /dev/null
+cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" > /dev/null
 cmake --build build-debug --parallel "$jobs"
 ctest --test-dir build-debug --output-on-failure --parallel "$jobs"
 
 # What a packager and a user get: the install into an empty prefix, run from elsewhere; the two
-# Debian packages, unpacked and run, linted; a configure without the dialog installs the CLI.
+# Debian packages, unpacked and run, linted, hardened and reproducible; a configure without the
+# dialog installs the CLI.
 stage "install and Debian packages"
 bash scripts/check-install.sh build
-bash scripts/check-packages.sh build
+# A second tree of the same commit in another folder: its packages must equal build/'s byte
+# for byte.
+cmake -S . -B build-again -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_BUILD_TESTS=OFF \
+    -DTESSEL_BUILD_BENCH=OFF "${launcher[@]}" > /dev/null
+cmake --build build-again --parallel "$jobs"
+bash scripts/check-packages.sh build build-again
 cmake -S . -B build-cli -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_BUILD_DIALOG=OFF \
-    -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCH=OFF > /dev/null
+    -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCH=OFF "${launcher[@]}" > /dev/null
 cmake --build build-cli --parallel "$jobs"
 bash scripts/check-install.sh build-cli
 
@@ -47,7 +95,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrument
 sanitized_build() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" > /dev/null
     cmake --build "$dir" --parallel "$jobs"
 }
 

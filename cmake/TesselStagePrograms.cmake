@@ -1,0 +1,16 @@
+# cmake -DFROM=BUILD_DIR -DTO=DIR [-DSTRIP=STRIP] -P TesselStagePrograms.cmake: copies the
+# Windows programs that the build made (tessel-cli.exe always, tessel.exe when it is built)
+# into DIR, without their debug information when STRIP is given.
+foreach(program tessel-cli.exe tessel.exe)
+  if(EXISTS ${FROM}/${program})
+    file(COPY ${FROM}/${program} DESTINATION ${TO})
+    if(STRIP)
+      execute_process(COMMAND ${STRIP} --strip-debug ${TO}/${program} RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${STRIP} failed on ${program}")
+      endif()
+    endif()
+  elseif(program STREQUAL "tessel-cli.exe")
+    message(FATAL_ERROR "no ${FROM}/${program}")
+  endif()
+endforeach()
