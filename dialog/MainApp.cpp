@@ -1,6 +1,5 @@
 #include "MainApp.h"
 
-#include "Geodesy.h"
 #include "MainDlg.h"
 #include "QtServices.h"
 
@@ -69,14 +68,7 @@ bool CMainApp::InitInstance() {
         dialog.m_strStartupGrid = m_strStartupGrid;
         dialog.DoModal();
 
-        CDialogModel& model = dialog.Model();
-        if (model.m_pParentGrid != nullptr) {
-            FreeGridFileHeader(model.m_pParentGrid);
-            delete model.m_pParentGrid;
-            model.m_pParentGrid = nullptr;
-        }
-        delete model.m_pNewGrid; // its table went with the extraction run
-        model.m_pNewGrid = nullptr;
+        dialog.Model().ReleaseGrids();
         CloseLogFile();
     }
     return false;

@@ -276,9 +276,12 @@ void keepMode(int fd, const std::string& target) {
     if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return;
     // Only the superuser gives a file away; anyone may give it a group of their own.
-    if (::fchown(fd, status.st_uid, status.st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), status.st_gid);
-    (void)::fchmod(fd, status.st_mode & 07777); // after chown, which clears set-id bits
+    // Failing either leaves the file ours, with the umask's mode: it is still written whole.
+    if (::fchown(fd, status.st_uid, status.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0) {
+    }
+    if (::fchmod(fd, status.st_mode & 07777) != 0) { // after chown, which clears set-id bits
+    }
 }
 
 bool toDisk(std::FILE* f) {

@@ -645,3 +645,13 @@ bool CDialogModel::CloseRequested(bool byEscape) {
                CModelServices::Icon::Exclamation,
                CModelServices::Buttons::YesNoDefaultNo) == CModelServices::Answer::Yes;
 }
+
+void CDialogModel::ReleaseGrids() {
+    if (m_pParentGrid != nullptr) {
+        FreeGridFileHeader(m_pParentGrid);
+        delete m_pParentGrid;
+        m_pParentGrid = nullptr;
+    }
+    delete m_pNewGrid; // its table went with the extraction run
+    m_pNewGrid = nullptr;
+}

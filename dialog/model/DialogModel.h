@@ -71,6 +71,8 @@ public:
     // Escape, Exit or Close: whether the dialog may close now. Escape with a typed text not
     // yet taken asks first; nothing closes while an extraction runs.
     bool CloseRequested(bool byEscape);
+    // After the dialog has closed: frees both grid records (the view's program owns them).
+    void ReleaseGrids();
 
     // --- the extraction ----------------------------------------------------------------------
     // Extract pressed: every check and box up to the run. True when a run is prepared; the

@@ -3,9 +3,6 @@
 #include "MainWindow.h"
 #include "WideText.h"
 
-#include "GridFileInfo.h"
-#include "Geodesy.h"
-
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -65,14 +62,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         CWin32Dialog dialog(log, utf8OfWide(logPath.wstring()), grid);
         dialog.Model().m_pLogFile = log;
         dialog.DoModal(instance);
-        CDialogModel& model = dialog.Model();
-        if (model.m_pParentGrid != nullptr) {
-            FreeGridFileHeader(model.m_pParentGrid);
-            delete model.m_pParentGrid;
-            model.m_pParentGrid = nullptr;
-        }
-        delete model.m_pNewGrid; // its table went with the extraction run
-        model.m_pNewGrid = nullptr;
+        dialog.Model().ReleaseGrids();
     }
     if (log != nullptr)
         std::fclose(log);
