@@ -19,7 +19,7 @@ inline constexpr const char* kGridFileTitle = "Select the NTv2 distortion grid f
 inline constexpr const char* kGridFileFilter =
     "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||";
 // Browse offers one filter for either type besides them, after them so that their numbers
-// (and the spec's preselection) stay.
+// (and which one is preselected) stay.
 inline constexpr const char* kOpenGridFilter =
     "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc|"
     "NTv2 Grid File (*.gsb *.asc)|*.gsb;*.asc||";
