@@ -10,7 +10,6 @@ bash scripts/deps.sh "$deps"
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if command -v ccache > /dev/null; then
     options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 if [ "$deps" = dialog ] && [ ! -f build/CMakeCache.txt ]; then
     options+=(-DTESSEL_BUILD_TESTS=OFF)

@@ -18,9 +18,6 @@ launcher=()
 if command -v ccache > /dev/null; then
     export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel-ccache}
     export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-6G}
-    # CI runs in a fresh clone each time: paths below the clone are hashed as relative ones, and
-    # not the build folder, which -ffile-prefix-map keeps out of every object anyway.
-    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     ccache --zero-stats > /dev/null
 fi
@@ -74,9 +71,9 @@ ctest --test-dir build-debug --output-on-failure --parallel "$jobs"
 stage "install and Debian packages"
 bash scripts/check-install.sh build
 # A second tree of the same commit in another folder: its packages must equal build/'s byte
-# for byte. Compiled afresh, not from the cache, which would hand it build/'s objects.
+# for byte.
 cmake -S . -B build-again -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_BUILD_TESTS=OFF \
-    -DTESSEL_BUILD_BENCH=OFF > /dev/null
+    -DTESSEL_BUILD_BENCH=OFF "${launcher[@]}" > /dev/null
 cmake --build build-again --parallel "$jobs"
 bash scripts/check-packages.sh build build-again
 cmake -S . -B build-cli -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_BUILD_DIALOG=OFF \
