@@ -13,6 +13,11 @@ constexpr UINT_PTR kWorkerTimer = 1;
 constexpr UINT kPollMilliseconds = 100;
 constexpr int kStatusBarId = 59393; // AFX_IDW_STATUS_BAR
 constexpr int kLocationSquareId = 2000;
+constexpr int kPreviewButtonId = 2001;
+// The preview's button, where the Qt dialog has it: right of "No. Sub-Grids:", under "&Browse".
+constexpr RECT kPreviewButtonDu = {178, 45, 178 + 33, 45 + 14};
+const char* const kPreviewText = "Pre&view";
+const char* const kPreviewTip = "Shows where the sub-grids lie and what the new limits extract";
 constexpr int kStatusPane1Width = 130; // pixels at 96 dpi
 constexpr int kProgressMaximum = 100;
 // Where the location mode's square is shown, in dialog units: over the N/S/E/W edits' column.
@@ -42,11 +47,13 @@ CWin32Dialog::CWin32Dialog(std::FILE* log, const std::string& logPath, std::stri
     : m_strStartupGrid(std::move(startupGrid)) {
     m_model = std::make_unique<CDialogModel>(m_services, log, logPath);
     m_model->m_strAppName = "tessel";
+    m_preview = std::make_unique<CWin32Preview>(*m_model);
     m_services.m_fnBeforeModal = [this] { Paint(); };
 }
 
 CWin32Dialog::~CWin32Dialog() {
     m_model->m_fnChanged = nullptr;
+    m_preview.reset();
     m_services.m_fnBeforeModal = nullptr;
     if (m_hIcon != nullptr)
         DestroyIcon(m_hIcon);
@@ -104,6 +111,7 @@ void CWin32Dialog::OnInitDialog() {
         square.right - square.left, square.bottom - square.top, m_hWnd,
         reinterpret_cast<HMENU>(INT_PTR(kLocationSquareId)), instance, nullptr);
     SendMessageW(m_hLocationSquare, WM_SETFONT, SendMessageW(m_hWnd, WM_GETFONT, 0, 0), TRUE);
+    CreatePreviewButton();
     m_model->m_fnChanged = [this] { Paint(); };
     m_model->Initialise(m_strStartupGrid);
     Paint();
@@ -147,6 +155,9 @@ void CWin32Dialog::OnCommand(int id, int code) {
     if (code != BN_CLICKED)
         return;
     switch (id) {
+    case kPreviewButtonId:
+        m_preview->Show(m_hWnd);
+        break;
     case kIdBrowse:
         m_model->BrowsePressed();
         break;
@@ -183,6 +194,10 @@ void CWin32Dialog::OnCommand(int id, int code) {
 }
 
 void CWin32Dialog::Close(bool byEscape) {
+    if (byEscape && m_preview->Visible() && !m_model->ExtractionRunning()) {
+        m_preview->Hide(); // Escape closes the preview first, not the program
+        return;
+    }
     if (m_model->CloseRequested(byEscape))
         EndDialog(m_hWnd, IDOK);
 }
@@ -228,6 +243,8 @@ void CWin32Dialog::Lock(bool locked) {
             else
                 EnableWindow(GetDlgItem(m_hWnd, row.id), enabled);
         }
+    if (m_hPreviewButton != nullptr)
+        EnableWindow(m_hPreviewButton, !locked);
     if (m_hStatusBar == nullptr)
         return;
     if (locked && m_hProgress == nullptr) {
@@ -266,20 +283,36 @@ void CWin32Dialog::CreateStatusBar() {
     SendMessageW(m_hStatusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
 }
 
+void CWin32Dialog::CreatePreviewButton() {
+    // Outside the template, made after its controls: the template's places and tab order stay,
+    // and the button is the last Tab stop.
+    RECT place = kPreviewButtonDu;
+    MapDialogRect(m_hWnd, &place);
+    m_hPreviewButton = CreateWindowExW(
+        0, L"BUTTON", wideText(kPreviewText).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+        place.left, place.top, place.right - place.left, place.bottom - place.top, m_hWnd,
+        reinterpret_cast<HMENU>(INT_PTR(kPreviewButtonId)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(m_hPreviewButton, WM_SETFONT, SendMessageW(m_hWnd, WM_GETFONT, 0, 0), TRUE);
+}
+
+void CWin32Dialog::AddToolTip(HWND control, const std::string& text) {
+    std::wstring wide = wideText(text);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = wide.data();
+    SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void CWin32Dialog::CreateToolTips() {
     m_hToolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                  m_hWnd, nullptr, GetModuleHandleW(nullptr), nullptr);
-    for (int id : kToolTipControls) {
-        std::wstring text = wideText(stringResource(id));
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = m_hWnd;
-        tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(m_hWnd, id));
-        tool.lpszText = text.data();
-        SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
+    for (int id : kToolTipControls)
+        AddToolTip(GetDlgItem(m_hWnd, id), stringResource(id));
+    AddToolTip(m_hPreviewButton, kPreviewTip);
 }
 
 void CWin32Dialog::PaintControl(int id) {
@@ -339,10 +372,13 @@ void CWin32Dialog::Paint() {
                 SendMessageW(m_hStatusBar, SB_SETTEXTW,
                              WPARAM(pane | (pane == 1 && !m_model->PaneBordered() ? SBT_NOBORDERS : 0)),
                              reinterpret_cast<LPARAM>(wideText(m_model->PaneText(pane)).c_str()));
+        if (m_hPreviewButton != nullptr && (IsWindowEnabled(m_hPreviewButton) != FALSE) == m_bLocked)
+            EnableWindow(m_hPreviewButton, !m_bLocked);
         if (const int id = m_model->TakeFocusRequest(); id != kIdNone)
             if (const HWND target = GetDlgItem(m_hWnd, id);
                 target != nullptr && m_model->Visible(id) && IsWindowEnabled(target))
                 SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
     } while (m_bPaintAgain);
     m_bPainting = false;
+    m_preview->ModelChanged();
 }

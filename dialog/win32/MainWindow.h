@@ -6,6 +6,7 @@
 #include "WinApi.h"
 
 #include "DialogModel.h"
+#include "Win32Preview.h"
 #include "Win32Services.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ public:
     // Shows the dialog until it closes.
     void DoModal(HINSTANCE instance);
     CDialogModel& Model() { return *m_model; }
+    CWin32Preview& Preview() { return *m_preview; }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -31,6 +33,8 @@ private:
     void OnWorkerTick();
     void CreateStatusBar();
     void CreateToolTips();
+    void AddToolTip(HWND control, const std::string& text);
+    void CreatePreviewButton();
     void Paint();
     void PaintControl(int id);
     void Lock(bool locked);
@@ -40,12 +44,14 @@ private:
 
     CWin32Services m_services;
     std::unique_ptr<CDialogModel> m_model;
+    std::unique_ptr<CWin32Preview> m_preview;
     std::string m_strStartupGrid;
     HWND m_hWnd = nullptr;
     HWND m_hStatusBar = nullptr;
     HWND m_hProgress = nullptr;
     HWND m_hToolTip = nullptr;
     HWND m_hLocationSquare = nullptr;
+    HWND m_hPreviewButton = nullptr;
     HICON m_hIcon = nullptr;
     bool m_bPainting = false;
     bool m_bPaintAgain = false;
