@@ -88,6 +88,12 @@ for f in "${expected[@]}"; do
     cmp "$stage/$f" "$app/$f" || fail "the installed $f differs from the build's"
 done
 [ -f "$menu" ] || fail "no Start-menu entry"
+if [ -f "$stage/tessel.exe" ]; then
+    grep -aq 'tessel\.exe' "$menu" || fail "the Start-menu entry does not start tessel.exe"
+fi
+# Grids open with the program only when the user asks for it.
+"$wine" reg query 'HKLM\Software\Classes\NTv2Tessel.Grid' > /dev/null 2>&1 \
+    && fail "grids were associated without being asked"
 [ "$(reg_value "$uninstall_key" DisplayName)" = "NTv2 Tessel" ] || fail "not listed under installed programs"
 [ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ] || fail "the listed version is not $version"
 reg_value "$uninstall_key" UninstallString | grep -qF 'NTv2 Tessel\uninstall.exe' \

@@ -80,7 +80,9 @@ INT_PTR CWin32Dialog::Handle(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog();
-        return TRUE;
+        // The model has put the focus where it belongs (the sub-grid list after a grid opened,
+        // nowhere without one); TRUE would move it to the first Tab stop.
+        return FALSE;
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;
