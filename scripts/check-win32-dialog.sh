@@ -130,6 +130,7 @@ cut_both() { # name [preview]
         newname=$out/$kind/$name
         [ "$kind" = win ] && newname=$(winpath "$newname")
         start "$kind"
+        [ "$kind" = win ] && geometry "$id" > "$out/win-96.size"
         "keys_${name%.gsb}" "$newname"
         sleep 0.3
         # The Qt preview's own place (docked on a small screen) is the Qt dialog's tests' matter.
@@ -182,6 +183,7 @@ if [ -z "${TESSEL_DPI_PASS:-}" ]; then
         > "$out/qt-settings/Trevanic/Zelt 3.0.conf"
     use_prefix "$PWD/$mingw/wineprefix-dialog" 96
     cut_both nsew.gsb preview
+    read -r _ _ W96 _ < "$out/win-96.size"
     "$linux/tessel-cli" extract samples/sample.gsb "$out/cli-nsew.gsb" --limits 32 34 154 152 -q
     cmp "$out/win/nsew.gsb" "$out/cli-nsew.gsb" || fail "the N/S/E/W cut differs from tessel-cli's"
     cut_both location.gsb
@@ -192,26 +194,23 @@ if [ -z "${TESSEL_DPI_PASS:-}" ]; then
     cmp "$out/win/adopted.gsb" "$out/cli-adopted.gsb" || fail "the adopted cut differs from tessel-cli's"
     echo "check-win32-dialog: tessel.exe's grids and logs equal the Linux dialog's, and its grids tessel-cli's"
     kill "$wm" 2> /dev/null || true
-    exec env -u TESSEL_IN_X TESSEL_DPI_PASS=1 bash "$0" "$mingw" "$linux"
+    exec env -u TESSEL_IN_X TESSEL_DPI_PASS=1 TESSEL_W96="$W96" bash "$0" "$mingw" "$linux"
 fi
 
-# The DPI pass: the dialog's size at 96 dpi, then at 150 % and 200 %.
+# The DPI pass, at 150 % and 200 %, in the same prefix; W96: the dialog's width at 96 dpi.
 dpi_out=$out/dpi
 rm -rf "$dpi_out"
 mkdir -p "$dpi_out"
-for dpi in 96 144 192; do
-    use_prefix "$PWD/$mingw/wineprefix-dpi" "$dpi"
+W96=${TESSEL_W96:?the width at 96 dpi, from the first pass}
+for dpi in 144 192; do
+    use_prefix "$PWD/$mingw/wineprefix-dialog" "$dpi"
     start win
     read -r X Y W H < <(geometry "$id")
     BAR=$((21 * dpi / 96)) # the status bar under the template
-    if [ "$dpi" = 96 ]; then
-        W96=$W
-    else
-        # Dialog units follow the dialog font, whose size the DPI rounds: within a tenth.
-        want=$((W96 * dpi / 96))
-        ((W * 10 > want * 9 && W * 10 < want * 11)) \
-            || fail "at $dpi dpi the dialog is $W pixels wide, not about $want"
-    fi
+    # Dialog units follow the dialog font, whose size the DPI rounds: within a tenth.
+    want=$((W96 * dpi / 96))
+    ((W * 10 > want * 9 && W * 10 < want * 11)) \
+        || fail "at $dpi dpi the dialog is $W pixels wide, not about $want"
     name=$dpi_out/nsew-$dpi.gsb
     type_into 1021 "$(winpath "$name")"
     type_into 1027 32; type_into 1028 34; type_into 1032 152; type_into 1031 154
@@ -227,4 +226,4 @@ for dpi in 96 144 192; do
     finish win "$name"
     cmp "$name" "$out/cli-nsew.gsb" || fail "at $dpi dpi the clicked cut differs from tessel-cli's"
 done
-echo "check-win32-dialog: at 96, 144 and 192 dpi tessel.exe grows with the DPI, its controls are where the template puts them and the preview opens beside it"
+echo "check-win32-dialog: at 144 and 192 dpi tessel.exe grows with the DPI, its controls are where the template puts them and the preview opens beside it"
