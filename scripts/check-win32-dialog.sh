@@ -80,20 +80,35 @@ start() { # win|qt
     [ -n "$id" ] || fail "$1: the dialog showed no window"
     sleep 1 # let it paint
 }
-# The program answers the outcome box with No and closes by its Exit button, so the log is whole.
-finish() { # win|qt file
+# The program answers the outcome box with No (or, given a third word, Yes: the log in Notepad)
+# and closes by its Exit button, so the log is whole.
+finish() { # win|qt file [view]
     for _ in $(seq 150); do [ -s "$2" ] && break; sleep 0.1; done
     local box
     box=$(window_of "Tessel")
     [ -n "$box" ] || fail "$1: no outcome box after Extract"
     sleep 0.5
-    if [ "$1" = win ]; then xdotool key n; else xdotool key Escape; fi # No
+    if [ "$1" = win ] && [ -n "${3:-}" ]; then
+        # Yes: the log opens in Notepad (ShellExecuteW); the dialog is taken up again after.
+        xdotool key y
+        local editor
+        editor=$(window_of "Tessel.log - Notepad")
+        [ -n "$editor" ] || fail "Yes to the outcome box opened no Notepad with the log"
+        xdotool windowactivate --sync "$id" 2> /dev/null || xdotool windowfocus --sync "$id"
+    elif [ "$1" = win ]; then
+        xdotool key n # No
+    else
+        xdotool key Escape # No
+    fi
     sleep 0.5
     xdotool key alt+x # E&xit
     for _ in $(seq 100); do kill -0 "$program" 2> /dev/null || break; sleep 0.1; done
     kill "$program" 2> /dev/null && fail "$1: the dialog did not close by its Exit button"
     wait "$program" 2> /dev/null || true
-    [ "$1" = win ] && wineserver -w
+    if [ "$1" = win ]; then
+        wineserver -k 2> /dev/null || true # Notepad, when the log was shown
+        wineserver -w
+    fi
     [ -s "$2" ] || fail "$1: wrote no grid $2"
 }
 
@@ -124,7 +139,7 @@ log_of() { # win|qt -> the log, its folder names and time of making taken out
     fi | sed -e "s|$out/$1/|OUT/|g" -e "s|$PWD/|SRC/|g" -e '/^Created:/d'
 }
 
-cut_both() { # name [preview]
+cut_both() { # name [preview|browse [view]]
     local name=$1 kind newname
     for kind in win qt; do
         newname=$out/$kind/$name
@@ -150,8 +165,20 @@ cut_both() { # name [preview]
             kill -0 "$program" || fail "$kind: Escape with the preview open closed the dialog"
         fi
         shoot "$shots/$kind-${name%.gsb}-typed.png" "$id"
-        xdotool key Return # the default button, Extract
-        finish "$kind" "$out/$kind/$name"
+        if [ "${2:-}" = browse ]; then
+            # &Browse: the system's Open dialog with the dialog's title; Escape leaves it.
+            xdotool key alt+b
+            chooser=$(window_of "Select the NTv2 distortion grid file...")
+            [ -n "$chooser" ] || fail "$kind: Browse showed no Open dialog"
+            sleep 0.5
+            shoot "$shots/$kind-open-dialog.png" "$chooser"
+            xdotool key Escape
+            sleep 0.5
+            xdotool key alt+e # &Extract: the focus is back on Browse, which Return would press
+        else
+            xdotool key Return # the default button, Extract
+        fi
+        finish "$kind" "$out/$kind/$name" ${3:-}
         log_of "$kind" > "$out/$kind/$name.log"
     done
     cmp "$out/win/$name" "$out/qt/$name" || fail "$name: tessel.exe's grid differs from the Linux dialog's"
@@ -186,7 +213,7 @@ if [ -z "${TESSEL_DPI_PASS:-}" ]; then
     read -r _ _ W96 _ < "$out/win-96.size"
     "$linux/tessel-cli" extract samples/sample.gsb "$out/cli-nsew.gsb" --limits 32 34 154 152 -q
     cmp "$out/win/nsew.gsb" "$out/cli-nsew.gsb" || fail "the N/S/E/W cut differs from tessel-cli's"
-    cut_both location.gsb
+    cut_both location.gsb browse view
     "$linux/tessel-cli" extract samples/sample.gsb "$out/cli-location.gsb" --location 33 153 50000 -q
     cmp "$out/win/location.gsb" "$out/cli-location.gsb" || fail "the location cut differs from tessel-cli's"
     cut_both adopted.gsb
