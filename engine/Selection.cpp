@@ -349,10 +349,16 @@ std::string releaseStamp(std::time_t time) {
     return stamp;
 }
 
+void stampVersion(char* version, const char* parentVersion, std::time_t time) {
+    copyName(version, parentVersion);
+    const std::string stamp = releaseStamp(time);
+    if (stamp.size() == kStampLength)
+        std::memcpy(version + kStampOffset, stamp.c_str(), kStampLength);
+}
+
 void selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds, std::time_t time,
                    GridFileInfo& newGrid) {
     copyName(newGrid.GS_TYPE, parent.GS_TYPE);
-    copyName(newGrid.VERSION, parent.VERSION);
     copyName(newGrid.SYSTEM_F, parent.SYSTEM_F);
     copyName(newGrid.SYSTEM_T, parent.SYSTEM_T);
     newGrid.MAJOR_F = parent.MAJOR_F;
@@ -363,9 +369,7 @@ void selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds, std::t
     newGrid.NUM_SREC = parent.NUM_SREC;
     newGrid.NUM_FILE = parent.NUM_FILE;
 
-    const std::string stamp = releaseStamp(time);
-    if (stamp.size() == kStampLength)
-        std::memcpy(newGrid.VERSION + kStampOffset, stamp.c_str(), kStampLength);
+    stampVersion(newGrid.VERSION, parent.VERSION, time);
 
     selectSubGrids(seconds.east, seconds.west, seconds.south, seconds.north, parent, newGrid);
 }

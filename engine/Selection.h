@@ -24,6 +24,9 @@ PlanLimits secondsOf(double east, double west, double south, double north,
 // The four characters that stamp a new grid's VERSION: the month and the last two digits of
 // the year of the local date at time (characters 5 to 8).
 std::string releaseStamp(std::time_t time);
+// The new grid's VERSION: the parent's, characters 5 to 8 stamped for time (what
+// selectNewGrid writes, for a front end to show before a run).
+void stampVersion(char* version, const char* parentVersion, std::time_t time);
 
 // The new grid's record from the parent's: the overview copied, VERSION stamped for time, then
 // every sub-grid kept or dropped for the limits (seconds, header frame). newGrid's table has
