@@ -65,7 +65,14 @@ PATH=$scratch/path:$PATH xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     xdotool key Tab
     xdotool type --delay 5 "$2/dialog.asc"
     xdotool key Tab Tab Tab Down Down Down Return
-    wait_for "Tessel" || { echo "no outcome box" >&2; finish 1; }
+    # The outcome box is captioned as the dialog is: the window of that name that is not the dialog.
+    box=
+    for _ in $(seq 200); do
+        box=$(xdotool search --onlyvisible --name "^NTv2 Tessel\$" 2>/dev/null | grep -vx "$((dialog))" | head -n 1) || true
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || { echo "no outcome box" >&2; finish 1; }
     sleep 0.5
     xdotool key Return
     sleep 0.5

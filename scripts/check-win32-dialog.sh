@@ -34,15 +34,17 @@ use_prefix() { # folder dpi
     wineserver -w
     wine64 reg add 'HKLM\SOFTWARE\Trevanic\Zelt 3.0\3.0\Application\FileLocations' /v DistortionGrid \
         /t REG_SZ /d "$(winpath "$PWD/samples/sample.gsb")" /f /reg:32 > /dev/null 2>&1
+    # tessel.exe's own settings (recent files, the preview left open) start afresh.
+    wine64 reg delete 'HKCU\Software\NTv2 Tessel' /f > /dev/null 2>&1 || true
     wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$2" /f > /dev/null 2>&1
     wine64 reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
         /v LogPixels /t REG_DWORD /d "$2" /f > /dev/null 2>&1
     wineserver -w
 }
 
-window_of() { # caption -> id of the window, waiting up to 30 s
+window_of() { # caption -> id of the window, waiting up to a minute (Wine starts slowly on a busy machine)
     local w=
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         w=$(xwininfo -name "$1" 2>/dev/null | awk '/Window id:/ {print $4}') || true
         [ -n "$w" ] && break
         sleep 0.1
@@ -85,7 +87,12 @@ start() { # win|qt
 finish() { # win|qt file [view]
     for _ in $(seq 150); do [ -s "$2" ] && break; sleep 0.1; done
     local box
-    box=$(window_of "Tessel")
+    # The box is captioned as the dialog is: the window of that name that is not the dialog.
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name '^NTv2 Tessel$' 2> /dev/null | grep -vx "$((id))" | head -n 1) || true
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
     [ -n "$box" ] || fail "$1: no outcome box after Extract"
     sleep 0.5
     if [ "$1" = win ] && [ -n "${3:-}" ]; then

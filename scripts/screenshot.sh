@@ -37,7 +37,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash ${TESSEL_SCREENSHOT_TRACE:+-x} -c '
     xdotool type --delay 5 "$XDG_DATA_HOME/extract.asc"
     xdotool key Tab Tab Tab Down Down Down Return
     for _ in $(seq 100); do
-        box=$(xwininfo -name "Tessel" 2>/dev/null | awk "/Window id:/ {print \$4}") || true
+        # The outcome box is captioned as the dialog is: the window of that name that is not the dialog.
+        box=$(xdotool search --onlyvisible --name "^NTv2 Tessel\$" 2>/dev/null | grep -vx "$((id))" | head -n 1) || true
         [ -n "$box" ] && break
         sleep 0.1
     done

@@ -51,7 +51,7 @@ inline constexpr const char* kLimitCaption = "Grid Limit Error";
 inline constexpr const char* kErrorCaption = "Error";
 inline constexpr const char* kPropertiesCaption = "Grid Properties";
 inline constexpr const char* kObsoleteCaption = "Obsolete File Format";
-inline constexpr const char* kOutcomeCaption = "Tessel";
+inline constexpr const char* kOutcomeCaption = "NTv2 Tessel";
 // Boxes about this program itself carry its name.
 inline constexpr const char* kProgramCaption = "NTv2 Tessel";
 

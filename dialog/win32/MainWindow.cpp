@@ -4,6 +4,7 @@
 #include "WideText.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <filesystem>
 #include <vector>
@@ -14,14 +15,21 @@ constexpr UINT kPollMilliseconds = 100;
 constexpr int kStatusBarId = 59393; // AFX_IDW_STATUS_BAR
 constexpr int kLocationSquareId = 2000;
 constexpr int kPreviewButtonId = 2001;
-// The preview's button, where the Qt dialog has it: right of "No. Sub-Grids:", under "&Browse".
-constexpr RECT kPreviewButtonDu = {178, 45, 178 + 33, 45 + 14};
+constexpr int kGridUnitId = 2002;
+constexpr int kNewVersionId = 2003;
+constexpr UINT kShowPreviewMessage = WM_APP + 1;
 const char* const kPreviewText = "Pre&view";
 const char* const kPreviewTip = "Shows where the sub-grids lie and what the new limits extract";
+const char* const kRecentTip = "Recent grid files (Alt+R)";
+const char* const kNoRecentText = "No recent grid files";
+const char* const kNewVersionTip = "The VERSION the new grid file gets (its release)";
+// Whether the preview was open when the dialog closed: it opens again at the next start.
+const char* const kPreviewOpenSetting = "PreviewOpen";
+
+// The one dialog of the program, for the message filter.
+CWin32Dialog* g_pDialog = nullptr;
 constexpr int kStatusPane1Width = 130; // pixels at 96 dpi
 constexpr int kProgressMaximum = 100;
-// Where the location mode's square is shown, in dialog units: over the N/S/E/W edits' column.
-constexpr RECT kSquareDu = {159, 200, 159 + 52, 200 + 45};
 
 const char* const kHelpPage = "index.html";
 
@@ -35,6 +43,13 @@ std::vector<std::string> helpPlaces() {
          {folder / "help" / kHelpPage, folder / ".." / "share" / "tessel" / "help" / kHelpPage})
         places.push_back(utf8OfWide(place.lexically_normal().wstring()));
     return places;
+}
+
+// An extra's place in the dialog's pixels.
+RECT pixelsOf(HWND dialog, const ExtraPlace& place) {
+    RECT r{place.x, place.y, place.x + place.width, place.y + place.height};
+    MapDialogRect(dialog, &r);
+    return r;
 }
 
 bool isTypedEdit(int id) {
@@ -52,6 +67,9 @@ CWin32Dialog::CWin32Dialog(std::FILE* log, const std::string& logPath, std::stri
 }
 
 CWin32Dialog::~CWin32Dialog() {
+    if (m_hMessageFilter != nullptr)
+        UnhookWindowsHookEx(m_hMessageFilter);
+    g_pDialog = nullptr;
     m_model->m_fnChanged = nullptr;
     m_preview.reset();
     m_services.m_fnBeforeModal = nullptr;
@@ -76,7 +94,7 @@ INT_PTR CALLBACK CWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
     return self != nullptr ? self->Handle(message, wParam, lParam) : FALSE;
 }
 
-INT_PTR CWin32Dialog::Handle(UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CWin32Dialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog();
@@ -93,6 +111,20 @@ INT_PTR CWin32Dialog::Handle(UINT message, WPARAM wParam, LPARAM) {
     case WM_CLOSE:
         Close(false);
         return TRUE;
+    case WM_CONTEXTMENU:
+        // The recent grid files from Browse's context menu (the mouse's or the keyboard's).
+        if (reinterpret_cast<HWND>(wParam) == GetDlgItem(m_hWnd, kIdBrowse)) {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (lParam == -1)
+                at = BelowBrowse();
+            ShowRecentMenu(at);
+            return TRUE;
+        }
+        return FALSE;
+    case kShowPreviewMessage:
+        if (!m_preview->Visible())
+            m_preview->Show(m_hWnd);
+        return TRUE;
     default:
         return FALSE;
     }
@@ -106,17 +138,57 @@ void CWin32Dialog::OnInitDialog() {
         SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
         SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     }
-    RECT square = kSquareDu;
-    MapDialogRect(m_hWnd, &square);
-    m_hLocationSquare = CreateWindowExW(
-        0, L"STATIC", L"", WS_CHILD | SS_LEFT, square.left, square.top,
-        square.right - square.left, square.bottom - square.top, m_hWnd,
-        reinterpret_cast<HMENU>(INT_PTR(kLocationSquareId)), instance, nullptr);
-    SendMessageW(m_hLocationSquare, WM_SETFONT, SendMessageW(m_hWnd, WM_GETFONT, 0, 0), TRUE);
-    CreatePreviewButton();
+    CreateExtras();
+    g_pDialog = this;
+    m_hMessageFilter = SetWindowsHookExW(WH_MSGFILTER, MessageFilter, nullptr, GetCurrentThreadId());
     m_model->m_fnChanged = [this] { Paint(); };
     m_model->Initialise(m_strStartupGrid);
     Paint();
+    // The preview as it was left: open again once the dialog is on the screen.
+    if (m_services.ReadUserSetting(kPreviewOpenSetting) == "1")
+        PostMessageW(m_hWnd, kShowPreviewMessage, 0, 0);
+}
+
+LRESULT CALLBACK CWin32Dialog::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && g_pDialog != nullptr && msg->message == WM_SYSKEYDOWN &&
+        msg->wParam == 'R' && GetAncestor(msg->hwnd, GA_ROOT) == g_pDialog->m_hWnd) {
+        g_pDialog->ShowRecentMenu(g_pDialog->BelowBrowse());
+        return TRUE;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+POINT CWin32Dialog::BelowBrowse() const {
+    RECT browse{};
+    GetWindowRect(GetDlgItem(m_hWnd, kIdBrowse), &browse);
+    return POINT{browse.left, browse.bottom};
+}
+
+void CWin32Dialog::ShowRecentMenu(POINT at) {
+    if (m_model->ExtractionRunning() || m_bLocked)
+        return;
+    const HMENU menu = CreatePopupMenu();
+    const std::vector<std::string>& files = m_model->RecentFiles();
+    if (files.empty())
+        AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, wideText(kNoRecentText).c_str());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // Numbered for the keyboard; a '&' of the path itself is shown, not taken as a mark.
+        std::string text;
+        for (char c : files[i])
+            text += c == '&' ? std::string("&&") : std::string(1, c);
+        if (i < 9)
+            text = "&" + std::to_string(i + 1) + " " + text;
+        AppendMenuW(menu, MF_STRING, UINT_PTR(i + 1), wideText(text).c_str());
+    }
+    const int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN |
+                                                     TPM_RIGHTBUTTON,
+                                          at.x, at.y, 0, m_hWnd, nullptr));
+    DestroyMenu(menu);
+    if (chosen > 0 && std::size_t(chosen) <= files.size()) {
+        const std::string path = files[std::size_t(chosen) - 1]; // the open rewrites the list
+        m_model->OpenPressed(path);
+    }
 }
 
 std::string CWin32Dialog::ItemText(int id) const {
@@ -195,13 +267,16 @@ void CWin32Dialog::OnCommand(int id, int code) {
     }
 }
 
+
 void CWin32Dialog::Close(bool byEscape) {
     if (byEscape && m_preview->Visible() && !m_model->ExtractionRunning()) {
         m_preview->Hide(); // Escape closes the preview first, not the program
         return;
     }
-    if (m_model->CloseRequested(byEscape))
+    if (m_model->CloseRequested(byEscape)) {
+        m_services.WriteUserSetting(kPreviewOpenSetting, m_preview->Visible() ? "1" : "0");
         EndDialog(m_hWnd, IDOK);
+    }
 }
 
 void CWin32Dialog::OnExtract() {
@@ -285,16 +360,28 @@ void CWin32Dialog::CreateStatusBar() {
     SendMessageW(m_hStatusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
 }
 
-void CWin32Dialog::CreatePreviewButton() {
+void CWin32Dialog::CreateExtras() {
     // Outside the template, made after its controls: the template's places and tab order stay,
-    // and the button is the last Tab stop.
-    RECT place = kPreviewButtonDu;
-    MapDialogRect(m_hWnd, &place);
-    m_hPreviewButton = CreateWindowExW(
-        0, L"BUTTON", wideText(kPreviewText).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-        place.left, place.top, place.right - place.left, place.bottom - place.top, m_hWnd,
-        reinterpret_cast<HMENU>(INT_PTR(kPreviewButtonId)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(m_hPreviewButton, WM_SETFONT, SendMessageW(m_hWnd, WM_GETFONT, 0, 0), TRUE);
+    // and the preview's button is the last Tab stop.
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const WPARAM font = SendMessageW(m_hWnd, WM_GETFONT, 0, 0);
+    auto make = [&](const wchar_t* kind, const std::string& text, DWORD style,
+                    const ExtraPlace& place, int id) {
+        const RECT r = pixelsOf(m_hWnd, place);
+        const HWND control = CreateWindowExW(
+            0, kind, wideText(text).c_str(), WS_CHILD | style, r.left, r.top, r.right - r.left,
+            r.bottom - r.top, m_hWnd, reinterpret_cast<HMENU>(INT_PTR(id)), instance, nullptr);
+        SendMessageW(control, WM_SETFONT, font, TRUE);
+        return control;
+    };
+    m_hLocationSquare = make(L"STATIC", "", SS_LEFT, kLocationSquarePlace, kLocationSquareId);
+    m_hGridUnit = make(L"STATIC", "", WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS,
+                       kGridUnitPlace, kGridUnitId);
+    // SS_NOTIFY: a static has its tooltip only when it takes the mouse.
+    m_hNewVersion = make(L"STATIC", "", WS_VISIBLE | SS_RIGHT | SS_NOPREFIX | SS_NOTIFY,
+                         kNewVersionPlace, kNewVersionId);
+    m_hPreviewButton = make(L"BUTTON", kPreviewText, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                            kPreviewButtonPlace, kPreviewButtonId);
 }
 
 void CWin32Dialog::AddToolTip(HWND control, const std::string& text) {
@@ -315,6 +402,7 @@ void CWin32Dialog::CreateToolTips() {
     for (int id : kToolTipControls)
         AddToolTip(GetDlgItem(m_hWnd, id), stringResource(id));
     AddToolTip(m_hPreviewButton, kPreviewTip);
+    AddToolTip(m_hNewVersion, kNewVersionTip);
 }
 
 void CWin32Dialog::PaintControl(int id) {
@@ -365,6 +453,9 @@ void CWin32Dialog::Paint() {
             square += (square.empty() ? "" : "\r\n") + line;
         ShowWindow(m_hLocationSquare, nsew ? SW_HIDE : SW_SHOWNA);
         SetWindowTextW(m_hLocationSquare, wideText(square).c_str());
+        const std::string version = m_model->NewVersionText();
+        SetWindowTextW(m_hNewVersion, wideText(version.empty() ? "" : "Version: " + version).c_str());
+        SetWindowTextW(m_hGridUnit, wideText(m_model->GridUnitText()).c_str());
         if (m_model->HasToolTips() && m_hToolTip == nullptr)
             CreateToolTips();
         if (m_model->HasStatusBar() && m_hStatusBar == nullptr)

@@ -34,7 +34,11 @@ private:
     void CreateStatusBar();
     void CreateToolTips();
     void AddToolTip(HWND control, const std::string& text);
-    void CreatePreviewButton();
+    void CreateExtras();
+    void ShowRecentMenu(POINT at);
+    POINT BelowBrowse() const;
+    // Alt+R from anywhere in the dialog: the modal loop hands every message to this filter.
+    static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
     void Paint();
     void PaintControl(int id);
     void Lock(bool locked);
@@ -52,6 +56,9 @@ private:
     HWND m_hToolTip = nullptr;
     HWND m_hLocationSquare = nullptr;
     HWND m_hPreviewButton = nullptr;
+    HWND m_hGridUnit = nullptr;
+    HWND m_hNewVersion = nullptr;
+    HHOOK m_hMessageFilter = nullptr;
     HICON m_hIcon = nullptr;
     bool m_bPainting = false;
     bool m_bPaintAgain = false;

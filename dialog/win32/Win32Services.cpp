@@ -1,6 +1,7 @@
 #include "Win32Services.h"
 
 #include "MachineRegistry.h"
+#include "UserRegistry.h"
 #include "WideText.h"
 
 #include <commdlg.h>
@@ -125,6 +126,14 @@ bool CWin32Services::OpenWithDefaultProgram(const std::string& path) {
     const HINSTANCE opened = ShellExecuteW(m_hOwner, L"open", wideText(path).c_str(), nullptr,
                                            nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(opened) > 32;
+}
+
+std::string CWin32Services::ReadUserSetting(const std::string& name) {
+    return utf8OfWide(readUserText(kUserSettingsKey, wideText(name)));
+}
+
+void CWin32Services::WriteUserSetting(const std::string& name, const std::string& value) {
+    writeUserText(kUserSettingsKey, wideText(name), wideText(value));
 }
 
 bool CWin32Services::CopyToClipboard(const std::string& text) {

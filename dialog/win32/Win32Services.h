@@ -19,6 +19,9 @@ public:
                        const std::vector<std::string>& arguments) override;
     bool OpenWithDefaultProgram(const std::string& path) override;
     bool CopyToClipboard(const std::string& text) override;
+    // HKEY_CURRENT_USER\Software\NTv2 Tessel.
+    std::string ReadUserSetting(const std::string& name) override;
+    void WriteUserSetting(const std::string& name, const std::string& value) override;
 
     HWND m_hOwner = nullptr;
     // Called before each box, so the dialog shows the state the box speaks of.

@@ -124,7 +124,7 @@ private slots:
         }
 
         QCOMPARE(m_ui->services.boxes.size(), 1);
-        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Tessel"));
+        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("NTv2 Tessel"));
         QCOMPARE(loggedLimits(m_ui->logText()), logged);
     }
 
@@ -154,7 +154,7 @@ private slots:
         d.Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         press(kIdLocationLong, Qt::Key_Return);
         QCOMPARE(m_ui->services.boxes.size(), 1);
-        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Tessel"));
+        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("NTv2 Tessel"));
         QVERIFY(square->text().contains("153" + deg + " 06' 05\""));
     }
 };

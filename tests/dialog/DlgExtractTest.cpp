@@ -113,7 +113,7 @@ class DlgExtractTest : public QObject {
     void expectOutcome(int code) {
         QCOMPARE(m_ui->services.boxes.size(), 1);
         const CScriptedServices::Box& box = m_ui->services.boxes.last();
-        QCOMPARE(box.caption, QStringLiteral("Tessel"));
+        QCOMPARE(box.caption, QStringLiteral("NTv2 Tessel"));
         QCOMPARE(box.text, message(code) +
                                (code != 0 ? kAborted : writtenLine(QString::fromStdString(dlg().Model().m_strNewFile))) +
                                kQuestion);
@@ -466,7 +466,7 @@ private slots:
             QVERIFY(QFile::remove(m_ui->logPath()));
         m_ui->extract();
 
-        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Tessel"));
+        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("NTv2 Tessel"));
         QCOMPARE(m_ui->services.opened, logThere ? QStringList{m_ui->logPath()} : QStringList{});
         QCOMPARE(m_ui->services.boxes.size(), box.isEmpty() ? 1 : 2);
         if (!box.isEmpty()) {
@@ -517,7 +517,7 @@ private slots:
                  "your area, contact your State's land information\nagency from the following "
                  "website:\n\n\t\t " +
                      address + " \n\nSee the Online help for details on NTv2 Binary Files.");
-        QCOMPARE(m_ui->services.boxes[1].caption, QStringLiteral("Tessel"));
+        QCOMPARE(m_ui->services.boxes[1].caption, QStringLiteral("NTv2 Tessel"));
         QCOMPARE(m_ui->services.boxes[1].text,
                  message(0) + writtenLine(QString::fromStdString(dlg().Model().m_strNewFile)) + kQuestion);
         QCOMPARE(fileBytes(m_ui->path("new.asc")),

@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(m_ui->services.boxes.size(), 1);
         const CScriptedServices::Box& box = m_ui->services.boxes[0];
         if (field == RequestField::None) {
-            QCOMPARE(box.caption, QStringLiteral("Tessel"));
+            QCOMPARE(box.caption, QStringLiteral("NTv2 Tessel"));
             QVERIFY(QFile::exists(newFile));
             return;
         }

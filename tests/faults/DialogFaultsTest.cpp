@@ -71,7 +71,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("code"); // the message shown; -1: the text column below
         QTest::addColumn<bool>("ran"); // the engine wrote its log section
-        const QString outcome = "Tessel";
+        const QString outcome = "NTv2 Tessel";
         const QString props = "Grid Properties";
         const QString naming = "File Naming Error";
         // Refused with the names, before the grid is read again: no log section, as in the CLI.
@@ -202,7 +202,7 @@ private slots:
             QCOMPARE(m_ui->services.boxes.last().caption, caption);
         }
         if (caption.isEmpty()) {
-        } else if (caption == "Tessel") {
+        } else if (caption == "NTv2 Tessel") {
             const CScriptedServices::Box& box = m_ui->services.boxes.last();
             const QFileInfo written(QString::fromStdString(m_ui->dialog->Model().m_strNewFile));
             const QString writtenLine =

@@ -197,7 +197,7 @@ TEST_F(DialogModel, ExtractWritesWhatTheTextsSay) {
     type(kIdNewFile, path("cut.gsb"));
     ASSERT_TRUE(extract());
     ASSERT_EQ(services.boxes.size(), 1u);
-    EXPECT_EQ(services.boxes[0].caption, "Tessel");
+    EXPECT_EQ(services.boxes[0].caption, "NTv2 Tessel");
     EXPECT_EQ(services.boxes[0].icon, CModelServices::Icon::Information);
     EXPECT_TRUE(fs::file_size(path("cut.gsb")) > 0);
 }
