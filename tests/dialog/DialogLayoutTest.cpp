@@ -121,6 +121,11 @@ private slots:
         QVERIFY(d.screen()->availableGeometry().contains(onScreen(&d)));
         QCOMPARE(m_ui->scroll()->parentWidget(), static_cast<QWidget*>(&d));
         QVERIFY(m_ui->services.boxes.isEmpty());
+        // A closed preview is not opened again at the next start.
+        QCOMPARE(m_ui->services.userSettings.count(QStringLiteral("PreviewOpen")) == 0
+                     ? QStringLiteral("0")
+                     : m_ui->services.userSettings[QStringLiteral("PreviewOpen")],
+                 QStringLiteral("0"));
         openPreview(); // again: beside the dialog where it now has room, else docked again
         expectApartAndOnTheScreen();
         QTest::keyClick(&d, Qt::Key_Escape);
