@@ -903,6 +903,7 @@ void CMainDlg::DockPreview() {
 void CMainDlg::UndockPreview() {
     SaveLayout(); // the shared window's size and split, for the next time it is shared
     m_pPreview->hide();
+    m_services.WriteUserSetting(QString::fromUtf8(kPreviewOpenSetting), QStringLiteral("0"));
     m_pScroll->setParent(this);
     m_pPreview->setParent(this, Qt::Window);
     delete m_pSplitter;

@@ -5,6 +5,8 @@
 #include "DialogDriver.h"
 #include "PreviewWindow.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QScreen>
 #include <QSet>
 #include <QSplitter>
@@ -121,6 +123,11 @@ private slots:
         QVERIFY(d.screen()->availableGeometry().contains(onScreen(&d)));
         QCOMPARE(m_ui->scroll()->parentWidget(), static_cast<QWidget*>(&d));
         QVERIFY(m_ui->services.boxes.isEmpty());
+        // A closed preview is not opened again at the next start.
+        QCOMPARE(m_ui->services.userSettings.count(QStringLiteral("PreviewOpen")) == 0
+                     ? QStringLiteral("0")
+                     : m_ui->services.userSettings[QStringLiteral("PreviewOpen")],
+                 QStringLiteral("0"));
         openPreview(); // again: beside the dialog where it now has room, else docked again
         expectApartAndOnTheScreen();
         QTest::keyClick(&d, Qt::Key_Escape);
@@ -166,6 +173,28 @@ private slots:
             QTest::keyClick(d.Radio(mode), mode == kIdNsewRadio ? Qt::Key_Right : Qt::Key_Left);
             QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Radio(other)));
         }
+    }
+
+    // The open grid's GS_TYPE and the new grid's VERSION sit in free places of the template
+    // on every screen, their whole text in sight.
+    void extrasSitInFreePlaces() {
+        CMainDlg& d = *m_ui->dialog;
+        for (const char* name : {"gridUnit", "newVersion"}) {
+            auto* extra = d.findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(extra != nullptr && extra->isVisible());
+            QVERIFY(!extra->text().isEmpty());
+            QVERIFY2(QFontMetrics(extra->font()).horizontalAdvance(extra->text()) <= extra->width(),
+                     name);
+            for (QWidget* other : d.TemplatePage()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other == extra || !other->isVisible() || qobject_cast<QGroupBox*>(other))
+                    continue;
+                QVERIFY2(!other->geometry().intersects(extra->geometry()),
+                         qPrintable(QLatin1String(name) + QStringLiteral(" and ") + other->objectName()));
+            }
+            QVERIFY(d.TemplatePage()->rect().contains(extra->geometry()));
+        }
+        QCOMPARE(d.findChild<QLabel*>(QStringLiteral("gridUnit"))->text(),
+                 QStringLiteral("GS_TYPE SECONDS"));
     }
 
     // What the user left is what the next start shows: the preview's size beside the dialog,
