@@ -4,6 +4,7 @@
 #include "WideText.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -36,6 +37,27 @@ UINT windowDpi(HWND window) {
     return dpi > 0 ? UINT(dpi) : 96;
 }
 
+LPCWSTR cursorOf(MapCursor cursor) {
+    switch (cursor) {
+    case MapCursor::Cross:
+        return IDC_CROSS;
+    case MapCursor::Move:
+    case MapCursor::Pan:
+        return IDC_SIZEALL;
+    case MapCursor::SizeNorthSouth:
+        return IDC_SIZENS;
+    case MapCursor::SizeEastWest:
+        return IDC_SIZEWE;
+    case MapCursor::SizeNorthEast:
+        return IDC_SIZENESW;
+    case MapCursor::SizeNorthWest:
+        return IDC_SIZENWSE;
+    case MapCursor::Arrow:
+        break;
+    }
+    return IDC_ARROW;
+}
+
 // Escape in the preview closes the preview alone, as a separate window's Escape does.
 LRESULT CALLBACK escapeCloses(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR) {
@@ -46,6 +68,9 @@ LRESULT CALLBACK escapeCloses(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefSubclassProc(window, message, wParam, lParam);
 }
 } // namespace
+
+CWin32Preview::CWin32Preview(CDialogModel& model)
+    : m_model(model), m_map(std::make_unique<CMapModel>(model)) {}
 
 CWin32Preview::~CWin32Preview() {
     if (m_hWnd != nullptr) {
@@ -74,6 +99,7 @@ void CWin32Preview::Create(HWND dialog) {
     WNDCLASSEXW picture = window;
     picture.lpfnWndProc = PictureProc;
     picture.hbrBackground = nullptr; // painted whole, from a buffer
+    picture.style = CS_DBLCLKS;
     picture.lpszClassName = kPictureClass;
     picture.hIcon = nullptr;
     RegisterClassExW(&picture);
@@ -84,6 +110,8 @@ void CWin32Preview::Create(HWND dialog) {
                              instance, this);
     m_hPicture = CreateWindowExW(0, kPictureClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                  m_hWnd, nullptr, instance, this);
+    m_hStatus = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                                0, 0, 0, 0, m_hWnd, nullptr, instance, nullptr);
     m_hPlan = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                               WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE |
                                   ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
@@ -99,6 +127,7 @@ void CWin32Preview::MakePlanFont() {
                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                    CLEARTYPE_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
     SendMessageW(m_hPlan, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(m_hStatus, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (m_hPlanFont != nullptr)
         DeleteObject(m_hPlanFont);
     m_hPlanFont = font;
@@ -134,7 +163,7 @@ void CWin32Preview::Place(HWND dialog) {
     RECT wanted{0, 0,
                 std::max(int(kPictureWidth * scale), int(digit.cx) * kPlanLineColumns +
                                                          GetSystemMetrics(SM_CXVSCROLL) + 8),
-                int(kPictureHeight * scale) + PlanHeight()};
+                int(kPictureHeight * scale) + PlanHeight() + 3 * m_nPlanLineHeight};
     AdjustWindowRectEx(&wanted, WS_OVERLAPPEDWINDOW, FALSE, 0);
     int width = wanted.right - wanted.left;
     const int height = std::min<int>(room.bottom - room.top, wanted.bottom - wanted.top);
@@ -198,7 +227,11 @@ void CWin32Preview::Layout() {
     RECT client{};
     GetClientRect(m_hWnd, &client);
     const int plan = std::min<int>(PlanHeight(), client.bottom);
-    MoveWindow(m_hPicture, 0, 0, client.right, client.bottom - plan, TRUE);
+    // Two status lines, the longer one wrapped once on a narrow window.
+    const int status = std::min<int>(3 * m_nPlanLineHeight + 4, client.bottom - plan);
+    const int picture = client.bottom - plan - status;
+    MoveWindow(m_hPicture, 0, 0, client.right, picture, TRUE);
+    MoveWindow(m_hStatus, 4, picture + 2, client.right - 8, status - 2, TRUE);
     MoveWindow(m_hPlan, 0, client.bottom - plan, client.right, plan, TRUE);
 }
 
@@ -209,32 +242,25 @@ void CWin32Preview::Refresh() {
         KillTimer(m_hWnd, kPlanTimer);
         m_bPending = false;
     }
-    m_scene = DrawingScene{};
     m_model.Preview(m_state);
-    if (m_state.lines.size() == 1 && !m_state.hasPlan && m_model.m_pParentGrid == nullptr)
-        m_table.clear();
-    const GridFileInfo* open = m_model.m_pParentGrid;
-    const bool gridOpen = open != nullptr && open->pSubGrids != nullptr && open->NUM_FILE > 0 &&
-                          !m_model.m_strParentFile.empty() && m_model.Enabled(kIdExtract);
-    if (gridOpen) {
-        if (m_nGridCopied != m_model.GridRevision() || m_table.empty()) {
-            m_grid = *open;
-            m_table.assign(open->pSubGrids, open->pSubGrids + open->NUM_FILE);
-            m_grid.pSubGrids = m_table.data();
-            m_nGridCopied = m_model.GridRevision();
-        }
-        m_scene.grid = &m_grid;
-        m_scene.highlighted = m_model.m_nSubGrid;
-        if (m_state.hasPlan)
-            m_scene.plan = &m_state.plan;
-        m_scene.location = m_state.location;
-        m_scene.locationLatitude = m_state.locationLatitude;
-        m_scene.locationLongitude = m_state.locationLongitude;
-    }
+    m_map->ShowState(m_state);
     std::string text;
     for (const std::string& line : m_state.lines)
         text += (text.empty() ? "" : "\r\n") + line;
     SetWindowTextW(m_hPlan, wideText(text).c_str());
+    m_nPainted = ~0u;
+    Follow();
+}
+
+void CWin32Preview::Follow() {
+    if (m_nPainted == m_map->Revision())
+        return;
+    m_nPainted = m_map->Revision();
+    std::string status;
+    for (const std::string& line : m_map->StatusLines())
+        status += (status.empty() ? "" : "\r\n") + line;
+    SetWindowTextW(m_hStatus, wideText(status).c_str());
+    SetCursor(LoadCursorW(nullptr, cursorOf(m_map->Cursor())));
     InvalidateRect(m_hPicture, nullptr, FALSE);
 }
 
@@ -249,7 +275,7 @@ void CWin32Preview::PaintPicture(HDC dc, const RECT& client) {
     const double scale = Scale();
     {
         CGdiCanvas canvas(buffer, scale);
-        drawGridPicture(canvas, m_scene, width / scale, height / scale);
+        drawGridMap(canvas, m_map->Scene(m_state), m_map->View());
     }
     BitBlt(dc, 0, 0, width, height, buffer, 0, 0, SRCCOPY);
     SelectObject(buffer, old);
@@ -263,25 +289,109 @@ LRESULT CALLBACK CWin32Preview::PictureProc(HWND window, UINT message, WPARAM wP
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           LONG_PTR(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     auto* self = reinterpret_cast<CWin32Preview*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr || self->m_hPicture != window)
+        return DefWindowProcW(window, message, wParam, lParam);
+    return self->HandlePicture(message, wParam, lParam);
+}
+
+LRESULT CWin32Preview::HandlePicture(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The map model works in the picture's 96-dpi pixels.
+    const double scale = Scale();
+    const double x = GET_X_LPARAM(lParam) / scale, y = GET_Y_LPARAM(lParam) / scale;
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
         PAINTSTRUCT paint{};
-        const HDC dc = BeginPaint(window, &paint);
+        const HDC dc = BeginPaint(m_hPicture, &paint);
         RECT client{};
-        GetClientRect(window, &client);
-        if (self != nullptr)
-            self->PaintPicture(dc, client);
-        EndPaint(window, &paint);
+        GetClientRect(m_hPicture, &client);
+        PaintPicture(dc, client);
+        EndPaint(m_hPicture, &paint);
         return 0;
     }
+    case WM_SIZE:
+        m_map->Resize(LOWORD(lParam) / scale, HIWORD(lParam) / scale);
+        Follow();
+        InvalidateRect(m_hPicture, nullptr, FALSE);
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            SetCursor(LoadCursorW(nullptr, cursorOf(m_map->Cursor())));
+            return TRUE;
+        }
+        break;
     case WM_LBUTTONDOWN:
-        SetFocus(window);
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        SetFocus(m_hPicture);
+        SetCapture(m_hPicture);
+        m_map->Press(x, y, message == WM_RBUTTONDOWN   ? MapButton::Right
+                           : message == WM_MBUTTONDOWN ? MapButton::Middle
+                                                       : MapButton::Left);
+        Follow();
         return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_MOUSEMOVE:
+        if (!m_bTrackingLeave) {
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hPicture, 0};
+            m_bTrackingLeave = TrackMouseEvent(&track) != FALSE;
+        }
+        m_map->Move(x, y);
+        Follow();
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        if (GetCapture() == m_hPicture)
+            ReleaseCapture();
+        m_map->Release(x, y);
+        Follow();
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        m_map->DoubleClick(x, y);
+        Follow();
+        return 0;
+    case WM_MOUSELEAVE:
+        m_bTrackingLeave = false;
+        m_map->Leave();
+        Follow();
+        return 0;
+    case WM_MOUSEWHEEL: {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; // on the screen
+        ScreenToClient(m_hPicture, &at);
+        m_map->Wheel(at.x / scale, at.y / scale, GET_WHEEL_DELTA_WPARAM(wParam) / double(WHEEL_DELTA));
+        Follow();
+        return 0;
     }
+    case WM_KEYDOWN: {
+        const UINT key = UINT(wParam);
+        if (key == VK_ADD || key == VK_OEM_PLUS)
+            m_map->Key(MapKey::ZoomIn);
+        else if (key == VK_SUBTRACT || key == VK_OEM_MINUS)
+            m_map->Key(MapKey::ZoomOut);
+        else if (key == VK_LEFT)
+            m_map->Key(MapKey::PanLeft);
+        else if (key == VK_RIGHT)
+            m_map->Key(MapKey::PanRight);
+        else if (key == VK_UP)
+            m_map->Key(MapKey::PanUp);
+        else if (key == VK_DOWN)
+            m_map->Key(MapKey::PanDown);
+        else if (key == VK_HOME || key == '0' || key == VK_NUMPAD0)
+            m_map->Key(MapKey::FitGrid);
+        else if (key == VK_END)
+            m_map->Key(MapKey::FitLimits);
+        else
+            break;
+        Follow();
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(m_hPicture, message, wParam, lParam);
 }
 
 LRESULT CALLBACK CWin32Preview::WindowProc(HWND window, UINT message, WPARAM wParam,
@@ -324,6 +434,9 @@ LRESULT CWin32Preview::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_MOUSEWHEEL:
+        // The wheel over the map zooms it, wherever the focus is.
+        return SendMessageW(m_hPicture, message, wParam, lParam);
     default:
         break;
     }

@@ -1,20 +1,23 @@
-// tessel.exe's preview: the picture of the open grid and of what the new limits extract, drawn
-// by the drawing path through a GDI canvas, and the plan's lines under it, all from the dialog
-// model as the Qt preview shows them. A window of its own beside the dialog; nothing is read or
-// written for it.
+// tessel.exe's preview: the map of the open grid and of what the new limits extract, drawn by
+// the drawing path through a GDI canvas, the status lines of the point under the pointer and
+// the plan's lines under it, all from the dialog model and its map model as the Qt preview
+// shows them: the wheel zooms about the pointer, a right or middle drag pans, a left drag draws
+// the new limits, a click selects a sub-grid and a double click adopts it. A window of its own
+// beside the dialog; nothing is written for it.
 #pragma once
 
 #include "WinApi.h"
 
 #include "DialogModel.h"
-#include "GridDrawing.h"
+#include "MapModel.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CWin32Preview {
 public:
-    explicit CWin32Preview(const CDialogModel& model) : m_model(model) {}
+    explicit CWin32Preview(CDialogModel& model);
     ~CWin32Preview();
     CWin32Preview(const CWin32Preview&) = delete;
     CWin32Preview& operator=(const CWin32Preview&) = delete;
@@ -31,11 +34,15 @@ public:
     HWND Window() const { return m_hWnd; }
     // The plan's lines as shown under the picture.
     const std::vector<std::string>& PlanLines() const { return m_state.lines; }
+    CMapModel& Map() { return *m_map; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandlePicture(UINT message, WPARAM wParam, LPARAM lParam);
+    // Repaints what the map model changed: the picture, its cursor, the status lines.
+    void Follow();
     void Create(HWND dialog);
     void Place(HWND dialog);
     void Layout();
@@ -44,18 +51,17 @@ private:
     double Scale() const;
     int PlanHeight() const;
 
-    const CDialogModel& m_model;
+    CDialogModel& m_model;
+    std::unique_ptr<CMapModel> m_map;
     HWND m_hWnd = nullptr;
     HWND m_hPicture = nullptr;
+    HWND m_hStatus = nullptr;
     HWND m_hPlan = nullptr;
+    unsigned m_nPainted = ~0u;
+    bool m_bTrackingLeave = false;
     HFONT m_hPlanFont = nullptr;
     int m_nPlanLineHeight = 14;
     bool m_bPending = false;
-    // A copy of the open grid's records: the picture never reads the model's, which the next
-    // open replaces.
-    GridFileInfo m_grid{};
-    std::vector<SubGridInfo> m_table;
-    unsigned m_nGridCopied = ~0u;
+    // The preview's state the map's scene points into: it outlives every paint.
     PreviewState m_state;
-    DrawingScene m_scene;
 };
