@@ -4,7 +4,7 @@
 # pressed in tessel.exe and in the Linux (Qt) dialog for three cuts (N/S/E/W limits, a location
 # and radius, limits adopted from a sub-grid); the new grids and the logs must be the same
 # bytes, and the grids tessel-cli's. tessel.exe's preview is opened and closed by the keyboard on
-# the way.
+# the way; last a cut is drawn on its map with the mouse and extracted.
 # Then, at 144 and 192 dpi on a larger screen: the dialog must grow with the DPI, its controls
 # must be where the template puts them (a cut made by mouse clicks alone), and the preview must
 # open beside it. Screenshots land in MINGW_BUILD/screenshots/.
@@ -226,7 +226,27 @@ if [ -z "${TESSEL_DPI_PASS:-}" ]; then
     cut_both adopted.gsb
     "$linux/tessel-cli" extract samples/sample.gsb "$out/cli-adopted.gsb" --subgrid MID01 -q
     cmp "$out/win/adopted.gsb" "$out/cli-adopted.gsb" || fail "the adopted cut differs from tessel-cli's"
-    echo "check-win32-dialog: tessel.exe's grids and logs equal the Linux dialog's, and its grids tessel-cli's"
+    # The map: zoomed by the wheel, new limits drawn by a drag, extracted.
+    start win
+    xdotool key Tab; typed "$(winpath "$out/win/drawn.gsb")"
+    xdotool key alt+v
+    preview=$(window_of "NTv2 Tessel - Preview")
+    [ -n "$preview" ] || fail "win: Alt+V showed no preview"
+    sleep 1
+    read -r px py pw ph < <(geometry "$preview")
+    cx=$((px + pw / 2)) cy=$((py + ph / 3))
+    xdotool mousemove "$cx" "$cy" click 4 click 4
+    sleep 0.5
+    xdotool mousemove $((cx - 60)) $((cy - 40)) mousedown 1 mousemove $((cx - 20)) "$cy" \
+        mousemove $((cx + 40)) $((cy + 50)) mouseup 1
+    sleep 1
+    shoot "$shots/win-map-drawn.png" "$id" "$preview"
+    xdotool windowactivate --sync "$id" 2> /dev/null || xdotool windowfocus --sync "$id"
+    xdotool key alt+e
+    finish win "$out/win/drawn.gsb"
+    "$linux/tessel-cli" validate "$out/win/drawn.gsb" -q || fail "the cut drawn on the map is not a sound grid"
+    cmp -s "$out/win/drawn.gsb" samples/sample.gsb && fail "the cut drawn on the map is the whole grid"
+    echo "check-win32-dialog: tessel.exe's grids and logs equal the Linux dialog's, and its grids tessel-cli's; a cut drawn on its map extracts"
     kill "$wm" 2> /dev/null || true
     exec env -u TESSEL_IN_X TESSEL_DPI_PASS=1 TESSEL_W96="$W96" bash "$0" "$mingw" "$linux"
 fi
