@@ -52,13 +52,14 @@ struct OpenedGrid {
     std::vector<SubGridInfo> table;
 };
 
-int openHeader(const std::string& path, OpenedGrid& grid, std::FILE* err) {
-    const std::string type = extensionOf(path);
+// shown: the name as typed; path: the file read (a stream's copy).
+int openHeader(const std::string& shown, const std::string& path, OpenedGrid& grid, std::FILE* err) {
+    const std::string type = extensionOf(shown);
     int code = kInputNotOpened;
     ReadGridFileHeader(path.c_str(), type.c_str(), &grid.info, &code);
     if (code > 0) {
         FreeGridFileHeader(&grid.info);
-        return gridRefused(path, code, err);
+        return gridRefused(shown, code, err);
     }
     grid.table.assign(grid.info.pSubGrids, grid.info.pSubGrids + grid.info.NUM_FILE);
     FreeGridFileHeader(&grid.info);
@@ -111,9 +112,12 @@ const SubcommandLine kCompareLine = {
 
 int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err) {
     OpenedGrid a, b;
-    if (int code = openHeader(command.grid, a, err); code != kSuccess)
+    if (int code = openHeader(command.grid, command.gridPath.empty() ? command.grid : command.gridPath, a, err);
+        code != kSuccess)
         return code;
-    if (int code = openHeader(command.otherGrid, b, err); code != kSuccess)
+    if (int code = openHeader(command.otherGrid,
+                              command.otherGridPath.empty() ? command.otherGrid : command.otherGridPath, b, err);
+        code != kSuccess)
         return code;
     const GridComparison result = compareGrids(a.info, b.info, command.tolerance);
     if (result.code != kSuccess) {

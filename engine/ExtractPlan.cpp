@@ -66,6 +66,8 @@ void prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
         selectWholeGrid(parent, newGrid);
     else
         selectNewGrid(parent, seconds, options.releaseTime.value_or(std::time(nullptr)), newGrid);
+    if (!options.headerEdits.empty())
+        applyHeaderEdits(options.headerEdits, parent, newGrid, parent.NUM_FILE);
     newGrid.byteOrder = options.byteOrder;
     // The record holds seconds already: only the unit its writers convert to changes.
     if (options.secondsHeader)

@@ -324,11 +324,12 @@ void CDialogModel::ShowGridProperties() {
     }
     ShowSubGridLimits();
 
-    const std::string extension = extensionOf(m_strParentFile);
-    if (sameTextIgnoringCase(extension, "gsb"))
+    // The encoding the read found in the content, whatever the name's extension says.
+    const int type = gridFileType(m_pParentGrid->szFileType);
+    if (type == kTypeBinary)
         SetText(kIdFileType, m_bCurrentFormat == 0 ? "Binary (Australian)" : "Binary");
     else
-        SetText(kIdFileType, "ASCII");
+        SetText(kIdFileType, type == kTypeGtg ? "GeoTIFF" : "ASCII");
     SetText(kIdVersion, headerFieldText(m_pParentGrid->VERSION));
     SetText(kIdSubGridCount, std::to_string(m_pParentGrid->NUM_FILE));
 
