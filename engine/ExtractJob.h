@@ -36,7 +36,7 @@ struct JobRequest {
     bool secondsHeader = false;              // the new header's angles in SECONDS
     bool replaceProtected = false;           // a write-protected earlier file is replaced
     GtgWriteOptions gtg{};                   // of a .tif new grid
-    HeaderEdits headerEdits;                 // VERSION given or kept, SYSTEM_F ... set
+    HeaderEdits headerEdits{};               // VERSION given or kept, SYSTEM_F ... set
 };
 
 // Told what a run does, on the thread that called Run, about every 100 ms and once at its end.

@@ -45,5 +45,5 @@ struct ExtractOptions {
     std::optional<std::time_t> releaseTime;
     // Header texts set after the selection (VERSION given or kept, SYSTEM_F ...); none: the
     // new grid as the selection makes it.
-    HeaderEdits headerEdits;
+    HeaderEdits headerEdits{};
 };
