@@ -14,6 +14,18 @@ bool sameColour(const Colour& a, const Colour& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
+// A 32-bit bitmap of columns x rows, top row first when topDown.
+BITMAPINFO bitmapInfo(int columns, int rows, bool topDown) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = columns;
+    info.bmiHeader.biHeight = topDown ? -rows : rows;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // The face the dialog's own font maps to, on Windows and under Wine alike.
 const wchar_t kFace[] = L"MS Shell Dlg 2";
 } // namespace
@@ -85,13 +97,7 @@ void CGdiCanvas::Fill(int left, int top, int right, int bottom, const Colour& co
         return;
     }
     if (m_hBlendDc == nullptr) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = 1;
-        info.bmiHeader.biHeight = 1;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = bitmapInfo(1, 1, false);
         void* bits = nullptr;
         m_hBlendBitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         m_hBlendDc = CreateCompatibleDC(m_dc);
@@ -173,13 +179,7 @@ void CGdiCanvas::image(double x, double y, double width, double height, int colu
     for (std::size_t i = 0; i < bgr.size(); ++i)
         bgr[i] = (std::uint32_t(pixels[i].red) << 16) | (std::uint32_t(pixels[i].green) << 8) |
                  std::uint32_t(pixels[i].blue);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = columns;
-    info.bmiHeader.biHeight = -rows; // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = bitmapInfo(columns, rows, true);
     SetStretchBltMode(m_dc, COLORONCOLOR);
     const int left = Px(x), top = Px(y);
     StretchDIBits(m_dc, left, top, Px(x + width) - left, Px(y + height) - top, 0, 0, columns,

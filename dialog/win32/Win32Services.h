@@ -19,7 +19,7 @@ public:
                        const std::vector<std::string>& arguments) override;
     bool OpenWithDefaultProgram(const std::string& path) override;
     bool CopyToClipboard(const std::string& text) override;
-    // HKEY_CURRENT_USER\Software\NTv2 Tessel.
+    // HKEY_CURRENT_USER\Software\NTv2 Tessel\tessel.
     std::string ReadUserSetting(const std::string& name) override;
     void WriteUserSetting(const std::string& name, const std::string& value) override;
 
