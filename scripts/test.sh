@@ -9,7 +9,7 @@
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs for builds and tests (default: one per
 # core). Compiles go through ccache when it is installed, its cache outside the clone
 # (CCACHE_DIR, default ~/.cache/tessel-ccache, CCACHE_MAXSIZE, default 6G), so a second run
-# recompiles only what changed. Each stage's time is printed at the end.
+# recompiles only what changed. Each stage's time and CPU seconds are printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -24,23 +24,40 @@ fi
 
 stage_names=()
 stage_seconds=()
+stage_cpu=()
 stage_start=0
+cpu_start=0
 run_start=$(date +%s)
+cpu_file=$(mktemp)
+# CPU seconds (user + system) of every finished child so far: what a stage would cost a machine
+# with fewer cores, whatever this one's load.
+child_cpu() {
+    local user sys
+    times > "$cpu_file"    # a builtin in this shell: a subshell would count its own children
+    { read -r _ _; read -r user sys; } < "$cpu_file"
+    awk -v u="$user" -v s="$sys" 'function sec(t, m) { split(t, m, "m"); return m[1] * 60 + m[2] }
+        BEGIN { printf "%d\n", sec(u) + sec(s) }'
+}
 end_stage() {
-    [ "$stage_start" -eq 0 ] || stage_seconds+=($(($(date +%s) - stage_start)))
+    [ "$stage_start" -eq 0 ] || {
+        stage_seconds+=($(($(date +%s) - stage_start)))
+        stage_cpu+=($(($(child_cpu) - cpu_start)))
+    }
 }
 stage() {
     end_stage
     stage_names+=("$*")
     stage_start=$(date +%s)
+    cpu_start=$(child_cpu)
     printf '\n=== %s (%s)\n' "$*" "$(date +%T)"
 }
 summary() {
     local status=$? i
+    rm -f "$cpu_file"
     end_stage
-    printf '\n=== stage times (%s jobs)\n' "$jobs"
+    printf '\n=== stage times (%s jobs; CPU = user + system seconds of all its processes)\n' "$jobs"
     for i in "${!stage_seconds[@]}"; do
-        printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"
+        printf '%6d s  %7d s CPU  %s\n' "${stage_seconds[$i]}" "${stage_cpu[$i]}" "${stage_names[$i]}"
     done
     local outcome=""
     if [ "$status" -ne 0 ]; then
