@@ -53,8 +53,8 @@ stage() {
 }
 summary() {
     local status=$? i
-    rm -f "$cpu_file"
     end_stage
+    rm -f "$cpu_file"
     printf '\n=== stage times (%s jobs; CPU = user + system seconds of all its processes)\n' "$jobs"
     for i in "${!stage_seconds[@]}"; do
         printf '%6d s  %7d s CPU  %s\n' "${stage_seconds[$i]}" "${stage_cpu[$i]}" "${stage_names[$i]}"
