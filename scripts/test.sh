@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds NTv2 Tessel and runs every test: the release tree in build/, then the whole suite again
-# in a Debug build (build-debug/), under AddressSanitizer + UndefinedBehaviorSanitizer
-# (build-asan/), under ThreadSanitizer (build-tsan/), and a short run of each fuzz target
+# in a Debug build under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), under
+# ThreadSanitizer (build-tsan/), and a short run of each fuzz target
 # (build-fuzz/, clang). Between them it installs and packages the release tree and checks
 # what a user gets (also of a CLI-only tree, build-cli/), and cross-builds for Windows with
 # MinGW-w64 (build-mingw/), whose tests and extractions run under Wine.
@@ -75,13 +75,6 @@ stage "release build and tests"
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
-# Without optimisation the linker keeps one copy of each inline function and class, so a name
-# defined twice in one test program (a one-definition-rule fault) breaks a test here.
-stage "debug build and tests"
-cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" > /dev/null
-cmake --build build-debug --parallel "$jobs"
-ctest --test-dir build-debug --output-on-failure --parallel "$jobs"
-
 # What a packager and a user get: the install into an empty prefix, run from elsewhere; the two
 # Debian packages, unpacked and run, linted, hardened and reproducible; a configure without the
 # dialog installs the CLI.
@@ -116,12 +109,15 @@ sanitized_build() {
     cmake --build "$dir" --parallel "$jobs"
 }
 
-stage "AddressSanitizer + UndefinedBehaviorSanitizer"
-sanitized_build build-asan -DTESSEL_SANITIZE=address,undefined
+# The sanitizers' trees are Debug builds: assertions on, and without optimisation the linker
+# keeps one copy of each inline function and class, so a name defined twice in one test program
+# (a one-definition-rule fault) breaks a test here. ThreadSanitizer needs -O1 to be quick enough.
+stage "Debug build under AddressSanitizer + UndefinedBehaviorSanitizer"
+sanitized_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=address,undefined
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
 stage "ThreadSanitizer"
-sanitized_build build-tsan -DTESSEL_SANITIZE=thread
+sanitized_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DTESSEL_SANITIZE=thread
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs"
 
 fuzz_seconds=${TESSEL_FUZZ_SECONDS:-30}
