@@ -29,26 +29,29 @@ stage_start=0
 cpu_start=0
 run_start=$(date +%s)
 cpu_file=$(mktemp)
-# CPU seconds (user + system) of every finished child so far: what a stage would cost a machine
-# with fewer cores, whatever this one's load.
+# CPU seconds (user + system) of every finished child so far, into cpu_now: what a stage would
+# cost a machine with fewer cores, whatever this one's load. Called in this shell, not in $( ):
+# a subshell's `times` counts only its own children.
 child_cpu() {
     local user sys
-    times > "$cpu_file"    # a builtin in this shell: a subshell would count its own children
+    times > "$cpu_file"
     { read -r _ _; read -r user sys; } < "$cpu_file"
-    awk -v u="$user" -v s="$sys" 'function sec(t, m) { split(t, m, "m"); return m[1] * 60 + m[2] }
-        BEGIN { printf "%d\n", sec(u) + sec(s) }'
+    cpu_now=$(awk -v u="$user" -v s="$sys" 'function sec(t, m) { split(t, m, "m"); return m[1] * 60 + m[2] }
+        BEGIN { printf "%d\n", sec(u) + sec(s) }')
 }
 end_stage() {
     [ "$stage_start" -eq 0 ] || {
         stage_seconds+=($(($(date +%s) - stage_start)))
-        stage_cpu+=($(($(child_cpu) - cpu_start)))
+        child_cpu
+        stage_cpu+=($((cpu_now - cpu_start)))
     }
 }
 stage() {
     end_stage
     stage_names+=("$*")
     stage_start=$(date +%s)
-    cpu_start=$(child_cpu)
+    child_cpu
+    cpu_start=$cpu_now
     printf '\n=== %s (%s)\n' "$*" "$(date +%T)"
 }
 summary() {
