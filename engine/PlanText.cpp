@@ -73,9 +73,13 @@ std::vector<std::string> planLines(const ExtractPlan& plan, bool southEast) {
                         fateText(e.fate, e.clipped));
     }
     const std::size_t count = plan.entries.size();
-    lines.push_back(std::to_string(count) + (count == 1 ? " sub-grid, " : " sub-grids, ") +
-                    std::to_string(plan.fileBytes) +
-                    (plan.asciiOut ? " bytes as an " : " bytes as a ") +
-                    encodingName(plan.asciiOut) + " file");
+    const std::string subGrids = std::to_string(count) + (count == 1 ? " sub-grid, " : " sub-grids, ");
+    if (plan.gtgOut)
+        lines.push_back(subGrids + "at most " + std::to_string(plan.fileBytes) +
+                        " bytes as a GeoTIFF file (compressed: how much smaller depends on the values)");
+    else
+        lines.push_back(subGrids + std::to_string(plan.fileBytes) +
+                        (plan.asciiOut ? " bytes as an " : " bytes as a ") +
+                        encodingName(plan.asciiOut) + " file");
     return lines;
 }
