@@ -63,16 +63,19 @@ std::string PlanEntry::parent() const {
     return trimmedHeaderFieldText(subGrid.PARENT);
 }
 
-void prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
-                    const ExtractOptions& options, GridFileInfo& newGrid) {
+std::vector<DroppedChild> prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
+                                         const ExtractOptions& options, GridFileInfo& newGrid) {
+    std::vector<DroppedChild> dropped;
     if (options.wholeGrid)
         selectWholeGrid(parent, newGrid);
     else
-        selectNewGrid(parent, seconds, options.releaseTime.value_or(std::time(nullptr)), newGrid);
+        dropped = selectNewGrid(parent, seconds,
+                                options.releaseTime.value_or(std::time(nullptr)), newGrid);
     newGrid.byteOrder = options.byteOrder;
     // The record holds seconds already: only the unit its writers convert to changes.
     if (options.secondsHeader)
         copyName(newGrid.GS_TYPE, kSecondsType);
+    return dropped;
 }
 
 std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSeconds,
@@ -149,7 +152,7 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
     std::memset(table.data(), 0, table.size() * sizeof(SubGridInfo));
     GridFileInfo newGrid{};
     newGrid.pSubGrids = table.data();
-    prepareNewGrid(*parent, plan.typed, options, newGrid);
+    plan.droppedChildren = prepareNewGrid(*parent, plan.typed, options, newGrid);
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     plan.fates.assign(static_cast<std::size_t>(count), SubGridFate::Dropped);
@@ -171,6 +174,7 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
         plan.fileBytes = static_cast<std::int64_t>(gtgFileBytesBound(newGrid, gtg));
     }
 
+    plan.entries.reserve(static_cast<std::size_t>(newGrid.NUM_FILE)); // no growth to copy
     bool first = true;
     for (int i = 0; i < count; ++i) {
         const SubGridInfo& g = parent->pSubGrids[i];
