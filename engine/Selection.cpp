@@ -364,10 +364,16 @@ std::string releaseStamp(std::time_t time) {
     return stamp;
 }
 
+void stampVersion(char* version, const char* parentVersion, std::time_t time) {
+    copyName(version, parentVersion);
+    const std::string stamp = releaseStamp(time);
+    if (stamp.size() == kStampLength)
+        std::memcpy(version + kStampOffset, stamp.c_str(), kStampLength);
+}
+
 std::vector<DroppedChild> selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
                                         std::time_t time, GridFileInfo& newGrid) {
     copyName(newGrid.GS_TYPE, parent.GS_TYPE);
-    copyName(newGrid.VERSION, parent.VERSION);
     copyName(newGrid.SYSTEM_F, parent.SYSTEM_F);
     copyName(newGrid.SYSTEM_T, parent.SYSTEM_T);
     newGrid.MAJOR_F = parent.MAJOR_F;
@@ -378,9 +384,7 @@ std::vector<DroppedChild> selectNewGrid(const GridFileInfo& parent, const PlanLi
     newGrid.NUM_SREC = parent.NUM_SREC;
     newGrid.NUM_FILE = parent.NUM_FILE;
 
-    const std::string stamp = releaseStamp(time);
-    if (stamp.size() == kStampLength)
-        std::memcpy(newGrid.VERSION + kStampOffset, stamp.c_str(), kStampLength);
+    stampVersion(newGrid.VERSION, parent.VERSION, time);
 
     return selectSubGrids(seconds.east, seconds.west, seconds.south, seconds.north, parent,
                           newGrid);

@@ -163,7 +163,10 @@ bool CDialogModel::BeginExtract() {
     // An earlier file of the new name is replaced only when the user says so: a name typed,
     // left from an earlier run or kept over another grid is asked about here; one agreed to
     // in Save As since is not asked twice.
-    if (newPath != m_strReplaceAgreed && !AskReplace(newPath)) {
+    m_bReplaceProtected = false;
+    if (newPath == m_strReplaceAgreed) {
+        m_bReplaceProtected = m_bReplaceAgreedProtected;
+    } else if (!AskReplace(newPath, m_bReplaceProtected)) {
         RequestFocus(kIdNewFile);
         Changed();
         return false;
@@ -195,9 +198,11 @@ bool CDialogModel::StartWorker() {
 
 int CDialogModel::ExtractThreadProc(CDialogModel* model) {
     CDialogModel& d = *model;
+    ExtractOptions options(d.m_eLimitSigns);
+    options.replaceProtected = d.m_bReplaceProtected; // asked and agreed to
     d.m_engine.Extract(d.m_dEastLimit, d.m_dWestLimit, d.m_dSouthLimit, d.m_dNorthLimit,
                        d.m_pParentGrid, d.m_pNewGrid, d.m_pLogFile, &g_nExtractResult,
-                       ExtractOptions(d.m_eLimitSigns));
+                       options);
     g_bExtracting = 0; // last: publishes the result, the log writes and both records
     return 0;
 }
