@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -406,6 +407,13 @@ RequestCheck checkExtractRequest(const ExtractRequest& request) {
     if (auto names = checkRecordNames(request.grid, request.newGrid))
         return refuse(*names);
     return check;
+}
+
+void loadMessages(MessageTable table) {
+    for (int code = 0; code <= kLastMessageCode; ++code) {
+        std::strncpy(table[code], resultMessage(code), kMessageSize - 1);
+        table[code][kMessageSize - 1] = '\0';
+    }
 }
 
 std::string resultText(const MessageTable& table, int code) {

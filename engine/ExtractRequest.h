@@ -162,6 +162,9 @@ std::optional<NewLimits> locationSquare(const std::string& latitude,
                                         const std::string& radius,
                                         SignRule rule = SignRule::SouthEast);
 
+// Fills entries 0..kLastMessageCode of a message table with the result codes' texts.
+void loadMessages(MessageTable table);
+
 // The text of a result code: the table's entry, else the fixed text, else a text that gives
 // the number.
 std::string resultText(const MessageTable& table, int code);

@@ -6,6 +6,7 @@
 #include "DialogTexts.h"
 #include "Geodesy.h"
 #include "HeaderText.h"
+#include "LocalTime.h"
 #include "PathNames.h"
 #include "TextOut.h"
 #include "Version.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr const char* kNoGridSpecified = "no_grid_specified";
-constexpr int kTimeTextSize = 100;
 
 // The controls that need an open grid.
 constexpr int kGridControls[] = {
@@ -94,10 +94,7 @@ CDialogModel::CDialogModel(CModelServices& services, std::FILE* log, std::string
     m_paneTexts[1] = stringResource(kStringStatusPane1);
 }
 
-CDialogModel::~CDialogModel() {
-    if (m_worker.joinable())
-        m_worker.join();
-}
+CDialogModel::~CDialogModel() = default; // a job still running is waited for
 
 bool CDialogModel::IsAngleEdit(int id) {
     return contains(std::begin(kAngleEdits), std::end(kAngleEdits), id);
@@ -172,7 +169,6 @@ std::string CDialogModel::MessageText(int code) const {
 
 void CDialogModel::Initialise(const std::string& startupGrid) {
     m_pParentGrid = nullptr;
-    m_pNewGrid = nullptr;
     std::memset(m_szMessages, 0, sizeof m_szMessages);
     m_bCurrentFormat = 1;
     m_bNSEWLimits = 1;
@@ -216,8 +212,7 @@ void CDialogModel::Initialise(const std::string& startupGrid) {
 void CDialogModel::WriteLogHeader() {
     if (m_pLogFile == nullptr)
         return;
-    char created[kTimeTextSize] = {};
-    CGridEngine::FormatTime(created, " %A, %d %B %Y, %I:%M:%S %p.");
+    const std::string created = localTimeText(" %A, %d %B %Y, %I:%M:%S %p.");
     std::string text = "//////////////////     NTv2 Tessel Log File      ////////////////////////"
                        "\n\nCreated:  ";
     text += created;
@@ -293,7 +288,7 @@ int CDialogModel::OpenGrid(const std::string& path) {
     int result = kInputNotOpened;
     const std::string type = extensionOf(path);
     ReadGridFileHeader(path.c_str(), type.c_str(), m_pParentGrid, &result);
-    CGridEngine::LoadMessages(m_szMessages);
+    loadMessages(m_szMessages);
     m_bCurrentFormat = result == kObsoleteFormat ? 0 : 1;
     ++m_nGridRevision;
     // The hemisphere rule follows the grid that is open; without one, the original rule.
@@ -635,7 +630,7 @@ void CDialogModel::HelpPressed(const std::string& page, const std::vector<std::s
 }
 
 bool CDialogModel::CloseRequested(bool byEscape) {
-    if (g_bExtracting || m_bExtractRunning)
+    if (m_bExtractRunning)
         return false;
     if (!byEscape || !HasUntakenText())
         return true;
@@ -652,6 +647,4 @@ void CDialogModel::ReleaseGrids() {
         delete m_pParentGrid;
         m_pParentGrid = nullptr;
     }
-    delete m_pNewGrid; // its table went with the extraction run
-    m_pNewGrid = nullptr;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -181,6 +182,58 @@ TEST(ExtractJob, CancelledRunKeepsTheEarlierFile) {
     EXPECT_EQ(code, kExtractionCancelled);
     std::ifstream in(output, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+}
+
+// Run in pieces, as a window runs it: Done stays false while the worker is held, Poll tells
+// the observer, a Cancel before the worker writes ends the run with 25 and leaves the earlier
+// file of the new name; a worker that cannot start leaves nothing to wait for.
+TEST(ExtractJob, HeldRunCancelledThroughTheJob) {
+    const fs::path dir = fs::path(TESSEL_TEST_TMP) / "extract-job-held";
+    fs::create_directories(dir);
+    const fs::path grid = dir / "large.gsb";
+    ASSERT_EQ(writeFixtureGrid(grid.string(), FixtureKind::Large), 0);
+    const fs::path output = dir / "kept.gsb";
+    { std::ofstream(output, std::ios::binary) << "earlier"; }
+    CExtractJob job({grid.string(), output.string(), WholeGrid{}});
+    ASSERT_FALSE(job.Prepare().has_value());
+
+    std::function<JobOutcome()> held;
+    std::function<void(JobOutcome)> handOver;
+    job.SetWorkerLaunch([&](std::function<JobOutcome()> run,
+                            std::function<void(JobOutcome)> finished) {
+        held = std::move(run);
+        handOver = std::move(finished);
+        return true;
+    });
+    std::FILE* log = scratchStream();
+    ASSERT_TRUE(job.Start(log));
+    EXPECT_FALSE(job.Done());
+    struct Seen : CRunObserver {
+        int calls = 0;
+        int percent = -1;
+        void Progress(int done, const std::string&) override {
+            ++calls;
+            percent = done;
+        }
+    } seen;
+    job.Poll(seen);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.percent, 0);
+
+    job.Cancel();
+    handOver(held()); // the worker's part, here on the test's thread
+    EXPECT_TRUE(job.Done());
+    const JobOutcome outcome = job.Finish();
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.result, kExtractionCancelled);
+    std::ifstream in(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+
+    job.SetWorkerLaunch([](auto, auto) { return false; });
+    EXPECT_FALSE(job.Start(log));
+    EXPECT_TRUE(job.Done());
+    if (log != nullptr)
+        std::fclose(log);
 }
 
 } // namespace
