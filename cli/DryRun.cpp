@@ -46,6 +46,18 @@ std::string dryRunJson(const ExtractPlan& plan, const DryRunOutput& names) {
         doc.element(sub);
     }
     doc.endArray();
+    // Only when a child was dropped to stay inside its parent: every other plan reads as before.
+    if (!nothing && !plan.droppedChildren.empty()) {
+        doc.beginArray("droppedChildren");
+        for (const DroppedChild& d : plan.droppedChildren) {
+            Json item;
+            item["SUB_NAME"] = jsonText(d.name);
+            item["PARENT"] = jsonText(d.parentName);
+            item["reason"] = jsonText(d.text);
+            doc.element(item);
+        }
+        doc.endArray();
+    }
     doc.finish();
     return out;
 }

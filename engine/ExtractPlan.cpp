@@ -60,16 +60,19 @@ std::string PlanEntry::parent() const {
     return trimmedHeaderFieldText(subGrid.PARENT);
 }
 
-void prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
-                    const ExtractOptions& options, GridFileInfo& newGrid) {
+std::vector<DroppedChild> prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
+                                         const ExtractOptions& options, GridFileInfo& newGrid) {
+    std::vector<DroppedChild> dropped;
     if (options.wholeGrid)
         selectWholeGrid(parent, newGrid);
     else
-        selectNewGrid(parent, seconds, options.releaseTime.value_or(std::time(nullptr)), newGrid);
+        dropped = selectNewGrid(parent, seconds,
+                                options.releaseTime.value_or(std::time(nullptr)), newGrid);
     newGrid.byteOrder = options.byteOrder;
     // The record holds seconds already: only the unit its writers convert to changes.
     if (options.secondsHeader)
         copyName(newGrid.GS_TYPE, kSecondsType);
+    return dropped;
 }
 
 std::int64_t countNewGrid(GridFileInfo* newGrid, int tableSize, double unitSeconds,
@@ -146,7 +149,7 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
     std::memset(table.data(), 0, table.size() * sizeof(SubGridInfo));
     GridFileInfo newGrid{};
     newGrid.pSubGrids = table.data();
-    prepareNewGrid(*parent, plan.typed, options, newGrid);
+    plan.droppedChildren = prepareNewGrid(*parent, plan.typed, options, newGrid);
 
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
     plan.fates.assign(static_cast<std::size_t>(count), SubGridFate::Dropped);

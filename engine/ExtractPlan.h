@@ -42,6 +42,8 @@ struct ExtractPlan {
     PlanLimits snapped;          // the extent of the written sub-grids (when result is 0)
     std::vector<PlanEntry> entries;
     std::vector<SubGridFate> fates; // one per entry of the open grid's table
+    std::vector<DroppedChild> droppedChildren; // met by the limits, dropped to stay inside
+                                               // their parents (their fates say Dropped)
     std::int64_t fileBytes = 0;  // size of the new file, end record included
     GridFileInfo header{};       // the new grid's overview as written; pSubGrids is null
 };
@@ -57,8 +59,9 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
 // The new grid's record as a run fills it before writing: the selection for the limits
 // (seconds, header frame) stamped at the options' release time (the wall clock without one),
 // or the whole grid, with the options' byte order and header unit. newGrid's table has the
-// parent's NUM_FILE entries, zero-filled.
-void prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
+// parent's NUM_FILE entries, zero-filled. Returns the children the selection dropped to keep
+// them inside their parents.
+std::vector<DroppedChild> prepareNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
                     const ExtractOptions& options, GridFileInfo& newGrid);
 
 // Sets GS_COUNT of every written entry of a selected new grid (tableSize entries, the

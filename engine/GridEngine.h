@@ -9,12 +9,14 @@
 #include "GridFileInfo.h"
 #include "GtgWriter.h"
 #include "ResultCodes.h"
+#include "Selection.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct KeptRecords; // GridRecords.h: what a conversion keeps of its input's records
 
@@ -132,4 +134,5 @@ private:
     bool m_bWholeGrid = false;        // a conversion: the input's own records are kept
     bool m_bShiftsRounded = false;    // a binary shift value lost digits to ASCII
     std::string m_strConversionNote;  // what a conversion to ASCII could not keep
+    std::vector<DroppedChild> m_droppedChildren; // of the last PrepareNewGrid: the log says them
 };

@@ -211,6 +211,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     for (int i = 0; i < count; ++i)
         if (!isDropped(table[i]))
             logSubGrid(log, table[i]);
+    for (const DroppedChild& d : m_droppedChildren)
+        printText(log, "    %s\n\n", d.text.c_str());
 
     if (gtgOut && result == kSuccess) {
         result = writeGtgFromParent(in, out, parent, newGrid, gtgOptions,
@@ -293,9 +295,10 @@ std::string CGridEngine::GetFailureDetail() const {
 void CGridEngine::PrepareNewGrid(double east, double west, double south, double north,
                                  const GridFileInfo* parent, GridFileInfo* newGrid,
                                  const ExtractOptions& options) {
-    prepareNewGrid(*parent,
-                   secondsOf(east, west, south, north, options.signs == LimitSigns::SouthEast),
-                   options, *newGrid);
+    m_droppedChildren =
+        prepareNewGrid(*parent,
+                       secondsOf(east, west, south, north, options.signs == LimitSigns::SouthEast),
+                       options, *newGrid);
 }
 
 bool CGridEngine::Extract(double east, double west, double south, double north,

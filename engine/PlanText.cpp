@@ -72,6 +72,8 @@ std::vector<std::string> planLines(const ExtractPlan& plan, bool southEast) {
                         padded(std::to_string(g.GS_COUNT), kCountColumn) +
                         fateText(e.fate, e.clipped));
     }
+    for (const DroppedChild& d : plan.droppedChildren)
+        lines.push_back(d.text);
     const std::size_t count = plan.entries.size();
     lines.push_back(std::to_string(count) + (count == 1 ? " sub-grid, " : " sub-grids, ") +
                     std::to_string(plan.fileBytes) +

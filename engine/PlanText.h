@@ -1,6 +1,7 @@
 // The plan of an extraction as lines of text, shared by the dialog's preview and tessel-cli's
 // dry run: one line per sub-grid that will be written (name, parent, limits in the dialog's
-// display form, rows x columns, GS_COUNT, what the selection did) and the new file's size;
+// display form, rows x columns, GS_COUNT, what the selection did), one per child dropped to
+// stay inside its parent (which, and why) and the new file's size;
 // or "nothing to extract" with the reason. UTF-8, lines without their line ends.
 #pragma once
 

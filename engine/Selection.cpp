@@ -3,6 +3,7 @@
 
 #include "GridGeometry.h"
 #include "HeaderFields.h"
+#include "HeaderText.h"
 #include "SubGridTree.h"
 
 #include <algorithm>
@@ -220,15 +221,26 @@ bool isKept(const SubGridInfo& g) {
     return !sameName(g.SUB_NAME, kDroppedName);
 }
 
+DroppedChild droppedChild(const GridFileInfo& grid, int index, int parent) {
+    DroppedChild d;
+    d.index = index;
+    d.parent = parent;
+    d.name = trimmedHeaderFieldText(grid.pSubGrids[index].SUB_NAME);
+    d.parentName = trimmedHeaderFieldText(grid.pSubGrids[parent].SUB_NAME);
+    d.text = "sub-grid " + d.name + " dropped: less than one node interval of it lies inside " +
+             "its parent " + d.parentName + " as cut";
+    return d;
+}
+
 // A child whose own nodes miss its parent's lattice was snapped outward onto them and may
 // reach past the parent's new edge (the parent clipped to the limits on its own lattice): a
 // cut must not put a child outside its parent. Such an edge moves inward, onto the child's
 // own node at or inside the parent's edge; a child left without a whole interval is dropped.
 // In passes, so that a grandchild follows its child; where nothing is misaligned the first
-// pass changes nothing.
+// pass changes nothing. Each child so dropped is added to dropped.
 bool keepInsideParents(const GridFileInfo& parentGrid, GridFileInfo& newGrid, double unit,
-                       double eps) {
-    bool dropped = false;
+                       double eps, std::vector<DroppedChild>& dropped) {
+    const std::size_t before = dropped.size();
     const int count = parentGrid.NUM_FILE;
     SubGridInfo* table = newGrid.pSubGrids;
     std::unordered_map<std::uint64_t, int> firstKept;
@@ -269,11 +281,14 @@ bool keepInsideParents(const GridFileInfo& parentGrid, GridFileInfo& newGrid, do
                 copyName(c.SUB_NAME, kDroppedName);
                 copyName(c.PARENT, kBlankName);
                 --newGrid.NUM_FILE;
-                dropped = true;
+                dropped.push_back(droppedChild(parentGrid, i, found->second));
             }
         }
     }
-    return dropped;
+    // Passes meet the children out of table order when a grandchild follows its child.
+    std::sort(dropped.begin() + static_cast<long>(before), dropped.end(),
+              [](const DroppedChild& a, const DroppedChild& b) { return a.index < b.index; });
+    return dropped.size() > before;
 }
 
 bool sameLimits(const SubGridInfo& a, const SubGridInfo& b) {
@@ -349,8 +364,8 @@ std::string releaseStamp(std::time_t time) {
     return stamp;
 }
 
-void selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds, std::time_t time,
-                   GridFileInfo& newGrid) {
+std::vector<DroppedChild> selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
+                                        std::time_t time, GridFileInfo& newGrid) {
     copyName(newGrid.GS_TYPE, parent.GS_TYPE);
     copyName(newGrid.VERSION, parent.VERSION);
     copyName(newGrid.SYSTEM_F, parent.SYSTEM_F);
@@ -367,7 +382,8 @@ void selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds, std::t
     if (stamp.size() == kStampLength)
         std::memcpy(newGrid.VERSION + kStampOffset, stamp.c_str(), kStampLength);
 
-    selectSubGrids(seconds.east, seconds.west, seconds.south, seconds.north, parent, newGrid);
+    return selectSubGrids(seconds.east, seconds.west, seconds.south, seconds.north, parent,
+                          newGrid);
 }
 
 void selectWholeGrid(const GridFileInfo& parent, GridFileInfo& newGrid) {
@@ -376,8 +392,9 @@ void selectWholeGrid(const GridFileInfo& parent, GridFileInfo& newGrid) {
         newGrid.pSubGrids[i] = parent.pSubGrids[i];
 }
 
-void selectSubGrids(double e, double w, double s, double n, const GridFileInfo& parentGrid,
-                    GridFileInfo& newGridRecord) {
+std::vector<DroppedChild> selectSubGrids(double e, double w, double s, double n,
+                                         const GridFileInfo& parentGrid,
+                                         GridFileInfo& newGridRecord) {
     const GridFileInfo* parent = &parentGrid;
     GridFileInfo* newGrid = &newGridRecord;
     const double unit = secondsPerAngleUnit(parent->GS_TYPE);
@@ -423,10 +440,12 @@ void selectSubGrids(double e, double w, double s, double n, const GridFileInfo& 
     }
     // Orphans and circles first: a circle's lead is top level, not inside its last member.
     adoptOrphans(newGrid, parent->NUM_FILE);
-    if (ownNodesMoved && keepInsideParents(*parent, *newGrid, unit, eps))
+    std::vector<DroppedChild> dropped;
+    if (ownNodesMoved && keepInsideParents(*parent, *newGrid, unit, eps, dropped))
         adoptOrphans(newGrid, parent->NUM_FILE);
     if (newGrid->NUM_FILE > 1)
         promoteEqualChildren(*newGrid, parent->NUM_FILE);
+    return dropped;
 }
 
 void snapLimits(double& e, double& w, double& s, double& n, const GridFileInfo& parent,

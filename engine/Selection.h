@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 // Limits in seconds of arc, in the header records' convention (positive north and west).
 struct PlanLimits {
@@ -25,17 +26,29 @@ PlanLimits secondsOf(double east, double west, double south, double north,
 // the year of the local date at time (characters 5 to 8).
 std::string releaseStamp(std::time_t time);
 
+// A child the limits meet that a cut still leaves out: its edges brought back inside its
+// parent's new limits, onto its own nodes, left it less than one node interval.
+struct DroppedChild {
+    int index = 0;          // the child's entry in the parent grid's table
+    int parent = 0;         // its parent's entry
+    std::string name;       // both as shown (the header-text rule), without the padding
+    std::string parentName;
+    std::string text;       // which and why, one line without its line end
+};
+
 // The new grid's record from the parent's: the overview copied, VERSION stamped for time, then
 // every sub-grid kept or dropped for the limits (seconds, header frame). newGrid's table has
 // the parent's NUM_FILE entries, zero-filled; szFileName and szFileType stay as they are.
-void selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds, std::time_t time,
-                   GridFileInfo& newGrid);
+// Returns the children dropped to keep them inside their parents, in table order, so that
+// the plan and the log can say so; a drop for being outside the limits is not among them.
+std::vector<DroppedChild> selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
+                                        std::time_t time, GridFileInfo& newGrid);
 // A conversion's record: the parent's overview and every sub-grid unchanged (no stamp).
 void selectWholeGrid(const GridFileInfo& parent, GridFileInfo& newGrid);
 
 // The steps of selectNewGrid, for the facade and its tests.
-void selectSubGrids(double e, double w, double s, double n, const GridFileInfo& parent,
-                    GridFileInfo& newGrid);
+std::vector<DroppedChild> selectSubGrids(double e, double w, double s, double n,
+                                         const GridFileInfo& parent, GridFileInfo& newGrid);
 void snapLimits(double& e, double& w, double& s, double& n, const GridFileInfo& parent,
                 int index);
 void promoteEqualChildren(GridFileInfo& newGrid, int count);
