@@ -94,7 +94,7 @@ TEST(ExtractJob, OrderRefusalSaysHowTextsAreRead) {
 }
 
 // The new name's place is one of the checks, for every front end: a device is 17 as typed,
-// before any file is read, never a new "/dev/null.gsb" (the legacy request of the dialog too).
+// before any file is read, never a new "/dev/null.gsb".
 TEST(ExtractJob, DeviceRefusedWithTheNames) {
 #if !defined(_WIN32)
     CExtractJob job({"grid.gsb", "/dev/null", LimitTexts{"31", "33", "154", "152"}});
@@ -103,16 +103,12 @@ TEST(ExtractJob, DeviceRefusedWithTheNames) {
     EXPECT_EQ(refused->code, kOutputNotRegular);
     EXPECT_EQ(refused->field, RequestField::NewGrid);
 
-    ExtractRequest dialog;
-    dialog.grid = "grid.gsb";
-    dialog.newGrid = "/dev/null";
-    dialog.north = "31";
-    dialog.south = "33";
-    dialog.east = "154";
-    dialog.west = "152";
-    const RequestCheck check = checkExtractRequest(dialog);
-    ASSERT_FALSE(check.accepted());
-    EXPECT_EQ(check.refusal->code, kOutputNotRegular);
+    // Also when the name is only given at the naming step (the dialog's own check order).
+    CExtractJob named({"grid.gsb", "/dev/null", LimitTexts{"31", "33", "154", "152"}});
+    const std::optional<ExtractRefusal> atNaming = named.NameNewGrid();
+    ASSERT_TRUE(atNaming.has_value());
+    EXPECT_EQ(atNaming->code, kOutputNotRegular);
+    EXPECT_EQ(atNaming->field, RequestField::NewGrid);
 #endif
 }
 
