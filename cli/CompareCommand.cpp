@@ -1,4 +1,5 @@
-// tessel-cli compare A B [--json] [--tolerance SECONDS]: two grids node by node.
+// tessel-cli compare A B [--json] [--tolerance SECONDS] [--svg FILE [--shade MODE]]: two grids
+// node by node, and the difference field as a picture.
 #include "CommandLine.h"
 #include "ValuesCommands.h"
 
@@ -6,10 +7,13 @@
 #include "HeaderText.h"
 #include "NumberParse.h"
 #include "Output.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 #include "ResultCodes.h"
+#include "ShadeDrawing.h"
+#include "SvgCanvas.h"
 
-#include "Geodesy.h"
+#include "GridFile.h"
 
 #include <cmath>
 #include <string>
@@ -27,6 +31,12 @@ void define(CLI::App& app, CliCommand& command) {
     addValuesOption(app, kTolerance, 1, "SECONDS",
                     "the largest difference that still agrees, in seconds of arc (default 0: "
                     "bit for bit)");
+    addValuesOption(app, "--svg", 1, "FILE",
+                    "also draw the difference field B - A on A's sub-grids as SVG into FILE ('-': "
+                    "the standard output, instead of the text)");
+    addValuesOption(app, "--shade", 1, "lat|lon|magnitude|accuracy",
+                    "with --svg: the difference drawn (default magnitude: the shift's change in "
+                    "metres)");
 }
 
 bool finish(const CLI::App& app, const std::vector<std::string>& positional, CliCommand& command,
@@ -43,27 +53,76 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
             return false;
         }
     }
+    if (!takeFileOption(app, "--svg", true, command.svgFile, error))
+        return false;
+    if (command.svgFile == "-" && command.json) {
+        error = "--svg - puts the picture on the standard output: give it without --json";
+        return false;
+    }
+    if (timesGiven(app, "--shade") > 1) {
+        error = "--shade given twice";
+        return false;
+    }
+    if (timesGiven(app, "--shade") == 1) {
+        command.shade = typedValues(app, "--shade")[0];
+        ShadeMode mode{};
+        if (!shadeModeNamed(command.shade, mode)) {
+            error = "--shade takes lat, lon, magnitude or accuracy, not '" + command.shade + "'";
+            return false;
+        }
+        if (command.svgFile.empty()) {
+            error = "--shade colours the picture: give it with --svg FILE";
+            return false;
+        }
+    }
     return takePositionals("compare", positional, {&command.grid, &command.otherGrid}, "A and B",
                            error);
 }
 
-struct OpenedGrid {
-    GridFileInfo info{};
-    std::vector<SubGridInfo> table;
-};
-
-int openHeader(const std::string& path, OpenedGrid& grid, std::FILE* err) {
-    const std::string type = extensionOf(path);
-    int code = kInputNotOpened;
-    ReadGridFileHeader(path.c_str(), type.c_str(), &grid.info, &code);
-    if (code > 0) {
-        FreeGridFileHeader(&grid.info);
-        return gridRefused(path, code, err);
+// The difference field B - A at A's nodes that B has too, on A's sub-grids.
+int writeDifferencePicture(const CliCommand& command, const GridFileInfo& a, const GridFileInfo& b,
+                           std::FILE* out, std::FILE* err) {
+    ShadeMode mode = ShadeMode::Magnitude;
+    if (!command.shade.empty())
+        shadeModeNamed(command.shade, mode);
+    ShadeScale scale;
+    switch (mode) {
+    case ShadeMode::Latitude:
+        scale.title = "B - A: latitude shift, seconds (+ north)";
+        scale.aroundZero = true;
+        break;
+    case ShadeMode::Longitude:
+        scale.title = "B - A: longitude shift, seconds (+ west)";
+        scale.aroundZero = true;
+        break;
+    case ShadeMode::Magnitude:
+        scale.title = "|B - A| of the shift, metres";
+        break;
+    case ShadeMode::Accuracy:
+        scale.title = "|B - A| of the accuracies, metres";
+        break;
     }
-    grid.table.assign(grid.info.pSubGrids, grid.info.pSubGrids + grid.info.NUM_FILE);
-    FreeGridFileHeader(&grid.info);
-    grid.info.pSubGrids = grid.table.data();
-    grid.info.NUM_FILE = static_cast<std::int32_t>(grid.table.size());
+    scale.none = Colour{215, 215, 215, 255};
+    scale.noneText = "not in B";
+    CDifferenceField field(a, b);
+    std::string problem;
+    int code = field.openCode();
+    SvgCanvas canvas;
+    if (code == kSuccess)
+        code = drawShadedGrid(canvas, a, field, mode, scale, kSvgWidth, kSvgHeight, problem);
+    if (code != kSuccess) {
+        problem = field.lastProblem();
+        reportFailure(err, problem.rfind("B", 0) == 0 ? command.otherGrid : command.grid,
+                      resultMessage(code));
+        reportProblem(err, problem);
+        return code;
+    }
+    return writePicture(command.svgFile, canvas.document(), out, err);
+}
+
+int openHeader(const std::string& path, CGridFile& grid, std::FILE* err) {
+    if (const int code = openGrid(path, extensionOf(path), grid); code > 0)
+        return gridRefused(path, code, err);
     return kSuccess;
 }
 
@@ -97,25 +156,33 @@ double rms(const ValueDifference& v, std::int64_t n) {
 const SubcommandLine kCompareLine = {
     "compare",
     CliAction::Compare,
-    "compare A B [--json] [--tolerance SECONDS]",
+    "compare A B [--json] [--tolerance SECONDS] [--svg FILE [--shade MODE]]",
     "compares two grids node by node: the sub-grids paired by name (or by extent), the\n"
     "largest, mean and RMS difference of each value and where the largest lies, what lies in\n"
     "one grid only, and the header fields that differ.",
     "compare reads grids of either encoding and byte order, and compares sub-grids of other\n"
     "intervals on the nodes they share. Differences are B - A in seconds of arc. Exit 0 when\n"
     "every value of the nodes in common agrees within --tolerance (default 0, bit for bit),\n"
-    "1 when one does not.\n",
+    "1 when one does not. --svg draws B - A at A's nodes that B has (grey where B has none)\n"
+    "with its colour scale: by default the change of the shift in metres.\n",
     define,
     finish,
 };
 
 int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err) {
-    OpenedGrid a, b;
+    CGridFile a, b;
     if (int code = openHeader(command.grid, a, err); code != kSuccess)
         return code;
     if (int code = openHeader(command.otherGrid, b, err); code != kSuccess)
         return code;
-    const GridComparison result = compareGrids(a.info, b.info, command.tolerance);
+    if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
+        (namesOneFile(command.grid, command.svgFile) ||
+         namesOneFile(command.otherGrid, command.svgFile))) {
+        reportFailure(err, command.svgFile,
+                      "the picture's file must not be A or B (see tessel-cli compare --help)");
+        return kUsageError;
+    }
+    const GridComparison result = compareGrids(a.header(), b.header(), command.tolerance);
     if (result.code != kSuccess) {
         reportFailure(err, result.problem.rfind("A:", 0) == 0 ? command.grid : command.otherGrid,
                       resultMessage(result.code));
@@ -123,6 +190,14 @@ int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err) {
         return result.code;
     }
     const bool agree = result.beyondTolerance == 0;
+    if (!command.svgFile.empty()) {
+        if (const int drawn = writeDifferencePicture(command, a.header(), b.header(), out, err);
+            drawn != kSuccess)
+            return drawn;
+        // The picture is the standard output's one document.
+        if (isStandardOutput(command.svgFile))
+            return agree ? kSuccess : 1;
+    }
     const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
     if (command.json) {
         JsonWriter json(print);
@@ -133,8 +208,8 @@ int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err) {
         json.beginArray("subGrids");
         for (const SubGridComparison& s : result.subGrids) {
             Json e;
-            e["a"] = s.a < 0 ? Json(nullptr) : Json(nameOf(a.info, s.a));
-            e["b"] = s.b < 0 ? Json(nullptr) : Json(nameOf(b.info, s.b));
+            e["a"] = s.a < 0 ? Json(nullptr) : Json(nameOf(a.header(), s.a));
+            e["b"] = s.b < 0 ? Json(nullptr) : Json(nameOf(b.header(), s.b));
             e["commonNodes"] = s.common;
             e["onlyInA"] = s.onlyInA;
             e["onlyInB"] = s.onlyInB;
@@ -175,18 +250,18 @@ int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err) {
                                : "Header fields that differ: " + fieldsText(result.header) + "\n";
     for (const SubGridComparison& s : result.subGrids) {
         if (s.b < 0) {
-            t += "Sub-grid " + nameOf(a.info, s.a) + ": only in A (" + std::to_string(s.onlyInA) +
+            t += "Sub-grid " + nameOf(a.header(), s.a) + ": only in A (" + std::to_string(s.onlyInA) +
                  " nodes)\n";
             continue;
         }
         if (s.a < 0) {
-            t += "Sub-grid " + nameOf(b.info, s.b) + ": only in B (" + std::to_string(s.onlyInB) +
+            t += "Sub-grid " + nameOf(b.header(), s.b) + ": only in B (" + std::to_string(s.onlyInB) +
                  " nodes)\n";
             continue;
         }
-        const std::string name = nameOf(a.info, s.a) == nameOf(b.info, s.b)
-                                     ? nameOf(a.info, s.a)
-                                     : nameOf(a.info, s.a) + " / " + nameOf(b.info, s.b);
+        const std::string name = nameOf(a.header(), s.a) == nameOf(b.header(), s.b)
+                                     ? nameOf(a.header(), s.a)
+                                     : nameOf(a.header(), s.a) + " / " + nameOf(b.header(), s.b);
         t += "Sub-grid " + name + ": " + std::to_string(s.common) + " nodes in common, " +
              std::to_string(s.onlyInA) + " only in A, " + std::to_string(s.onlyInB) +
              " only in B";

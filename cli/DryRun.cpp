@@ -16,16 +16,12 @@ Json limitsObject(const PlanLimits& l) {
 }
 } // namespace
 
-std::string dryRunText(const ExtractPlan& plan, bool southEast) {
-    std::string text;
-    for (const std::string& line : planLines(plan, southEast))
-        text += line + "\n";
-    return text;
+void writeDryRunText(const ExtractPlan& plan, bool southEast, const TextSink& write) {
+    eachPlanLine(plan, southEast, [&write](const std::string& line) { write(line + "\n"); });
 }
 
-std::string dryRunJson(const ExtractPlan& plan, const DryRunOutput& names) {
-    std::string out;
-    JsonWriter doc([&out](const std::string& piece) { out += piece; });
+void writeDryRunJson(const ExtractPlan& plan, const DryRunOutput& names, const TextSink& write) {
+    JsonWriter doc(write);
     doc.member("file", jsonText(names.grid));
     doc.member("newFile", jsonText(names.newFile));
     const JsonEncoding encoding = encodingOfName(names.newFile);
@@ -37,7 +33,9 @@ std::string dryRunJson(const ExtractPlan& plan, const DryRunOutput& names) {
     doc.member("snappedLimits", nothing ? Json(nullptr) : limitsObject(plan.snapped));
     doc.beginArray("subGrids");
     const double unit = secondsPerAngleUnit(plan.header.GS_TYPE);
-    for (const PlanEntry& e : nothing ? std::vector<PlanEntry>{} : plan.entries) {
+    for (const PlanEntry& e : plan.entries) {
+        if (nothing)
+            break;
         Json sub = subGridJson(e.subGrid, unit);
         sub["rows"] = e.rows;
         sub["columns"] = e.columns;
@@ -59,5 +57,4 @@ std::string dryRunJson(const ExtractPlan& plan, const DryRunOutput& names) {
         doc.endArray();
     }
     doc.finish();
-    return out;
 }

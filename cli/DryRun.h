@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ExtractPlan.h"
+#include "Output.h"
 
 #include <string>
 
@@ -11,9 +12,11 @@ struct DryRunOutput {
     std::string newFile; // the name a run would write
 };
 
+// Both forms are handed to write piece by piece as they are made: a plan of 100,000
+// sub-grids is never held as text.
 // The plan as the preview shows it, one line each.
-std::string dryRunText(const ExtractPlan& plan, bool southEast);
+void writeDryRunText(const ExtractPlan& plan, bool southEast, const TextSink& write);
 // The plan as JSON (schemaVersion, the names, the encoding and size, the limits as typed and
 // as snapped, one object per sub-grid written, shaped as info's, or nothingToExtract with the
-// reason).
-std::string dryRunJson(const ExtractPlan& plan, const DryRunOutput& names);
+// reason; the children dropped to stay inside their parents when there are any).
+void writeDryRunJson(const ExtractPlan& plan, const DryRunOutput& names, const TextSink& write);

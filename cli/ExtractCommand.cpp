@@ -123,13 +123,15 @@ int printDryRun(const CliCommand& command, const CExtractJob& job, std::FILE* ou
         return refuse(err, messages, kOutputTypeUnsupported, job.NewFile());
     const ExtractPlan plan = job.Plan();
     const GridFileInfo& parent = job.Grid();
-    const std::string text = command.json ? dryRunJson(plan, {command.grid, job.NewFile()})
-                                          : dryRunText(plan, liesSouthAndEast(parent));
     // "--svg -": the picture is the standard output's one document; why nothing would be
     // written still needs saying.
-    if (!isStandardOutput(command.svgFile))
-        std::fputs(text.c_str(), out);
-    else if (plan.result != kSuccess)
+    if (!isStandardOutput(command.svgFile)) {
+        const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
+        if (command.json)
+            writeDryRunJson(plan, {command.grid, job.NewFile()}, print);
+        else
+            writeDryRunText(plan, liesSouthAndEast(parent), print);
+    } else if (plan.result != kSuccess)
         reportFailure(err, job.NewFile(), nothingToExtractLine(plan.reason));
     if (!command.svgFile.empty()) {
         DrawingScene scene;

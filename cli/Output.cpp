@@ -244,22 +244,24 @@ std::string gridReadFailure(const std::string& path, int code) {
     return text;
 }
 
-int writePicture(const std::string& path, const std::string& document, std::FILE* out,
-                 std::FILE* err) {
-    if (isStandardOutput(path)) {
-        // main reports a standard output that could not be written, as for every command.
-        std::fwrite(document.data(), 1, document.size(), out);
-        return kSuccess;
-    }
+namespace {
+// The picture file at path, made to take the document piece by piece; nullptr (reported)
+// when it cannot be created.
+std::FILE* createPicture(const std::string& path, std::FILE* err) {
     std::FILE* file = openUtf8File(path, "wb");
-    if (file == nullptr) {
+    if (file == nullptr)
         reportFailure(err, path, "the picture could not be created: " + systemReason(errno));
-        return kOutputNotOpened;
-    }
+    return file;
+}
+
+// Closes a picture file whose pieces were written (written false from the first that was not,
+// error the system's reason then) and says so when it is not whole.
+int closePicture(std::FILE* file, const std::string& path, bool written, int error,
+                 std::FILE* err) {
     errno = 0;
-    bool written = std::fwrite(document.data(), 1, document.size(), file) == document.size() &&
-                   std::fflush(file) == 0;
-    int error = errno;
+    written = std::fflush(file) == 0 && written;
+    if (error == 0)
+        error = errno;
     written = std::fclose(file) == 0 && written;
     if (error == 0)
         error = errno;
@@ -271,12 +273,42 @@ int writePicture(const std::string& path, const std::string& document, std::FILE
     }
     return kSuccess;
 }
+} // namespace
+
+int writePicture(const std::string& path, const std::string& document, std::FILE* out,
+                 std::FILE* err) {
+    if (isStandardOutput(path)) {
+        // main reports a standard output that could not be written, as for every command.
+        std::fwrite(document.data(), 1, document.size(), out);
+        return kSuccess;
+    }
+    std::FILE* file = createPicture(path, err);
+    if (file == nullptr)
+        return kOutputNotOpened;
+    errno = 0;
+    const bool written = std::fwrite(document.data(), 1, document.size(), file) == document.size();
+    return closePicture(file, path, written, written ? 0 : errno, err);
+}
 
 int writeScenePicture(const DrawingScene& scene, const std::string& path, std::FILE* out,
                       std::FILE* err) {
-    SvgCanvas svg;
+    // Written as it is drawn: the picture of 100,000 sub-grids is never held whole.
+    const bool toOut = isStandardOutput(path);
+    std::FILE* file = toOut ? out : createPicture(path, err);
+    if (file == nullptr)
+        return kOutputNotOpened;
+    bool written = true;
+    int error = 0;
+    SvgCanvas svg([&](const std::string& piece) {
+        errno = 0;
+        if (written && std::fwrite(piece.data(), 1, piece.size(), file) != piece.size()) {
+            written = false;
+            error = errno;
+        }
+    });
     drawGridPicture(svg, scene, kSvgWidth, kSvgHeight);
-    return writePicture(path, svg.document(), out, err);
+    // main reports a standard output that could not be written, as for every command.
+    return toOut ? kSuccess : closePicture(file, path, written, error, err);
 }
 
 void Chatter::warning(const std::string& text) const {

@@ -104,7 +104,8 @@ inline constexpr double kSvgWidth = 1024.0;
 inline constexpr double kSvgHeight = 768.0;
 
 struct DrawingScene;
-// The picture of scene drawn through drawing/'s SVG canvas and written by writePicture.
+// The picture of scene drawn through drawing/'s SVG canvas, written piece by piece as it is
+// drawn; returns and reports as writePicture does.
 int writeScenePicture(const DrawingScene& scene, const std::string& path, std::FILE* out,
                       std::FILE* err);
 

@@ -6,6 +6,7 @@
 #include "NodeReader.h"
 #include "ResultCodes.h"
 #include "SignedDegrees.h"
+#include "SubGridTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,23 +59,18 @@ Colour ramp(double t) {
             mix(stops[i].blue, stops[i + 1].blue), 255};
 }
 
-// Depth in the tree by PARENT names, cycles cut at the table's size.
-std::vector<int> depths(const GridFileInfo& grid) {
-    std::vector<int> depth(static_cast<std::size_t>(grid.NUM_FILE), 0);
-    for (int i = 0; i < grid.NUM_FILE; ++i) {
-        int at = i;
-        for (int steps = 0; steps < grid.NUM_FILE; ++steps) {
-            int parent = -1;
-            for (int j = 0; j < grid.NUM_FILE && parent < 0; ++j)
-                if (j != at && sameName(grid.pSubGrids[at].PARENT, grid.pSubGrids[j].SUB_NAME))
-                    parent = j;
-            if (parent < 0)
-                break;
-            ++depth[static_cast<std::size_t>(i)];
-            at = parent;
-        }
-    }
-    return depth;
+// Signed values: blue below zero, white at it, red above.
+Colour divergingRamp(double t) {
+    static const Colour stops[] = {{33, 102, 172, 255}, {146, 197, 222, 255}, {247, 247, 247, 255},
+                                   {244, 165, 130, 255}, {178, 24, 43, 255}};
+    t = std::clamp(t, 0.0, 1.0) * 4.0;
+    const int i = std::min(3, static_cast<int>(t));
+    const double f = t - i;
+    const auto mix = [f](std::uint8_t a, std::uint8_t b) {
+        return static_cast<std::uint8_t>(std::lround(a + (b - a) * f));
+    };
+    return {mix(stops[i].red, stops[i + 1].red), mix(stops[i].green, stops[i + 1].green),
+            mix(stops[i].blue, stops[i + 1].blue), 255};
 }
 
 std::string scaleLabel(double v) {
@@ -100,12 +96,18 @@ bool shadeModeNamed(const std::string& name, ShadeMode& mode) {
 
 int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, ShadeMode mode, double width,
                    double height, std::string& problem) {
-    const int count = grid.pSubGrids != nullptr ? grid.NUM_FILE : 0;
     CNodeReader reader(grid, std::size_t{4} << 20);
     if (reader.openCode() != kSuccess) {
-        problem = "the grid cannot be opened";
+        problem = reader.openProblem().empty() ? "the grid cannot be opened" : reader.openProblem();
         return reader.openCode();
     }
+    return drawShadedGrid(canvas, grid, reader, mode, ShadeScale{}, width, height, problem);
+}
+
+int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, CNodeSource& reader,
+                   ShadeMode mode, const ShadeScale& style, double width, double height,
+                   std::string& problem) {
+    const int count = grid.pSubGrids != nullptr ? grid.NUM_FILE : 0;
     // The frame: every sub-grid's nodes with half an interval around them, degrees north/east.
     double south = 90, north = -90, west = 360, east = -360;
     for (int i = 0; i < count; ++i) {
@@ -142,16 +144,23 @@ int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, ShadeMode mo
                 range.add(nodeValue(row + c * kNodeValues, mode, mn, mw));
         }
     }
-    const double low = range.count > 0 ? range.minimum : 0.0;
-    const double high = range.count > 0 ? range.maximum : 1.0;
+    double low = range.count > 0 ? range.minimum : 0.0;
+    double high = range.count > 0 ? range.maximum : 1.0;
+    if (style.aroundZero) {
+        high = std::max(std::fabs(low), std::fabs(high));
+        low = -high;
+    }
     const double span = high > low ? high - low : 1.0;
+    // A field of zeros sits at the scale's middle, white.
+    const double offset = style.aroundZero && !(high > low) ? 0.5 : 0.0;
+    const auto colourOf = [&](double t) { return style.aroundZero ? divergingRamp(t) : ramp(t); };
 
     canvas.begin(width, height, Colour{255, 255, 255, 255});
     // Parents first, so that each child lies over them.
     std::vector<int> order(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         order[static_cast<std::size_t>(i)] = i;
-    const std::vector<int> depth = depths(grid);
+    const std::vector<int> depth = buildSubGridTree(grid.pSubGrids, count).depth;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return depth[static_cast<std::size_t>(a)] < depth[static_cast<std::size_t>(b)];
     });
@@ -189,7 +198,7 @@ int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, ShadeMode mo
                 const double v = nodeValue(row + column * kNodeValues, mode, mn, mw);
                 pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
                        static_cast<std::size_t>(c)] =
-                    std::isfinite(v) ? ramp((v - low) / span) : Colour{0, 0, 0, 0};
+                    std::isfinite(v) ? colourOf((v - low) / span + offset) : style.none;
             }
         }
         canvas.image(left, top, right - left, bottom - top, columns, rows, pixels);
@@ -208,7 +217,7 @@ int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, ShadeMode mo
     const double barX = width - kRight + 30, barTop = kTop + 20, barH = height - kTop - kBottom - 40;
     constexpr int kSteps = 64;
     for (int k = 0; k < kSteps; ++k) {
-        const Colour c = ramp(1.0 - (k + 0.5) / kSteps);
+        const Colour c = colourOf(1.0 - (k + 0.5) / kSteps);
         canvas.rectangle(barX, barTop + barH * k / kSteps, 20, barH / kSteps + 0.5, Stroke{}, &c);
     }
     canvas.rectangle(barX, barTop, 20, barH, outline, nullptr);
@@ -217,7 +226,14 @@ int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, ShadeMode mo
     canvas.text(barX + 26, barTop + barH / 2 + 4, scaleLabel((low + high) / 2), label);
     canvas.text(barX + 26, barTop + barH + 4, scaleLabel(low), label);
     TextStyle title{Colour{30, 30, 30, 255}, 12.0, TextAnchor::End, true};
-    canvas.text(width - 10, kTop - 10, unitText(mode), title);
+    canvas.text(width - 10, kTop - 10, style.title.empty() ? unitText(mode) : style.title, title);
+    if (!style.noneText.empty()) {
+        const double y = barTop + barH + 22;
+        canvas.rectangle(barX, y, 20, 12, outline, &style.none);
+        TextStyle note = label;
+        note.size = 10.0;
+        canvas.text(barX + 26, y + 10, style.noneText, note);
+    }
     canvas.end();
     return kSuccess;
 }

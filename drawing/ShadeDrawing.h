@@ -6,6 +6,7 @@
 
 #include "DrawingCanvas.h"
 #include "GridFileInfo.h"
+#include "NodeReader.h"
 
 #include <string>
 
@@ -18,3 +19,18 @@ bool shadeModeNamed(const std::string& name, ShadeMode& mode);
 // 0, or the code of a failed read (7, 8) with the place in problem.
 int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, ShadeMode mode, double width,
                    double height, std::string& problem);
+
+// How a picture of values made from a grid's nodes (two grids' differences) is scaled and
+// labelled; the defaults are the grid's own picture.
+struct ShadeScale {
+    std::string title;       // above the colour scale; empty: the mode's unit
+    bool aroundZero = false; // signed values: a scale symmetric about 0, zero in white
+    Colour none{0, 0, 0, 0}; // a node without a value (NaN)
+    std::string noneText;    // what that colour means, under the scale; empty: not shown
+};
+
+// The same over any source of four values per node laid out as grid's sub-grids (the node
+// values, or differences at grid's nodes): the mode colours them as it colours a grid's own.
+int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, CNodeSource& nodes,
+                   ShadeMode mode, const ShadeScale& scale, double width, double height,
+                   std::string& problem);

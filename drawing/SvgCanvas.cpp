@@ -43,7 +43,16 @@ void appendEscaped(std::string& out, const std::string& text) {
     }
 }
 
+constexpr std::size_t kPieceBytes = 1 << 16;
+
 } // namespace
+
+void SvgCanvas::pass(bool last) {
+    if (!m_sink || m_document.empty() || (!last && m_document.size() < kPieceBytes))
+        return;
+    m_sink(m_document);
+    m_document.clear();
+}
 
 void SvgCanvas::number(double value) {
     // Two decimals are finer than any screen or printer needs, and keep the file small.
@@ -111,6 +120,7 @@ void SvgCanvas::rectangle(double x, double y, double width, double height, const
     attribute("height", height);
     paint(stroke, fill);
     m_document += "/>\n";
+    pass();
 }
 
 void SvgCanvas::image(double x, double y, double width, double height, int columns, int rows,
@@ -127,6 +137,7 @@ void SvgCanvas::image(double x, double y, double width, double height, int colum
                   "href=\"data:image/png;base64,";
     m_document += base64(png);
     m_document += "\"/>\n";
+    pass();
 }
 
 void SvgCanvas::line(double x1, double y1, double x2, double y2, const Stroke& stroke) {
@@ -137,6 +148,7 @@ void SvgCanvas::line(double x1, double y1, double x2, double y2, const Stroke& s
     attribute("y2", y2);
     paint(stroke, nullptr);
     m_document += "/>\n";
+    pass();
 }
 
 void SvgCanvas::circle(double cx, double cy, double radius, const Stroke& stroke,
@@ -147,6 +159,7 @@ void SvgCanvas::circle(double cx, double cy, double radius, const Stroke& stroke
     attribute("r", radius);
     paint(stroke, fill);
     m_document += "/>\n";
+    pass();
 }
 
 void SvgCanvas::text(double x, double y, const std::string& utf8, const TextStyle& style) {
@@ -165,10 +178,12 @@ void SvgCanvas::text(double x, double y, const std::string& utf8, const TextStyl
     m_document += "\">";
     appendEscaped(m_document, utf8);
     m_document += "</text>\n";
+    pass();
 }
 
 void SvgCanvas::end() {
     m_document += "</svg>\n";
+    pass(true);
 }
 
 int writeSvgFile(const std::string& path, const std::string& document) {

@@ -4,10 +4,16 @@
 
 #include "DrawingCanvas.h"
 
+#include <functional>
 #include <string>
 
 class SvgCanvas : public DrawingCanvas {
 public:
+    SvgCanvas() = default;
+    // Hands the document to sink in pieces as it grows, the last at end(): a picture of
+    // 100,000 sub-grids is then never held whole. document() holds only the unsent rest.
+    explicit SvgCanvas(std::function<void(const std::string&)> sink) : m_sink(std::move(sink)) {}
+
     void begin(double width, double height, Colour background) override;
     void rectangle(double x, double y, double width, double height, const Stroke& stroke,
                    const Colour* fill) override;
@@ -27,8 +33,11 @@ private:
     void number(double value);
     void attribute(const char* name, double value);
     void paint(const Stroke& stroke, const Colour* fill);
+    // Hands the document so far to the sink once it is large (always when last is set).
+    void pass(bool last = false);
 
     std::string m_document;
+    std::function<void(const std::string&)> m_sink;
 };
 
 // Writes an SVG document to path as bytes. Returns 0, 9 when the file cannot be created,

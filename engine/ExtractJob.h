@@ -75,6 +75,8 @@ public:
     CExtractJob& operator=(const CExtractJob&) = delete;
 
     const JobRequest& Request() const { return m_request; }
+    // A write-protected earlier file may be replaced: the user agreed to it after the checks.
+    void SetReplaceProtected(bool replace) { m_request.replaceProtected = replace; }
 
     // The checks that need no file read: names given, the new name not the grid (any case,
     // any spelling, also with ".gsb" added) nor a device, pipe or folder, the limit texts

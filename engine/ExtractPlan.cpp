@@ -163,6 +163,7 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
     plan.fileBytes = countNewGrid(&newGrid, count, unit, plan.asciiOut) +
                      endRecordBytes(plan.asciiOut);
 
+    plan.entries.reserve(static_cast<std::size_t>(newGrid.NUM_FILE)); // no growth to copy
     bool first = true;
     for (int i = 0; i < count; ++i) {
         const SubGridInfo& g = parent->pSubGrids[i];

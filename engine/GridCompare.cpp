@@ -1,13 +1,16 @@
 #include "GridCompare.h"
 
 #include "GridGeometry.h"
+#include "GtgWriter.h"
 #include "HeaderText.h"
+#include "ResultCodes.h"
 #include "SignedDegrees.h"
 #include "TextCompare.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -39,14 +42,15 @@ bool isAscii(const GridFileInfo& g) {
     return sameTextIgnoringCase(g.szFileType, "asc");
 }
 
+std::string encodingName(const GridFileInfo& g) {
+    return isAscii(g) ? "ascii" : isGtgType(g.szFileType) ? "geotiff" : "binary";
+}
+
 std::vector<FieldDifference> headerDifferences(const GridFileInfo& a, const GridFileInfo& b) {
     std::vector<FieldDifference> out;
-    const auto encoding = [](const GridFileInfo& g) {
-        return std::string(isAscii(g) ? "ascii" : "binary");
-    };
-    if (encoding(a) != encoding(b))
-        out.push_back({"encoding", encoding(a), encoding(b)});
-    else if (!isAscii(a) && a.byteOrder != b.byteOrder)
+    if (encodingName(a) != encodingName(b))
+        out.push_back({"encoding", encodingName(a), encodingName(b)});
+    else if (encodingName(a) == "binary" && a.byteOrder != b.byteOrder)
         out.push_back({"byteOrder", a.byteOrder == ByteOrder::Big ? "big" : "little",
                        b.byteOrder == ByteOrder::Big ? "big" : "little"});
     if (a.NUM_FILE != b.NUM_FILE)
@@ -93,6 +97,17 @@ std::int64_t latticeIndex(double place, double start, double interval, std::int6
     return std::fabs(start + k * interval - place) <= tolerance ? static_cast<std::int64_t>(k) : -1;
 }
 
+// For each of A's rows and columns (along one axis) the index of B's node at its place, or -1.
+std::vector<std::int64_t> onLattice(double startA, double intervalA, std::int64_t countA,
+                                    double startB, double intervalB, std::int64_t countB,
+                                    double tolerance) {
+    std::vector<std::int64_t> out(static_cast<std::size_t>(std::max<std::int64_t>(0, countA)));
+    for (std::int64_t k = 0; k < countA; ++k)
+        out[static_cast<std::size_t>(k)] = latticeIndex(startA + static_cast<double>(k) * intervalA,
+                                                        startB, intervalB, countB, tolerance);
+    return out;
+}
+
 // Counts A's nodes inside B's extent (with the tolerance) along one axis.
 std::int64_t inside(double start, double interval, std::int64_t count, double low, double high,
                     double tolerance) {
@@ -113,18 +128,15 @@ bool comparePair(CNodeReader& readA, CNodeReader& readB, const GridFileInfo& a,
     const SubGridShape sa = readA.shape(pair.a), sb = readB.shape(pair.b);
     // A's rows and columns that stand on B's lattice, with B's index beside.
     std::vector<std::pair<std::int64_t, std::int64_t>> rows, columns;
-    for (std::int64_t r = 0; r < sa.rows; ++r) {
-        const std::int64_t k = latticeIndex(ga.S_LAT + static_cast<double>(r) * ga.LAT_INC,
-                                            gb.S_LAT, gb.LAT_INC, sb.rows, place);
-        if (k >= 0)
-            rows.emplace_back(r, k);
-    }
-    for (std::int64_t c = 0; c < sa.columns; ++c) {
-        const std::int64_t k = latticeIndex(ga.E_LONG + static_cast<double>(c) * ga.LONG_INC,
-                                            gb.E_LONG, gb.LONG_INC, sb.columns, place);
-        if (k >= 0)
-            columns.emplace_back(c, k);
-    }
+    const auto kept = [](const std::vector<std::int64_t>& inB,
+                         std::vector<std::pair<std::int64_t, std::int64_t>>& into) {
+        for (std::size_t k = 0; k < inB.size(); ++k)
+            if (inB[k] >= 0)
+                into.emplace_back(static_cast<std::int64_t>(k), inB[k]);
+    };
+    kept(onLattice(ga.S_LAT, ga.LAT_INC, sa.rows, gb.S_LAT, gb.LAT_INC, sb.rows, place), rows);
+    kept(onLattice(ga.E_LONG, ga.LONG_INC, sa.columns, gb.E_LONG, gb.LONG_INC, sb.columns, place),
+         columns);
     pair.common = static_cast<std::int64_t>(rows.size() * columns.size());
     const std::int64_t insideA =
         inside(ga.S_LAT, ga.LAT_INC, sa.rows, gb.S_LAT, gb.N_LAT, place) *
@@ -187,10 +199,7 @@ bool comparePair(CNodeReader& readA, CNodeReader& readB, const GridFileInfo& a,
 }
 } // namespace
 
-GridComparison compareGrids(const GridFileInfo& a, const GridFileInfo& b, double toleranceSeconds) {
-    GridComparison out;
-    out.header = headerDifferences(a, b);
-    const double place = placeTolerance(a, b);
+std::vector<int> pairedSubGrids(const GridFileInfo& a, const GridFileInfo& b) {
     const int countA = a.pSubGrids != nullptr ? a.NUM_FILE : 0;
     const int countB = b.pSubGrids != nullptr ? b.NUM_FILE : 0;
     std::vector<int> partnerOfB(static_cast<std::size_t>(countB), -1);
@@ -215,6 +224,20 @@ GridComparison compareGrids(const GridFileInfo& a, const GridFileInfo& b, double
                 break;
             }
     }
+    return partnerOfA;
+}
+
+GridComparison compareGrids(const GridFileInfo& a, const GridFileInfo& b, double toleranceSeconds) {
+    GridComparison out;
+    out.header = headerDifferences(a, b);
+    const double place = placeTolerance(a, b);
+    const int countA = a.pSubGrids != nullptr ? a.NUM_FILE : 0;
+    const int countB = b.pSubGrids != nullptr ? b.NUM_FILE : 0;
+    const std::vector<int> partnerOfA = pairedSubGrids(a, b);
+    std::vector<int> partnerOfB(static_cast<std::size_t>(countB), -1);
+    for (int i = 0; i < countA; ++i)
+        if (partnerOfA[static_cast<std::size_t>(i)] >= 0)
+            partnerOfB[static_cast<std::size_t>(partnerOfA[static_cast<std::size_t>(i)])] = i;
     CNodeReader readA(a), readB(b);
     if (readA.openCode() != 0 || readB.openCode() != 0) {
         out.code = readA.openCode() != 0 ? readA.openCode() : readB.openCode();
@@ -249,4 +272,76 @@ GridComparison compareGrids(const GridFileInfo& a, const GridFileInfo& b, double
         out.subGrids.push_back(only);
     }
     return out;
+}
+
+CDifferenceField::CDifferenceField(const GridFileInfo& a, const GridFileInfo& b)
+    : m_gridA(a), m_gridB(b), m_a(a), m_b(b), m_partner(pairedSubGrids(a, b)),
+      m_place(placeTolerance(a, b)) {
+    m_lattices.resize(m_partner.size());
+    if (m_a.openCode() != 0 || m_b.openCode() != 0) {
+        m_openCode = m_a.openCode() != 0 ? m_a.openCode() : m_b.openCode();
+        m_problem = m_a.openCode() != 0 ? "A cannot be opened" : "B cannot be opened";
+    }
+}
+
+const CDifferenceField::Lattice& CDifferenceField::lattice(int subGrid) {
+    Lattice& l = m_lattices[static_cast<std::size_t>(subGrid)];
+    if (l.made)
+        return l;
+    l.made = true;
+    const int partner = m_partner[static_cast<std::size_t>(subGrid)];
+    const SubGridShape sa = m_a.shape(subGrid);
+    if (partner < 0) {
+        l.rowInB.assign(static_cast<std::size_t>(sa.rows), -1);
+        l.columnInB.assign(static_cast<std::size_t>(sa.columns), -1);
+        return l;
+    }
+    const SubGridInfo& ga = m_gridA.pSubGrids[subGrid];
+    const SubGridInfo& gb = m_gridB.pSubGrids[partner];
+    const SubGridShape sb = m_b.shape(partner);
+    l.rowInB = onLattice(ga.S_LAT, ga.LAT_INC, sa.rows, gb.S_LAT, gb.LAT_INC, sb.rows, m_place);
+    l.columnInB =
+        onLattice(ga.E_LONG, ga.LONG_INC, sa.columns, gb.E_LONG, gb.LONG_INC, sb.columns, m_place);
+    return l;
+}
+
+const float* CDifferenceField::row(int subGrid, std::int64_t row) {
+    if (m_openCode != 0) {
+        m_error = m_openCode;
+        return nullptr;
+    }
+    if (subGrid < 0 || static_cast<std::size_t>(subGrid) >= m_partner.size() || row < 0 ||
+        row >= m_a.shape(subGrid).rows) {
+        m_error = kBinaryShiftReadFailed;
+        m_problem = "A: no such row";
+        return nullptr;
+    }
+    const Lattice& l = lattice(subGrid);
+    const auto columns = static_cast<std::size_t>(m_a.shape(subGrid).columns);
+    m_row.assign(columns * kNodeValues, std::numeric_limits<float>::quiet_NaN());
+    const std::int64_t rb = l.rowInB[static_cast<std::size_t>(row)];
+    if (rb < 0)
+        return m_row.data();
+    const float* pa = m_a.row(subGrid, row);
+    if (pa == nullptr) {
+        m_error = m_a.lastError();
+        m_problem = "A: " + m_a.lastProblem();
+        return nullptr;
+    }
+    const float* pb = m_b.row(m_partner[static_cast<std::size_t>(subGrid)], rb);
+    if (pb == nullptr) {
+        m_error = m_b.lastError();
+        m_problem = "B: " + m_b.lastProblem();
+        return nullptr;
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::int64_t cb = l.columnInB[c];
+        if (cb < 0)
+            continue;
+        for (int v = 0; v < kNodeValues; ++v)
+            m_row[c * kNodeValues + static_cast<std::size_t>(v)] =
+                pb[static_cast<std::size_t>(cb) * kNodeValues + static_cast<std::size_t>(v)] -
+                pa[c * kNodeValues + static_cast<std::size_t>(v)];
+    }
+    return m_row.data();
 }

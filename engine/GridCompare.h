@@ -9,6 +9,7 @@
 #include "NodeReader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,3 +53,39 @@ struct GridComparison {
 // Compares the grids whose headers were read into a and b (their files are read again, by
 // offset). toleranceSeconds: a difference above it counts against agreement (0: bit for bit).
 GridComparison compareGrids(const GridFileInfo& a, const GridFileInfo& b, double toleranceSeconds);
+
+// The pairing compareGrids makes: for each of A's sub-grids, its partner in B or -1.
+std::vector<int> pairedSubGrids(const GridFileInfo& a, const GridFileInfo& b);
+
+// B - A of the four values at each of A's nodes that B has too, row by row over A's
+// sub-grids (the nodes compareGrids compares), NaN at every other node of A: outside B,
+// between B's nodes, in a sub-grid B lacks, or no number in both.
+class CDifferenceField : public CNodeSource {
+public:
+    CDifferenceField(const GridFileInfo& a, const GridFileInfo& b);
+    // 0, or the code of a grid that cannot be opened, with the problem.
+    int openCode() const { return m_openCode; }
+
+    SubGridShape shape(int subGrid) const override { return m_a.shape(subGrid); }
+    const float* row(int subGrid, std::int64_t row) override;
+    int lastError() const override { return m_error; }
+    const std::string& lastProblem() const override { return m_problem; }
+
+private:
+    struct Lattice {
+        bool made = false;
+        std::vector<std::int64_t> rowInB, columnInB; // per row/column of A; -1 when B has none
+    };
+    const Lattice& lattice(int subGrid);
+
+    const GridFileInfo& m_gridA;
+    const GridFileInfo& m_gridB;
+    CNodeReader m_a, m_b;
+    std::vector<int> m_partner;
+    std::vector<Lattice> m_lattices;
+    std::vector<float> m_row;
+    double m_place = 0;
+    int m_openCode = 0;
+    int m_error = 0;
+    std::string m_problem;
+};

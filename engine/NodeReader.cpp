@@ -3,15 +3,14 @@
 #include "FilePosition.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "GtgReader.h"
+#include "GtgWriter.h"
 #include "ResultCodes.h"
 #include "TextCompare.h"
 #include "Utf8Path.h"
 
 #include <cstring>
 #include <string_view>
-
-namespace {
-} // namespace
 
 CNodeReader::CNodeReader(const GridFileInfo& grid, std::size_t cacheBytes)
     : m_grid(grid), m_cacheBytes(cacheBytes) {
@@ -22,6 +21,25 @@ CNodeReader::CNodeReader(const GridFileInfo& grid, std::size_t cacheBytes)
         m_shapes.push_back({rowSteps(g, unit) + 1, columnSteps(g, unit) + 1});
     }
     m_rows.resize(m_shapes.size());
+    if (isGtgType(grid.szFileType)) {
+        m_gtg = std::make_unique<CGtgReader>();
+        m_openCode = m_gtg->Open(grid.szFileName);
+        if (m_openCode != kSuccess) {
+            m_problem = m_gtg->Detail();
+            return;
+        }
+        // The reader serves its own table: it must be the one the header showed.
+        const GridFileInfo& now = m_gtg->Header();
+        bool same = now.NUM_FILE == grid.NUM_FILE;
+        for (int i = 0; same && i < grid.NUM_FILE; ++i)
+            same = now.pSubGrids[i].GS_COUNT == grid.pSubGrids[i].GS_COUNT &&
+                   sameName(now.pSubGrids[i].SUB_NAME, grid.pSubGrids[i].SUB_NAME);
+        if (!same) {
+            m_openCode = kInputChanged;
+            m_problem = "the file no longer holds the sub-grids its header showed";
+        }
+        return;
+    }
     m_file = openUtf8File(grid.szFileName, "rb");
     if (m_file == nullptr)
         m_openCode = kInputNotOpened;
@@ -40,12 +58,18 @@ bool CNodeReader::fail(int subGrid, std::int64_t row, const char* what) {
 }
 
 bool CNodeReader::readRow(int subGrid, std::int64_t row, float* into) {
-    if (m_file == nullptr)
-        return fail(subGrid, row, "the file cannot be opened");
     const SubGridInfo& g = m_grid.pSubGrids[subGrid];
     const SubGridShape s = shape(subGrid);
     if (row < 0 || row >= s.rows || s.rows * s.columns != g.GS_COUNT)
         return fail(subGrid, row, "no such row");
+    if (m_gtg) {
+        if (m_openCode != kSuccess || m_gtg->ReadNodes(subGrid, row, 0, s.columns, into) != kSuccess)
+            return fail(subGrid, row, m_openCode != kSuccess ? "the file cannot be read"
+                                                              : m_gtg->Detail().c_str());
+        return true;
+    }
+    if (m_file == nullptr)
+        return fail(subGrid, row, "the file cannot be opened");
     const auto columns = static_cast<std::size_t>(s.columns);
     const std::size_t stride = m_ascii ? kAsciiShiftLine : kBinaryRecordSize;
     const std::int64_t first = (m_ascii ? g.posAsciiStart : g.lBinaryOffset) +

@@ -49,35 +49,36 @@ std::string nothingToExtractLine(const std::string& reason) {
 
 std::vector<std::string> planLines(const ExtractPlan& plan, bool southEast) {
     std::vector<std::string> lines;
+    eachPlanLine(plan, southEast, [&lines](const std::string& line) { lines.push_back(line); });
+    return lines;
+}
+
+void eachPlanLine(const ExtractPlan& plan, bool southEast,
+                  const std::function<void(const std::string&)>& take) {
     if (plan.result != 0) {
-        lines.push_back(plan.result == kNoSubGridsInLimits
-                            ? nothingToExtractLine(plan.reason)
-                            : "cannot be written: " + plan.reason.substr(0, plan.reason.find('\n')));
-        return lines;
+        take(plan.result == kNoSubGridsInLimits
+                 ? nothingToExtractLine(plan.reason)
+                 : "cannot be written: " + plan.reason.substr(0, plan.reason.find('\n')));
+        return;
     }
-    lines.push_back(padded("SUB_NAME", kNameColumn) + padded("PARENT", kNameColumn) +
-                    padded("N_LAT", kAngleColumn) + padded("S_LAT", kAngleColumn) +
-                    padded("E_LONG", kAngleColumn) + padded("W_LONG", kAngleColumn) +
-                    padded("ROWS x COLS", kSizeColumn) + padded("GS_COUNT", kCountColumn) +
-                    "OUTCOME");
+    take(padded("SUB_NAME", kNameColumn) + padded("PARENT", kNameColumn) +
+         padded("N_LAT", kAngleColumn) + padded("S_LAT", kAngleColumn) +
+         padded("E_LONG", kAngleColumn) + padded("W_LONG", kAngleColumn) +
+         padded("ROWS x COLS", kSizeColumn) + padded("GS_COUNT", kCountColumn) + "OUTCOME");
     for (const PlanEntry& e : plan.entries) {
         const SubGridInfo& g = e.subGrid;
-        lines.push_back(padded(e.name(), kNameColumn) + padded(e.parent(), kNameColumn) +
-                        padded(planAngleText(g.N_LAT, false, southEast), kAngleColumn) +
-                        padded(planAngleText(g.S_LAT, false, southEast), kAngleColumn) +
-                        padded(planAngleText(g.E_LONG, true, southEast), kAngleColumn) +
-                        padded(planAngleText(g.W_LONG, true, southEast), kAngleColumn) +
-                        padded(std::to_string(e.rows) + " x " + std::to_string(e.columns),
-                               kSizeColumn) +
-                        padded(std::to_string(g.GS_COUNT), kCountColumn) +
-                        fateText(e.fate, e.clipped));
+        take(padded(e.name(), kNameColumn) + padded(e.parent(), kNameColumn) +
+             padded(planAngleText(g.N_LAT, false, southEast), kAngleColumn) +
+             padded(planAngleText(g.S_LAT, false, southEast), kAngleColumn) +
+             padded(planAngleText(g.E_LONG, true, southEast), kAngleColumn) +
+             padded(planAngleText(g.W_LONG, true, southEast), kAngleColumn) +
+             padded(std::to_string(e.rows) + " x " + std::to_string(e.columns), kSizeColumn) +
+             padded(std::to_string(g.GS_COUNT), kCountColumn) + fateText(e.fate, e.clipped));
     }
     for (const DroppedChild& d : plan.droppedChildren)
-        lines.push_back(d.text);
+        take(d.text);
     const std::size_t count = plan.entries.size();
-    lines.push_back(std::to_string(count) + (count == 1 ? " sub-grid, " : " sub-grids, ") +
-                    std::to_string(plan.fileBytes) +
-                    (plan.asciiOut ? " bytes as an " : " bytes as a ") +
-                    encodingName(plan.asciiOut) + " file");
-    return lines;
+    take(std::to_string(count) + (count == 1 ? " sub-grid, " : " sub-grids, ") +
+         std::to_string(plan.fileBytes) + (plan.asciiOut ? " bytes as an " : " bytes as a ") +
+         encodingName(plan.asciiOut) + " file");
 }

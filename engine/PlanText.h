@@ -7,6 +7,7 @@
 
 #include "ExtractPlan.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ std::string encodingName(bool ascii);
 
 // southEast: the open grid lies south and east (liesSouthAndEast), as the dialog decides it.
 std::vector<std::string> planLines(const ExtractPlan& plan, bool southEast = true);
+// The same lines handed to take one by one, none held: for plans of 100,000 sub-grids.
+void eachPlanLine(const ExtractPlan& plan, bool southEast,
+                  const std::function<void(const std::string&)>& take);
 
 // The line that says why nothing is written: "nothing to extract: " and the reason.
 std::string nothingToExtractLine(const std::string& reason);

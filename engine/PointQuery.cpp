@@ -1,6 +1,6 @@
 #include "PointQuery.h"
 
-#include "Geodesy.h"
+#include "GtgReader.h"
 #include "PathNames.h"
 #include "ResultCodes.h"
 
@@ -63,25 +63,11 @@ void metresPerRadian(double a, double b, double phi, double& north, double& west
 } // namespace
 
 CPointQuery::CPointQuery(const std::string& path) {
-    const std::string type = extensionOf(path);
-    int code = kInputNotOpened;
-    ReadGridFileHeader(path.c_str(), type.c_str(), &m_grid, &code);
-    if (code > 0) {
-        m_code = code;
-        FreeGridFileHeader(&m_grid);
+    m_code = openGrid(path, extensionOf(path), m_file);
+    if (m_code > 0)
         return;
-    }
-    // Our own copy of the table: the reader's lives until the next read into the record.
-    m_table.assign(m_grid.pSubGrids, m_grid.pSubGrids + m_grid.NUM_FILE);
-    FreeGridFileHeader(&m_grid);
-    m_grid.pSubGrids = m_table.data();
-    m_grid.NUM_FILE = static_cast<std::int32_t>(m_table.size());
-
-    const int count = m_grid.NUM_FILE;
-    m_children.assign(static_cast<std::size_t>(count) + 1, {});
-    std::map<std::string, int> earlier; // by the whole eight-character name; the last one wins
-    for (int i = 0; i < count; ++i) {
-        const SubGridInfo& g = m_table[static_cast<std::size_t>(i)];
+    const GridFileInfo& grid = m_file.header();
+    for (const SubGridInfo& g : m_file.subGrids()) {
         // As PROJ converts the header's seconds; longitudes turn positive east.
         Extent e{};
         e.south = g.S_LAT * kDegToRad / 3600.0;
@@ -91,17 +77,72 @@ CPointQuery::CPointQuery(const std::string& path) {
         e.resY = g.LAT_INC * kDegToRad / 3600.0;
         e.resX = g.LONG_INC * kDegToRad / 3600.0;
         m_extents.push_back(e);
-        const auto found = earlier.find(std::string(g.PARENT, kNameSize - 1));
+    }
+    m_nodes = std::make_unique<CNodeReader>(grid);
+    for (std::size_t i = 0; i < m_extents.size(); ++i) {
+        m_extents[i].width = m_nodes->shape(static_cast<int>(i)).columns;
+        m_extents[i].height = m_nodes->shape(static_cast<int>(i)).rows;
+    }
+    if (m_nodes->openCode() != kSuccess)
+        m_code = m_nodes->openCode();
+    m_children.assign(m_extents.size() + 1, {});
+    if (m_nodes->gtg() != nullptr)
+        buildGtgTree();
+    else
+        buildNtv2Tree();
+}
+
+void CPointQuery::buildNtv2Tree() {
+    std::map<std::string, int> earlier; // by the whole eight-character name; the last one wins
+    const std::vector<SubGridInfo>& table = m_file.subGrids();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto found = earlier.find(std::string(table[i].PARENT, kNameSize - 1));
         m_children[found == earlier.end() ? 0 : static_cast<std::size_t>(found->second) + 1]
-            .push_back(i);
-        earlier[std::string(g.SUB_NAME, kNameSize - 1)] = i;
+            .push_back(static_cast<int>(i));
+        earlier[std::string(table[i].SUB_NAME, kNameSize - 1)] = static_cast<int>(i);
     }
-    m_nodes = std::make_unique<CNodeReader>(m_grid);
-    for (int i = 0; i < count; ++i) {
-        m_extents[static_cast<std::size_t>(i)].width = m_nodes->shape(i).columns;
-        m_extents[static_cast<std::size_t>(i)].height = m_nodes->shape(i).rows;
+}
+
+void CPointQuery::buildGtgTree() {
+    const auto holds = [this](int outer, int inner) {
+        const Extent& o = extent(outer);
+        const Extent& n = extent(inner);
+        return n.west >= o.west && n.east <= o.east && n.south >= o.south && n.north <= o.north;
+    };
+    // Down through the first grid at each level whose extent holds it.
+    const auto byExtent = [&](int i) {
+        std::vector<int>* level = &m_children[0];
+        for (bool descended = true; descended;) {
+            descended = false;
+            for (int candidate : *level)
+                if (holds(candidate, i)) {
+                    level = &m_children[static_cast<std::size_t>(candidate) + 1];
+                    descended = true;
+                    break;
+                }
+        }
+        level->push_back(i);
+    };
+    const std::vector<GtgIfdFacts>& facts = m_nodes->gtg()->Facts();
+    std::map<std::string, int> named;
+    for (std::size_t k = 0; k < m_extents.size(); ++k) {
+        const int i = static_cast<int>(k);
+        const std::string name = k < facts.size() ? facts[k].gridName : std::string();
+        const std::string parent = k < facts.size() ? facts[k].parentName : std::string();
+        if (!name.empty())
+            named[name] = i;
+        if (!parent.empty()) {
+            const auto found = named.find(parent);
+            if (found != named.end() && found->second != i && holds(found->second, i)) {
+                m_children[static_cast<std::size_t>(found->second) + 1].push_back(i);
+                continue;
+            }
+        } else if (!name.empty()) {
+            m_children[0].push_back(i);
+            continue;
+        }
+        byExtent(i);
     }
-    m_code = m_nodes->openCode();
 }
 
 CPointQuery::~CPointQuery() = default;
@@ -349,7 +390,7 @@ PointStatus CPointQuery::shiftAt(double latitude, double longitude, PointShift& 
     out.latAccuracy = values[2];
     out.longAccuracy = values[3];
     double north = 0, west = 0;
-    metresPerRadian(m_grid.MAJOR_F, m_grid.MINOR_F, std::fmax(-kHalfPi, std::fmin(kHalfPi, in.phi)),
+    metresPerRadian(grid().MAJOR_F, grid().MINOR_F, std::fmax(-kHalfPi, std::fmin(kHalfPi, in.phi)),
                     north, west);
     out.latShiftMetres = values[0] * kSecondsToRadians * north;
     out.longShiftMetres = values[1] * kSecondsToRadians * west;

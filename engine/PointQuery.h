@@ -4,7 +4,9 @@
 // The sub-grid and the arithmetic are PROJ's (hgridshift on an NTv2 grid), so that a point
 // gets here what `cct +proj=hgridshift` gives it:
 //   - the tree: a sub-grid whose PARENT names a sub-grid earlier in the file is that one's
-//     child, any other is top-level; siblings keep the file's order;
+//     child, any other is top-level; siblings keep the file's order. A GeoTIFF grid's tree is
+//     PROJ's for such files: parent_grid_name naming an earlier IFD whose extent holds the
+//     child, a named IFD without a parent at the top, else the first grid whose extent holds it;
 //   - the sub-grid of a point: the first top-level one whose extent, widened by 1e-5 of its two
 //     intervals, holds it, then down through the first such child at each level, so the finest
 //     wins and a point on an edge two siblings share goes to the one earlier in the file;
@@ -15,6 +17,7 @@
 // Angles in and out are decimal degrees, latitude positive north and longitude positive east.
 #pragma once
 
+#include "GridFile.h"
 #include "GridFileInfo.h"
 #include "NodeReader.h"
 
@@ -52,14 +55,15 @@ struct PointShift {
 class CPointQuery {
 public:
     // Reads the header of the grid at path (its extension gives the encoding) and builds the
-    // tree. code() tells whether it could: the header reader's codes.
+    // tree. code() tells whether it could: the header reader's codes, or the node reader's
+    // (a .tif this build does not read).
     explicit CPointQuery(const std::string& path);
     ~CPointQuery();
     CPointQuery(const CPointQuery&) = delete;
     CPointQuery& operator=(const CPointQuery&) = delete;
 
     int code() const { return m_code; }
-    const GridFileInfo& grid() const { return m_grid; }
+    const GridFileInfo& grid() const { return m_file.header(); }
 
     // The sub-grid serving the point (index in the table), or -1.
     int subGridAt(double latitude, double longitude) const;
@@ -93,6 +97,8 @@ private:
 
     const Extent& extent(int subGrid) const { return m_extents[static_cast<std::size_t>(subGrid)]; }
     int gridAt(double lam, double phi) const;
+    void buildNtv2Tree();
+    void buildGtgTree();
     Cell cellOf(double lam, double phi, int subGrid) const;
     // PROJ's interpolation of the two shifts (radians, longitude positive east) at offsets
     // from the sub-grid's south-west corner; false outside, with read set on a failed read.
@@ -100,8 +106,7 @@ private:
     bool corners(int subGrid, const Cell& cell, float values[4][kNodeValues]);
     PointStatus apply(Radians& point, bool inverse);
 
-    GridFileInfo m_grid{};
-    std::vector<SubGridInfo> m_table;
+    CGridFile m_file;
     std::vector<Extent> m_extents;
     std::vector<std::vector<int>> m_children; // [0] the top level, [i + 1] sub-grid i's
     std::unique_ptr<CNodeReader> m_nodes;

@@ -364,6 +364,13 @@ std::string releaseStamp(std::time_t time) {
     return stamp;
 }
 
+void stampVersion(char* version, const char* parentVersion, std::time_t time) {
+    copyName(version, parentVersion);
+    const std::string stamp = releaseStamp(time);
+    if (stamp.size() == kStampLength)
+        std::memcpy(version + kStampOffset, stamp.c_str(), kStampLength);
+}
+
 std::vector<DroppedChild> selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
                                         std::time_t time, GridFileInfo& newGrid) {
     // The new file's byte order is its caller's to choose, not the parent's.
@@ -371,9 +378,7 @@ std::vector<DroppedChild> selectNewGrid(const GridFileInfo& parent, const PlanLi
     copyOverview(newGrid, parent);
     newGrid.byteOrder = order;
 
-    const std::string stamp = releaseStamp(time);
-    if (stamp.size() == kStampLength)
-        std::memcpy(newGrid.VERSION + kStampOffset, stamp.c_str(), kStampLength);
+    stampVersion(newGrid.VERSION, parent.VERSION, time);
 
     return selectSubGrids(seconds.east, seconds.west, seconds.south, seconds.north, parent,
                           newGrid);

@@ -42,6 +42,8 @@ int CAsciiHeader::read(ParsedHeader& out) {
     if (code != kSuccess)
         return code;
     out.table.clear();
+    // NUM_FILE is bounded by the file's bytes (checkOverview): room for it, allocated once.
+    out.table.reserve(static_cast<std::size_t>(out.overview.NUM_FILE));
     for (int i = 0; i < out.overview.NUM_FILE; ++i) {
         SubGridInfo grid{};
         if (!readSubGrid(grid, out.overview.GS_TYPE, i + 1 == out.overview.NUM_FILE))

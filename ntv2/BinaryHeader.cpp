@@ -67,8 +67,11 @@ int CBinaryHeader::read(ParsedHeader& out) {
     if (code != kSuccess)
         return code;
 
-    // Grown one checked entry at a time: no allocation from the file's own count.
+    // Grown one checked entry at a time, into room for NUM_FILE entries: checkOverview has
+    // bounded that count by the bytes the file holds, so a hostile count allocates no more
+    // than the file's own size would.
     out.table.clear();
+    out.table.reserve(static_cast<std::size_t>(out.overview.NUM_FILE));
     for (int i = 0; i < out.overview.NUM_FILE; ++i) {
         SubGridInfo grid{};
         code = readSubGrid(grid, out.overview.GS_TYPE);

@@ -7,10 +7,13 @@
 #include "Geodesy.h"
 #include "HeaderText.h"
 #include "LocalTime.h"
+#include "OutputFile.h"
 #include "PathNames.h"
+#include "Selection.h"
 #include "TextOut.h"
 #include "Version.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -173,6 +176,7 @@ void CDialogModel::Initialise(const std::string& startupGrid) {
     m_bCurrentFormat = 1;
     m_bNSEWLimits = 1;
 
+    LoadRecentFiles();
     const bool named = !startupGrid.empty();
     std::string text = startupGrid;
     if (!named) {
@@ -232,6 +236,8 @@ void CDialogModel::LoadStartupGrid(bool named) {
     const int result = OpenGrid(m_strParentFile);
     if (result <= 0) {
         ShowGridProperties();
+        if (named && !m_strParentFile.empty())
+            RememberOpened(m_strParentFile); // asked for by name, as a chosen file
         return;
     }
     DisableGridControls();
@@ -250,15 +256,21 @@ void CDialogModel::BrowsePressed() {
     const std::string extension = extensionOf(path);
     CModelServices::FileRequest request;
     request.folder = folderOf(path);
+    if (request.folder.empty())
+        request.folder = m_services.ReadUserSetting(kLastFolderSetting);
     request.name = fileNameOf(path);
     request.title = kGridFileTitle;
     request.defaultExtension = extension;
     request.filter = kOpenGridFilter;
     request.selectedFilter = extension == "gsb" ? kBinaryFilter : kAsciiFilter;
+    // A GeoTIFF grid is shown among its own kind, not under the ASCII filter.
+    if (gridFileType(extension.c_str()) == kTypeGtg)
+        request.selectedFilter = kTiffFilter;
     Changed();
     const std::string chosen = m_services.ChooseFile(request);
     if (chosen.empty())
         return;
+    RememberFolder(chosen);
     OpenChosenGrid(chosen);
 }
 
@@ -278,8 +290,51 @@ void CDialogModel::OpenChosenGrid(const std::string& chosen) {
         return;
     }
     ShowGridProperties();
+    if (!m_strParentFile.empty())
+        RememberOpened(chosen);
     RequestFocus(kIdSubGrid);
     Changed();
+}
+
+// --- the user's settings -------------------------------------------------------------------
+
+void CDialogModel::LoadRecentFiles() {
+    m_recentFiles.clear();
+    const std::string held = m_services.ReadUserSetting(kRecentFilesSetting);
+    std::size_t start = 0;
+    while (start < held.size() && m_recentFiles.size() < kRecentFilesKept) {
+        std::size_t end = held.find('\n', start);
+        if (end == std::string::npos)
+            end = held.size();
+        std::string entry = held.substr(start, end - start);
+        if (!entry.empty() &&
+            std::find(m_recentFiles.begin(), m_recentFiles.end(), entry) == m_recentFiles.end())
+            m_recentFiles.push_back(std::move(entry));
+        start = end + 1;
+    }
+    ++m_nRecentRevision;
+}
+
+void CDialogModel::RememberOpened(const std::string& path) {
+    // Newest first, once each; the path as it was opened (a view shows it as it stands).
+    auto held = std::find(m_recentFiles.begin(), m_recentFiles.end(), path);
+    if (held != m_recentFiles.end())
+        m_recentFiles.erase(held);
+    m_recentFiles.insert(m_recentFiles.begin(), path);
+    if (m_recentFiles.size() > kRecentFilesKept)
+        m_recentFiles.resize(kRecentFilesKept);
+    std::string text;
+    for (const std::string& entry : m_recentFiles)
+        text += (text.empty() ? "" : "\n") + entry;
+    m_services.WriteUserSetting(kRecentFilesSetting, text);
+    ++m_nRecentRevision;
+    ++m_nRevision;
+}
+
+void CDialogModel::RememberFolder(const std::string& chosen) {
+    const std::string folder = folderOf(chosen);
+    if (!folder.empty())
+        m_services.WriteUserSetting(kLastFolderSetting, folder);
 }
 
 int CDialogModel::OpenGrid(const std::string& path) {
@@ -319,11 +374,9 @@ void CDialogModel::ShowGridProperties() {
     }
     ShowSubGridLimits();
 
-    const std::string extension = extensionOf(m_strParentFile);
-    if (sameTextIgnoringCase(extension, "gsb"))
-        SetText(kIdFileType, m_bCurrentFormat == 0 ? "Binary (Australian)" : "Binary");
-    else
-        SetText(kIdFileType, "ASCII");
+    SetText(kIdFileType, fileTypeText(*m_pParentGrid, m_bCurrentFormat == 0 ? kObsoleteFormat
+                                                                          : kSuccess));
+    m_strGridUnit = gridUnitText(*m_pParentGrid);
     SetText(kIdVersion, headerFieldText(m_pParentGrid->VERSION));
     SetText(kIdSubGridCount, std::to_string(m_pParentGrid->NUM_FILE));
 
@@ -372,6 +425,7 @@ void CDialogModel::DisableGridControls() {
         m_disabled.insert(id);
     for (int id : kPropertyEdits)
         SetText(id, "");
+    m_strGridUnit.clear();
     m_subGridEntries.clear();
     ++m_nEntriesRevision;
     ++m_nRevision;
@@ -564,6 +618,8 @@ void CDialogModel::SaveAsPressed() {
         // the file's size and date: the model asks it, after the refusal.
         request.confirmOverwrite = false;
         request.folder = folderOf(text);
+        if (request.folder.empty())
+            request.folder = m_services.ReadUserSetting(kLastFolderSetting);
         request.name = fileNameOf(text);
         request.title = kGridFileTitle;
         request.defaultExtension = extension;
@@ -578,10 +634,13 @@ void CDialogModel::SaveAsPressed() {
             ShowError(kConflictCaption, kConflictText);
             continue;
         }
-        if (!AskReplace(chosen))
+        bool writeProtected = false;
+        if (!AskReplace(chosen, writeProtected))
             continue; // as a chooser does: No goes back to the choice
+        RememberFolder(chosen);
         SetText(kIdNewFile, chosen);
         m_strReplaceAgreed = chosen;
+        m_bReplaceAgreedProtected = writeProtected;
         Changed();
         return;
     }
@@ -596,17 +655,31 @@ void CDialogModel::OnKillFocusNewFile(bool dialogActive) {
     const std::string ext = extensionOf(m_strNewFile);
     if (ext.empty())
         return;
-    // Only a warning: the typed name is accepted as it stands.
-    if (ext != "asc" && ext != "gsb")
+    // Only a warning: the typed name is accepted as it stands. A GeoTIFF grid is written as
+    // well, so its extension is no unknown type.
+    if (ext != "asc" && ext != "gsb" && ext != "tif" && ext != "tiff")
         ShowError(kWarningCaption, kUnknownTypeText);
 }
 
-bool CDialogModel::AskReplace(const std::string& path) {
+bool CDialogModel::AskReplace(const std::string& path, bool& writeProtected) {
+    writeProtected = false;
     const std::optional<FileFacts> facts = fileFacts(path);
     if (!facts)
         return true; // nothing stands there
-    return Ask(kReplaceCaption, replaceQuestion(path, *facts), CModelServices::Icon::Exclamation,
+    // A write-protected file is asked about as such: Yes replaces it, as tessel-cli's --force
+    // does; No keeps it, as the writer would refuse it.
+    writeProtected = checkReplaceable(path, false) == kOutputWriteProtected;
+    return Ask(kReplaceCaption, replaceQuestion(path, *facts, writeProtected),
+               CModelServices::Icon::Exclamation,
                CModelServices::Buttons::YesNoDefaultNo) == CModelServices::Answer::Yes;
+}
+
+std::string CDialogModel::NewVersionText() const {
+    if (m_pParentGrid == nullptr || !Enabled(kIdExtract))
+        return std::string();
+    char version[kNameSize];
+    stampVersion(version, m_pParentGrid->VERSION, m_fnClock ? m_fnClock() : wallClock());
+    return headerFieldText(version);
 }
 
 // --- Help and closing ----------------------------------------------------------------------

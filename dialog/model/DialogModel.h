@@ -59,6 +59,10 @@ public:
     // A grid dropped on the window or chosen from the recent files: opened as Browse opens
     // the chosen file.
     void OpenPressed(const std::string& path);
+    // The grid files opened last (Browse, a drop, the recent files, the command line), newest
+    // first, kept in the user's settings; RecentRevision changes with the list.
+    const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+    unsigned RecentRevision() const { return m_nRecentRevision; }
     void SaveAsPressed();
     // Help: the page found (empty when none) and the places it was looked for.
     void HelpPressed(const std::string& page, const std::vector<std::string>& places);
@@ -99,6 +103,13 @@ public:
     int TakeFocusRequest();
     // The angle edits show hemisphere letters (the open grid is not wholly south and east).
     bool HemisphereForms() const { return !m_bSouthEastGrid; }
+    // The VERSION the new grid gets from an Extract now (the open grid's, stamped with the
+    // month and year), shown before the run; empty without an open grid.
+    std::string NewVersionText() const;
+    // The open grid's GS_TYPE, shown beside its File type ("GS_TYPE SECONDS"); empty without one.
+    const std::string& GridUnitText() const { return m_strGridUnit; }
+    // The clock the new VERSION is stamped from, when set (tests fix it).
+    JobClock m_fnClock;
     // The lines of the location mode's square (what Extract would use), or none.
     const std::vector<std::string>& LocationSquareLines() const { return m_locationSquare; }
     bool HasStatusBar() const { return m_bStatusBar; }
@@ -150,6 +161,8 @@ public:
     bool m_bSouthEastGrid = true;
     // How the last Extract's limits were read: each -|value| (south and east) or as signed.
     LimitSigns m_eLimitSigns = LimitSigns::SouthEast;
+    // The user agreed to replace a write-protected earlier file for this run.
+    bool m_bReplaceProtected = false;
 
     // The text of a result code: the message table's, else a fixed one.
     std::string MessageText(int code) const;
@@ -183,7 +196,14 @@ private:
     void CommitFocusedAngle();
     // naming
     void OnKillFocusNewFile(bool dialogActive);
-    bool AskReplace(const std::string& path);
+    // Asks before an earlier file of path is replaced; writeProtected tells whether it is a
+    // write-protected one (a Yes then replaces it all the same). True when nothing stands
+    // there or the user said Yes.
+    bool AskReplace(const std::string& path, bool& writeProtected);
+    // the user's settings
+    void LoadRecentFiles();
+    void RememberOpened(const std::string& path);
+    void RememberFolder(const std::string& chosen);
     // extraction
     // The request the texts make now; for the preview, with a stand-in new name.
     JobRequest Request(bool forPreview) const;
@@ -220,6 +240,10 @@ private:
     // The new name the user has agreed to replace (in the file chooser's question): Extract
     // asks no more for it until the name is typed again or another grid is opened.
     std::string m_strReplaceAgreed;
+    bool m_bReplaceAgreedProtected = false;
+    std::string m_strGridUnit;
+    std::vector<std::string> m_recentFiles;
+    unsigned m_nRecentRevision = 0;
     bool m_bExtractRunning = false;
     // The job Extract prepared, from BeginExtract to FinishExtract.
     std::unique_ptr<CExtractJob> m_pJob;

@@ -168,11 +168,15 @@ bool CDialogModel::BeginExtract() {
     // An earlier file of the new name is replaced only when the user says so: a name typed,
     // left from an earlier run or kept over another grid is asked about here; one agreed to
     // in Save As since is not asked twice.
-    if (newPath != m_strReplaceAgreed && !AskReplace(newPath)) {
+    m_bReplaceProtected = false;
+    if (newPath == m_strReplaceAgreed) {
+        m_bReplaceProtected = m_bReplaceAgreedProtected;
+    } else if (!AskReplace(newPath, m_bReplaceProtected)) {
         RequestFocus(kIdNewFile);
         Changed();
         return false;
     }
+    job->SetReplaceProtected(m_bReplaceProtected); // asked and agreed to
     m_pJob = std::move(job);
     return true;
 }

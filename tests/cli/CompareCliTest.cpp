@@ -1,8 +1,11 @@
 // tessel-cli compare on grids whose differences are known: a cut, an ASCII round trip, a
-// copy in the other byte order, and a copy with values changed at known nodes.
+// copy in the other byte order, and a copy with values changed at known nodes; the difference
+// field against GDAL's reading of two releases of one grid.
 #include "CliRunner.h"
 
 #include "ByteOrder.h"
+#include "GridCompare.h"
+#include "GridFile.h"
 #include "GridFileInfo.h"
 #include "PointQuery.h"
 
@@ -11,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <random>
+#include <sstream>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -118,23 +124,25 @@ TEST(CompareCli, TheOtherByteOrderIsTheSameGrid) {
         EXPECT_EQ(s["onlyInA"], 0);
 }
 
-TEST(CompareCli, FindsEachChangeAtItsNode) {
+struct Change {
+    int subGrid;
+    std::int64_t row, column;
+    int value;
+    float by;
+    const char* name;
+    const char* json;
+};
+// TOP01 and FINE01 have 13 columns; columns count from the east.
+const Change kChanges[] = {{0, 3, 4, 0, 0.5f, "TOP01", "latitudeShift"},
+                           {2, 7, 2, 3, 0.25f, "FINE01", "longitudeAccuracy"},
+                           {3, 6, 12, 1, -1.0f, "TOP02", "longitudeShift"}};
+
+// The sample with kChanges made to its values.
+std::filesystem::path changedSample() {
     CPointQuery sample(kSample);
-    ASSERT_EQ(sample.code(), 0);
+    EXPECT_EQ(sample.code(), 0);
     std::string bytes = bytesOf(kSample);
-    struct Change {
-        int subGrid;
-        std::int64_t row, column;
-        int value;
-        float by;
-        const char* name;
-        const char* json;
-    };
-    // TOP01 and FINE01 have 13 columns; columns count from the east.
-    const Change changes[] = {{0, 3, 4, 0, 0.5f, "TOP01", "latitudeShift"},
-                              {2, 7, 2, 3, 0.25f, "FINE01", "longitudeAccuracy"},
-                              {3, 6, 12, 1, -1.0f, "TOP02", "longitudeShift"}};
-    for (const Change& c : changes) {
+    for (const Change& c : kChanges) {
         const SubGridInfo& g = sample.grid().pSubGrids[c.subGrid];
         const auto at = static_cast<std::size_t>(g.lBinaryOffset + (c.row * 13 + c.column) * 16 +
                                                  c.value * 4);
@@ -145,10 +153,15 @@ TEST(CompareCli, FindsEachChangeAtItsNode) {
     }
     const std::filesystem::path changed = folder() / "changed.gsb";
     writeFile(changed, bytes);
+    return changed;
+}
+
+TEST(CompareCli, FindsEachChangeAtItsNode) {
+    const std::filesystem::path changed = changedSample();
     const auto json = compareJson(kSample, changed.string(), 1);
     EXPECT_EQ(json["valuesBeyondTolerance"], 3);
     EXPECT_EQ(json["agree"], false);
-    for (const Change& c : changes) {
+    for (const Change& c : kChanges) {
         const auto& value = pairNamed(json, c.name)["values"][c.json];
         EXPECT_NEAR(value["largestSeconds"].get<double>(), std::fabs(c.by), 1e-6) << c.name;
         EXPECT_EQ(value["largestAt"]["row"], c.row) << c.name;
@@ -167,10 +180,176 @@ TEST(CompareCli, FindsEachChangeAtItsNode) {
         << text.out;
 }
 
+// B - A over every node of A: each change at its node and nothing else, no value where B has
+// no node.
+TEST(CompareCli, TheDifferenceFieldIsBMinusAOnTheNodesInCommon) {
+    const std::filesystem::path changed = changedSample();
+    const std::string cut = (folder() / "field-cut.gsb").string();
+    std::filesystem::remove(cut);
+    ASSERT_EQ(runCli({"extract", kSample, cut, "--limits", "32.3", "34", "153.3", "152.3", "-q"})
+                  .status,
+              0);
+    CGridFile a, b, c;
+    ASSERT_EQ(openGrid(kSample, "gsb", a), 0);
+    ASSERT_EQ(openGrid(changed.string(), "gsb", b), 0);
+    ASSERT_EQ(openGrid(cut, "gsb", c), 0);
+    CDifferenceField field(a.header(), b.header());
+    ASSERT_EQ(field.openCode(), 0);
+    int changes = 0;
+    for (int i = 0; i < a.header().NUM_FILE; ++i)
+        for (std::int64_t r = 0; r < field.shape(i).rows; ++r) {
+            const float* row = field.row(i, r);
+            ASSERT_NE(row, nullptr) << field.lastProblem();
+            for (std::int64_t col = 0; col < field.shape(i).columns; ++col)
+                for (int v = 0; v < kNodeValues; ++v) {
+                    const float d = row[col * kNodeValues + v];
+                    ASSERT_FALSE(std::isnan(d)) << i << " " << r << " " << col;
+                    float expected = 0;
+                    for (const Change& ch : kChanges)
+                        if (ch.subGrid == i && ch.row == r && ch.column == col && ch.value == v)
+                            expected = ch.by;
+                    changes += expected != 0 ? 1 : 0;
+                    EXPECT_NEAR(d, expected, 1e-6) << i << " " << r << " " << col << " " << v;
+                }
+        }
+    EXPECT_EQ(changes, 3);
+    // Against the cut: values where both have the node, none elsewhere; as many as compare
+    // counts in common.
+    CDifferenceField cutField(a.header(), c.header());
+    const auto json = compareJson(kSample, cut, 0);
+    for (int i = 0; i < a.header().NUM_FILE; ++i) {
+        std::int64_t valued = 0;
+        for (std::int64_t r = 0; r < cutField.shape(i).rows; ++r) {
+            const float* row = cutField.row(i, r);
+            ASSERT_NE(row, nullptr);
+            for (std::int64_t col = 0; col < cutField.shape(i).columns; ++col)
+                valued += std::isnan(row[col * kNodeValues]) ? 0 : 1;
+        }
+        EXPECT_EQ(valued, json["subGrids"][i]["commonNodes"].get<std::int64_t>()) << i;
+    }
+}
+
+TEST(CompareCli, DrawsTheDifferenceFieldWithItsScale) {
+    const std::filesystem::path changed = changedSample();
+    const std::string svg = (folder() / "difference.svg").string();
+    struct Case {
+        const char* shade; // nullptr: the default
+        std::vector<std::string> texts;
+    };
+    // The latitude shift changes by +0.5 at one node: a scale from -0.5 to 0.5; the shift's
+    // size changes most where TOP02's longitude shift moved by a second.
+    const std::vector<Case> cases = {
+        {"lat", {"B - A: latitude shift, seconds (+ north)", ">0.5000<", ">-0.5000<", "not in B"}},
+        {"lon", {"B - A: longitude shift, seconds (+ west)", ">1.0000<", ">-1.0000<"}},
+        {nullptr, {"of the shift, metres", ">0.0000<"}},
+        {"accuracy", {"of the accuracies, metres"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(svg);
+        std::vector<std::string> args = {"compare", kSample, changed.string(), "--svg", svg};
+        if (c.shade != nullptr) {
+            args.push_back("--shade");
+            args.push_back(c.shade);
+        }
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.status, 1) << run.err; // the grids differ: the picture changes nothing
+        EXPECT_NE(run.out.find("3 values differ"), std::string::npos) << run.out;
+        const std::string document = bytesOf(svg);
+        std::size_t images = 0;
+        for (std::size_t at = document.find("<image"); at != std::string::npos;
+             at = document.find("<image", at + 1))
+            ++images;
+        EXPECT_EQ(images, 4u) << (c.shade ? c.shade : "default");
+        for (const std::string& text : c.texts)
+            EXPECT_NE(document.find(text), std::string::npos) << text;
+    }
+    // On the standard output the picture is the one document.
+    const CliRun out = runCli({"compare", kSample, kSample, "--svg", "-"});
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(out.out.find("Sub-grid"), std::string::npos);
+    // The magnitude of a field that is zero everywhere.
+    EXPECT_NE(out.out.find(">0.0000<"), std::string::npos);
+}
+
+std::string output(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    pclose(pipe);
+    return text;
+}
+
+// GDAL reads both releases of the Swiss grid itself: its values' differences at random nodes
+// are the field's.
+TEST(CompareCli, TheDifferenceFieldIsWhatGdalReads) {
+    const std::string a = "/usr/share/proj/CHENYX06.gsb", b = "/usr/share/proj/CHENYX06a.gsb";
+    if (!std::filesystem::exists(a) || !std::filesystem::exists(b) ||
+        std::system("command -v gdallocationinfo > /dev/null") != 0)
+        GTEST_SKIP() << "proj-data or gdal-bin is missing";
+    CGridFile ga, gb;
+    ASSERT_EQ(openGrid(a, "gsb", ga), 0);
+    ASSERT_EQ(openGrid(b, "gsb", gb), 0);
+    CDifferenceField field(ga.header(), gb.header());
+    const SubGridShape shape = field.shape(0);
+    std::mt19937_64 random(20261221u);
+    std::vector<std::pair<std::int64_t, std::int64_t>> nodes = {{0, 0},
+                                                                {shape.rows - 1, shape.columns - 1}};
+    // Where the two releases differ most (compare finds it there) and at random.
+    nodes.push_back({17, 232});
+    nodes.push_back({299, 361});
+    while (nodes.size() < 300)
+        nodes.push_back({std::uniform_int_distribution<std::int64_t>(0, shape.rows - 1)(random),
+                         std::uniform_int_distribution<std::int64_t>(0, shape.columns - 1)(random)});
+    // GDAL's pixels run from the north-west corner.
+    const std::string pixels = (folder() / "gdal-pixels.txt").string();
+    {
+        std::ofstream out(pixels);
+        for (const auto& [r, c] : nodes)
+            out << shape.columns - 1 - c << " " << shape.rows - 1 - r << "\n";
+    }
+    const auto values = [&](const std::string& grid) {
+        std::istringstream in(output("gdallocationinfo -valonly " + grid + " < " + pixels));
+        std::vector<double> v;
+        for (double x; in >> x;)
+            v.push_back(x);
+        return v;
+    };
+    const std::vector<double> va = values(a), vb = values(b);
+    ASSERT_EQ(va.size(), nodes.size() * kNodeValues);
+    ASSERT_EQ(vb.size(), va.size());
+    int differing = 0;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const float* row = field.row(0, nodes[k].first);
+        ASSERT_NE(row, nullptr) << field.lastProblem();
+        for (int v = 0; v < kNodeValues; ++v) {
+            const double gdal = vb[k * kNodeValues + v] - va[k * kNodeValues + v];
+            const double ours = row[nodes[k].second * kNodeValues + v];
+            differing += gdal != 0 ? 1 : 0;
+            EXPECT_NEAR(ours, gdal, 1e-8) << "node " << nodes[k].first << "," << nodes[k].second
+                                          << " value " << v;
+        }
+    }
+    EXPECT_GT(differing, 2); // the releases do differ at the nodes drawn
+}
+
 TEST(CompareCli, RefusesWhatItCannotCompare) {
     EXPECT_EQ(runCli({"compare", kSample}).status, 64);
     EXPECT_EQ(runCli({"compare", kSample, kSample, "--tolerance", "-1"}).status, 64);
     EXPECT_EQ(runCli({"compare", kSample, kSample, "--tolerance", "x"}).status, 64);
+    const std::string svg = (folder() / "refused.svg").string();
+    EXPECT_EQ(runCli({"compare", kSample, kSample, "--shade", "lat"}).status, 64);
+    EXPECT_EQ(runCli({"compare", kSample, kSample, "--svg", svg, "--shade", "height"}).status, 64);
+    EXPECT_EQ(runCli({"compare", kSample, kSample, "--svg", "-", "--json"}).status, 64);
+    // Never drawn over either grid.
+    const std::string copy = (folder() / "copy.gsb").string();
+    writeFile(copy, bytesOf(kSample));
+    EXPECT_EQ(runCli({"compare", kSample, copy, "--svg", copy}).status, 64);
+    EXPECT_EQ(bytesOf(copy), bytesOf(kSample));
     const CliRun missing = runCli({"compare", kSample, "/nonexistent/b.gsb"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("/nonexistent/b.gsb"), std::string::npos) << missing.err;

@@ -1,6 +1,7 @@
 // transform against PROJ: the same points through `cct +proj=hgridshift` and through
 // tessel-cli, forward and inverse, on the six grids proj-data ships and the nested sample
-// grid. Points are drawn at random but also where the rules bite: inside the finest
+// grid, and on each of them converted to GeoTIFF (where tessel-cli must also give, byte for
+// byte, what it gives on the .gsb). Points are drawn at random but also where the rules bite: inside the finest
 // children, on node lines and nodes, on every sub-grid's edges (shared with a parent or a
 // sibling), a hair inside and outside them, and outside the grid altogether.
 #include "CliRunner.h"
@@ -164,8 +165,9 @@ std::string run(const std::string& command) {
 }
 
 struct GridCase {
-    const char* name;
+    std::string name;
     std::string path;
+    bool geoTiff = false; // the grid converted to .tif first
 };
 
 std::vector<GridCase> gridCases() {
@@ -174,7 +176,16 @@ std::vector<GridCase> gridCases() {
                              "nzgd2kgrid0005"})
         cases.push_back({name, std::string("/usr/share/proj/") + name + ".gsb"});
     cases.push_back({"sample", TESSEL_SAMPLE_GRID});
+#ifdef TESSEL_GTG_READER
+    const std::size_t binary = cases.size();
+    for (std::size_t i = 0; i < binary; ++i)
+        cases.push_back({cases[i].name + "_tif", cases[i].path, true});
+#endif
     return cases;
+}
+
+void PrintTo(const GridCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 class ProjTransform : public ::testing::TestWithParam<GridCase> {};
@@ -183,12 +194,20 @@ TEST_P(ProjTransform, GivesCctsCoordinatesForwardAndInverse) {
     const GridCase& grid = GetParam();
     if (!std::filesystem::exists(grid.path) || std::system("command -v cct > /dev/null") != 0)
         GTEST_SKIP() << grid.path << " or cct is missing (proj-bin, proj-data)";
-    CPointQuery query(grid.path);
-    ASSERT_EQ(query.code(), 0);
-    const auto points = testPoints(subGridBoxes(query.grid()), 20261221u + grid.path.size());
-
     const std::filesystem::path folder = std::filesystem::path(TESSEL_TEST_TMP) / "proj-transform";
     std::filesystem::create_directories(folder);
+    std::string path = grid.path;
+    if (grid.geoTiff) {
+        path = (folder / (grid.name + ".tif")).string();
+        std::filesystem::remove(path);
+        const CliRun convert = runCli({"convert", grid.path, path, "-q"});
+        ASSERT_EQ(convert.status, 0) << convert.err;
+    }
+    CPointQuery query(path);
+    ASSERT_EQ(query.code(), 0);
+    // The same points for a grid and its .tif.
+    const auto points = testPoints(subGridBoxes(query.grid()), 20261221u + grid.path.size());
+
     const std::string ours = (folder / (std::string(grid.name) + "-latlon.txt")).string();
     const std::string theirs = (folder / (std::string(grid.name) + "-lonlat.txt")).string();
     {
@@ -205,11 +224,15 @@ TEST_P(ProjTransform, GivesCctsCoordinatesForwardAndInverse) {
         SCOPED_TRACE(inverse ? "inverse" : "forward");
         const std::vector<Result> cct =
             cctResults(run(std::string("cct -d 10 -z 0 -t 0 ") + (inverse ? "-I " : "") +
-                           "+proj=hgridshift +grids=" + grid.path + " < " + theirs + " 2>/dev/null"));
-        std::vector<std::string> args = {"transform", grid.path, "--input", ours};
+                           "+proj=hgridshift +grids=" + path + " < " + theirs + " 2>/dev/null"));
+        std::vector<std::string> args = {"transform", path, "--input", ours};
         if (inverse)
             args.push_back("--inverse");
         const CliRun run = runCli(args);
+        if (grid.geoTiff) {
+            args[1] = grid.path;
+            EXPECT_EQ(run.out, runCli(args).out) << "the .tif and the .gsb differ";
+        }
         const std::vector<Result> mine = ourResults(run.out);
         ASSERT_EQ(cct.size(), points.size());
         ASSERT_EQ(mine.size(), points.size());
@@ -240,5 +263,5 @@ TEST_P(ProjTransform, GivesCctsCoordinatesForwardAndInverse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ProjGrids, ProjTransform, ::testing::ValuesIn(gridCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
 } // namespace

@@ -219,3 +219,76 @@ TEST(ShadeCli, DrawsARasterPerSubGridTheFinestLastWithItsScale) {
     EXPECT_EQ(runCli({"info", kSample, "--shade", "lat"}).status, 64);
 }
 } // namespace
+
+#ifdef TESSEL_GTG_READER
+namespace {
+// A grid converted to GeoTIFF gives every value command the answers its .gsb gives, with the
+// file's own name and encoding as the only differences.
+TEST(GtgValuesCli, AConvertedTifAnswersAsItsGsb) {
+    const std::filesystem::path folder = std::filesystem::path(TESSEL_TEST_TMP) / "values-cli";
+    std::filesystem::create_directories(folder);
+    const std::string tif = (folder / "sample.tif").string();
+    std::filesystem::remove(tif);
+    const CliRun convert = runCli({"convert", kSample, tif, "-q"});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    const std::string svgGsb = (folder / "gsb.svg").string(), svgTif = (folder / "tif.svg").string();
+    struct Case {
+        std::vector<std::string> args; // GRID stands for the grid, SVG for the picture's file
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"shift", "GRID", "33S", "153E", "--json"}, 0},      // FINE01
+        {{"shift", "GRID", "-29.1", "151.3", "--json"}, 0},   // TOP02
+        {{"shift", "GRID", "-35.9", "155.99"}, 0},            // TOP01, near its corner
+        {{"shift", "GRID", "-20", "151"}, 1},                 // outside
+        {{"transform", "GRID", "--input", inputFile("gtg-points.txt",
+                                                     "-33 153\n-32.51 152.51\n-30 150.5\n"
+                                                     "-36 156\n-10 10\n")},
+         1},
+        {{"transform", "GRID", "--inverse", "--json", "--input", inputFile("gtg-points.txt",
+                                                     "-33 153\n-32.51 152.51\n-30 150.5\n"
+                                                     "-36 156\n-10 10\n")},
+         1},
+        {{"info", "GRID", "--stats", "--json"}, 0},
+        {{"info", "GRID", "--svg", "SVG", "--shade", "magnitude"}, 0},
+        {{"info", "GRID", "--svg", "SVG", "--shade", "lon"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::string outputs[2];
+        for (int k = 0; k < 2; ++k) {
+            std::vector<std::string> args = c.args;
+            for (std::string& a : args) {
+                if (a == "GRID")
+                    a = k == 0 ? kSample : tif;
+                if (a == "SVG")
+                    a = k == 0 ? svgGsb : svgTif;
+            }
+            const CliRun run = runCli(args);
+            EXPECT_EQ(run.status, c.status) << args[0] << " " << args[1] << ": " << run.err;
+            std::string out = run.out;
+            // The file's own name is the one difference allowed.
+            const std::string name = k == 0 ? kSample : tif;
+            for (std::size_t at; (at = out.find(name)) != std::string::npos;)
+                out.replace(at, name.size(), "GRID");
+            // A picture's run also prints info's text, whose file type differs: the picture alone.
+            outputs[k] = c.args[2] == "--svg" ? fileBytesOf(k == 0 ? svgGsb : svgTif) : out;
+        }
+        EXPECT_FALSE(outputs[0].empty() && c.status == 0) << c.args[0];
+        EXPECT_EQ(outputs[0], outputs[1]) << c.args[0] << " " << c.args[2];
+    }
+    // compare sees the same values: only the encoding differs.
+    const CliRun compare = runCli({"compare", kSample, tif, "--json"});
+    ASSERT_EQ(compare.status, 0) << compare.err << compare.out;
+    const auto json = nlohmann::json::parse(compare.out);
+    EXPECT_EQ(json["valuesBeyondTolerance"], 0);
+    ASSERT_EQ(json["headerDifferences"].size(), 1u) << compare.out;
+    EXPECT_EQ(json["headerDifferences"][0]["field"], "encoding");
+    EXPECT_EQ(json["headerDifferences"][0]["b"], "geotiff");
+    for (const auto& s : json["subGrids"]) {
+        EXPECT_EQ(s["a"], s["b"]);
+        EXPECT_EQ(s["onlyInA"], 0);
+        EXPECT_EQ(s["commonNodes"].get<int>() > 0, true);
+    }
+}
+} // namespace
+#endif

@@ -95,7 +95,8 @@ private slots:
         }
         if (gridOpen) {
             QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile), setting);
-            QCOMPARE(dlg.Edit(kIdFileType)->text(), QStringLiteral("Binary"));
+            QCOMPARE(dlg.Edit(kIdFileType)->text().section(QLatin1Char(','), 0, 0),
+                     QStringLiteral("Binary"));
             QCOMPARE(dlg.focusWidget(), dlg.Combo(kIdSubGrid));
             QVERIFY(dlg.Edit(kIdRadius)->text().isEmpty());
         }
@@ -285,7 +286,7 @@ private slots:
                 QTimer::singleShot(10, exitWhenShown);
                 return;
             }
-            shownType = dlg->Edit(kIdFileType)->text();
+            shownType = dlg->Edit(kIdFileType)->text().section(QLatin1Char(','), 0, 0);
             QTest::mouseClick(dlg->Button(kIdExit), Qt::LeftButton);
         };
         QTimer::singleShot(0, exitWhenShown);

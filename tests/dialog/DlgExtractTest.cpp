@@ -358,26 +358,30 @@ private slots:
         QCOMPARE(m_ui->logText(), before + crlf(msg + "\n\n" + msg + kAborted + "\n\n"));
     }
 
-    // Enter in the name edit runs Extract with the focus still there: it stays there through
-    // the run, so leaving the edit's warning does not pop up in the middle of it. The engine
-    // refuses the type (code 10).
     // An earlier file under the new name is replaced only after a Yes: a typed name, a name
     // left from an earlier run and a Save As choice each bring the question first (default
-    // No, naming the file and its size), and No leaves the earlier file's bytes.
+    // No, naming the file and its size; a write-protected file named so), and No leaves the
+    // earlier file's bytes.
     void replaceAsksFirst_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("typed name") << "typed";
-        QTest::newRow("name left from a run") << "leftover";
-        QTest::newRow("Save As") << "saveas";
+        QTest::addColumn<bool>("writeProtected");
+        QTest::newRow("typed name") << "typed" << false;
+        QTest::newRow("name left from a run") << "leftover" << false;
+        QTest::newRow("Save As") << "saveas" << false;
+        QTest::newRow("typed name, write-protected") << "typed" << true;
+        QTest::newRow("Save As, write-protected") << "saveas" << true;
     }
     void replaceAsksFirst() {
         QFETCH(QString, how);
+        QFETCH(bool, writeProtected);
         open("nested.gsb");
         const QString target = m_ui->path("earlier.gsb");
         QFile earlier(target);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("an earlier release");
         earlier.close();
+        if (writeProtected)
+            QVERIFY(earlier.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         typeCuttingLimits();
         if (how == "saveas") {
             m_ui->services.fileAnswers = {target};
@@ -401,9 +405,15 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("Replace File"));
         QCOMPARE(box.buttons, CDialogServices::Buttons::YesNoDefaultNo);
         QVERIFY2(box.text.contains(target) && box.text.contains("18 bytes"), qPrintable(box.text));
+        QCOMPARE(box.text.contains(QStringLiteral("write-protected")), writeProtected);
         QCOMPARE(fileBytes(target), QByteArray("an earlier release"));
+        if (writeProtected)
+            earlier.setPermissions(earlier.permissions() | QFile::WriteOwner);
     }
 
+    // Enter in the name edit runs Extract with the focus still there: it stays there through
+    // the run, so leaving the edit's warning does not pop up in the middle of it. The engine
+    // refuses the type (code 10).
     void enterInTheNameEdit() {
         open("nested.gsb");
         typeCuttingLimits();
@@ -490,7 +500,8 @@ private slots:
             m_ui->services.setSetting(kDefaultGridKey, "ObsoleteFormatInfoUrl", setting);
         m_ui->services.fileAnswers = {grid};
         dlg().Button(kIdBrowse)->click();
-        QCOMPARE(dlg().Edit(kIdFileType)->text(), QStringLiteral("Binary (Australian)"));
+        QCOMPARE(dlg().Edit(kIdFileType)->text().section(QLatin1Char(','), 0, 0),
+                 QStringLiteral("Binary (Australian)"));
         QVERIFY(dlg().m_wndStatusBar == nullptr);
 
         typeCuttingLimits();

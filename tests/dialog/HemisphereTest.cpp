@@ -289,7 +289,9 @@ private slots:
             m_ui->dialog->OnBrowse();
             QCOMPARE(m_ui->dialog->Model().m_pParentGrid->byteOrder,
                      k == 0 ? ByteOrder::Little : ByteOrder::Big);
-            QCOMPARE(m_ui->edit(kIdFileType)->text(), QStringLiteral("Binary"));
+            QCOMPARE(m_ui->edit(kIdFileType)->text(),
+                     k == 0 ? QStringLiteral("Binary, little-endian")
+                            : QStringLiteral("Binary, big-endian"));
             QCOMPARE(m_ui->edit(kIdNorthLat)->text(), QString("-30" + kDeg + " 00' 00\""));
             m_ui->typeLimits("28.1", "33.2", "153.1", "151.2");
             const QString name = QString("cut%1.gsb").arg(k);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,36 @@ TEST(SvgCanvas, WritesOneElementPerDrawingOperationWithEscapedText) {
               std::string::npos);
     EXPECT_NE(doc.find(">A&lt;B &amp; &quot;C&quot;\\x01</text>"), std::string::npos);
     EXPECT_NE(doc.find("text-anchor=\"middle\" font-weight=\"bold\""), std::string::npos);
+}
+
+// Given a sink, the canvas hands the document on as it grows: the pieces, in order, are the
+// very document it would have held, and none of them is the whole of a large picture.
+TEST(SvgCanvas, PiecesMakeTheSameDocument) {
+    auto draw = [](SvgCanvas& svg) {
+        svg.begin(1024, 768, Colour{255, 255, 255, 255});
+        const Colour fill{10, 20, 30, 128};
+        for (int i = 0; i < 5000; ++i) {
+            svg.rectangle(i % 1000, i / 10.0, 3.5, 2.25, Stroke{{0, 0, 0, 255}, 1, false}, &fill);
+            svg.line(0, i, 10, i, Stroke{{0, 0, 0, 255}, 1, true});
+            svg.circle(i, 5, 2, Stroke{}, &fill);
+            svg.text(i, 4, "S" + std::to_string(i), TextStyle{});
+        }
+        svg.end();
+    };
+    SvgCanvas held;
+    draw(held);
+    std::string joined;
+    std::size_t pieces = 0, largest = 0;
+    SvgCanvas streamed([&](const std::string& piece) {
+        joined += piece;
+        ++pieces;
+        largest = std::max(largest, piece.size());
+    });
+    draw(streamed);
+    EXPECT_EQ(joined, held.document());
+    EXPECT_GT(pieces, 1u);
+    EXPECT_LT(largest, held.document().size() / 4);
+    EXPECT_EQ(streamed.document(), "");
 }
 
 // XML 1.0 holds only UTF-8 here: a Latin-1 header text is drawn as its letters, a UTF-8 one as
