@@ -900,6 +900,23 @@ void CMainDlg::DockPreview() {
         move(where->availableGeometry().topLeft());
 }
 
+void CMainDlg::UndockPreview() {
+    SaveLayout(); // the shared window's size and split, for the next time it is shared
+    m_pPreview->hide();
+    m_services.WriteUserSetting(QString::fromUtf8(kPreviewOpenSetting), QStringLiteral("0"));
+    m_pScroll->setParent(this);
+    m_pPreview->setParent(this, Qt::Window);
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+    m_bDocked = false;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_pScroll->show();
+    FitToScreen();
+    if (m_wndStatusBar != nullptr)
+        m_wndStatusBar->raise();
+}
+
 void CMainDlg::SaveLayout() {
     m_services.WriteUserSetting(QString::fromUtf8(kPreviewOpenSetting),
                                 m_pPreview->isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -1051,8 +1068,13 @@ void CMainDlg::accept() {
 void CMainDlg::reject() {
     const bool byEscape = !m_bClosing;
     m_bClosing = false;
-    if (byEscape && m_pPreview->isVisible() && !m_bDocked && !m_model->ExtractionRunning()) {
-        m_pPreview->close(); // Escape closes the preview first, not the program
+    if (byEscape && m_pPreview->isVisible() && !m_model->ExtractionRunning()) {
+        // Escape closes the preview first, not the program: a docked one leaves the window
+        // to the template again.
+        if (m_bDocked)
+            UndockPreview();
+        else
+            m_pPreview->close();
         return;
     }
     if (m_model->CloseRequested(byEscape))

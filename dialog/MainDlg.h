@@ -111,6 +111,7 @@ private:
     // The docked window's parts: the splitter above the status bar.
     void LayoutDocked();
     void DockPreview();
+    void UndockPreview();
     void SaveLayout();
     // Sets an edit's text; a text that would not fit gets a smaller font.
     void SetFittedText(QLineEdit* edit, const QString& text);

@@ -5,7 +5,10 @@
 #include "DialogDriver.h"
 #include "PreviewWindow.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QScreen>
+#include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -105,6 +108,93 @@ private slots:
         QTRY_VERIFY(split->sizes()[0] < sizes[0]);
         QVERIFY(split->sizes()[1] > sizes[1]);
         expectApartAndOnTheScreen();
+    }
+
+    // Escape closes the preview alone, docked or beside (a docked one gives the window back
+    // to the template); then Escape with a text typed and not yet taken asks (default No),
+    // and only a Yes ends the dialog.
+    void escapeClosesThePreviewFirstThenAsks() {
+        CMainDlg& d = *m_ui->dialog;
+        openPreview();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QTRY_VERIFY(!d.m_pPreview->isVisible());
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.PreviewDocked());
+        QVERIFY(d.screen()->availableGeometry().contains(onScreen(&d)));
+        QCOMPARE(m_ui->scroll()->parentWidget(), static_cast<QWidget*>(&d));
+        QVERIFY(m_ui->services.boxes.isEmpty());
+        // A closed preview is not opened again at the next start.
+        QCOMPARE(m_ui->services.userSettings.count(QStringLiteral("PreviewOpen")) == 0
+                     ? QStringLiteral("0")
+                     : m_ui->services.userSettings[QStringLiteral("PreviewOpen")],
+                 QStringLiteral("0"));
+        openPreview(); // again: beside the dialog where it now has room, else docked again
+        expectApartAndOnTheScreen();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QTRY_VERIFY(!d.m_pPreview->isVisible());
+
+        m_ui->enter(kIdNewNorth);
+        QTest::keyClicks(d.Edit(kIdNewNorth), QStringLiteral("31"));
+        QTest::keyClick(d.Edit(kIdNewNorth), Qt::Key_Escape);
+        QCOMPARE(m_ui->services.boxes.size(), 1);
+        QCOMPARE(m_ui->services.boxes[0].buttons, CDialogServices::Buttons::YesNoDefaultNo);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.Edit(kIdNewNorth)->text(), QStringLiteral("31"));
+        m_ui->services.boxAnswers = {CDialogServices::Answer::Yes};
+        QTest::keyClick(d.Edit(kIdNewNorth), Qt::Key_Escape);
+        QTRY_VERIFY(!d.isVisible());
+    }
+
+    // Tab reaches every control that takes the focus, in both limits modes and on every
+    // screen (scrolled or docked): the template's tab stops, the preview's button; of the two
+    // radio buttons Tab stops at the chosen one and the arrow keys move to the other.
+    void tabReachesEveryControl() {
+        CMainDlg& d = *m_ui->dialog;
+        for (int mode : {kIdNsewRadio, kIdLocationRadio}) {
+            QTest::mouseClick(d.Radio(mode), Qt::LeftButton);
+            QSet<QWidget*> expected{d.findChild<QPushButton*>(QStringLiteral("previewButton"))};
+            for (const ControlTemplate& row : dialogTemplate())
+                if ((row.styles & kStyleTabStop) && d.Model().Visible(row.id) &&
+                    d.Control(row.id)->isEnabled() &&
+                    (row.kind != ControlKind::Radio || row.id == mode))
+                    expected << d.Control(row.id);
+            d.Button(kIdBrowse)->setFocus(Qt::TabFocusReason);
+            QSet<QWidget*> reached{d.focusWidget()};
+            for (int presses = 0; presses < 60; ++presses) {
+                QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+                reached << d.focusWidget();
+                if (d.focusWidget() == d.Button(kIdBrowse))
+                    break;
+            }
+            for (QWidget* control : std::as_const(expected))
+                QVERIFY2(reached.contains(control), qPrintable(control->objectName()));
+            const int other = mode == kIdNsewRadio ? kIdLocationRadio : kIdNsewRadio;
+            d.Radio(mode)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(d.Radio(mode), mode == kIdNsewRadio ? Qt::Key_Right : Qt::Key_Left);
+            QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Radio(other)));
+        }
+    }
+
+    // The open grid's GS_TYPE and the new grid's VERSION sit in free places of the template
+    // on every screen, their whole text in sight.
+    void extrasSitInFreePlaces() {
+        CMainDlg& d = *m_ui->dialog;
+        for (const char* name : {"gridUnit", "newVersion"}) {
+            auto* extra = d.findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(extra != nullptr && extra->isVisible());
+            QVERIFY(!extra->text().isEmpty());
+            QVERIFY2(QFontMetrics(extra->font()).horizontalAdvance(extra->text()) <= extra->width(),
+                     name);
+            for (QWidget* other : d.TemplatePage()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other == extra || !other->isVisible() || qobject_cast<QGroupBox*>(other))
+                    continue;
+                QVERIFY2(!other->geometry().intersects(extra->geometry()),
+                         qPrintable(QLatin1String(name) + QStringLiteral(" and ") + other->objectName()));
+            }
+            QVERIFY(d.TemplatePage()->rect().contains(extra->geometry()));
+        }
+        QCOMPARE(d.findChild<QLabel*>(QStringLiteral("gridUnit"))->text(),
+                 QStringLiteral("GS_TYPE SECONDS"));
     }
 
     // What the user left is what the next start shows: the preview's size beside the dialog,

@@ -480,6 +480,19 @@ TEST_F(DialogModel, ShowsTheNewVersionThatExtractWrites) {
     FreeGridFileHeader(&written);
 }
 
+// The extension is the last name's own: a bare name in a folder with a point in its name is
+// no unknown type and gets ".gsb" added, as tessel-cli gives it.
+TEST_F(DialogModel, ABareNameInAFolderWithAPointIsABinaryGrid) {
+    fs::create_directories(m_dir / "d.v2");
+    typeLimits();
+    type(kIdNewFile, path("d.v2/new"));
+    EXPECT_TRUE(services.boxes.empty());
+    ASSERT_TRUE(extract());
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].icon, CModelServices::Icon::Information) << services.boxes[0].text;
+    EXPECT_TRUE(fs::exists(m_dir / "d.v2" / "new.gsb"));
+}
+
 TEST_F(DialogModel, PreviewPlansInTheLettersOfTheCommandLine) {
     typeLimits();
     PreviewState state;
