@@ -72,6 +72,13 @@ public:
     // After the dialog has closed: frees both grid records (the view's program owns them).
     void ReleaseGrids();
 
+    // The map (MapModel.h): limits drawn there (seconds, positive north and west, snapped
+    // already) are stored and shown in the open grid's own form, as adoption stores a
+    // sub-grid's; a location clicked there and a radius dragged from it, likewise.
+    void LimitsDrawn(const PlanLimits& seconds);
+    void LocationDrawn(double latitudeSeconds, double longitudeSeconds);
+    void RadiusDrawn(double metres);
+
     // --- the extraction ----------------------------------------------------------------------
     // Extract pressed: every check and box up to the run. True when a run is prepared; the
     // view then locks its commands, calls StartWorker, polls (PollWorker, then showing

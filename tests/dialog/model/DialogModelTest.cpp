@@ -397,7 +397,24 @@ TEST_F(DialogModel, ExtractOffersToReplaceAWriteProtectedFile) {
     EXPECT_NE(readAll(target), "protected release");
     EXPECT_EQ(fs::status(utf8Path(target)).permissions() & fs::perms::owner_write,
               fs::perms::none);
-    fs::permissions(utf8Path(target), fs::perms::owner_write, fs::perm_options::add);
+
+    // Agreed to in Save As: the next Extract asks no more and replaces it.
+    const std::string chosen = path("chosen.gsb");
+    { std::ofstream(utf8Path(chosen), std::ios::binary) << "chosen release"; }
+    fs::permissions(utf8Path(chosen), fs::perms::owner_read);
+    services.boxes.clear();
+    services.files = {chosen};
+    services.answers = {CModelServices::Answer::Yes};
+    model->SaveAsPressed();
+    ASSERT_EQ(boxesCaptioned(kReplaceCaption), 1u);
+    EXPECT_NE(services.boxes[0].text.find("write-protected"), std::string::npos);
+    services.boxes.clear();
+    ASSERT_TRUE(extract());
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].icon, CModelServices::Icon::Information) << services.boxes[0].text;
+    EXPECT_NE(readAll(chosen), "chosen release");
+    for (const std::string& file : {target, chosen})
+        fs::permissions(utf8Path(file), fs::perms::owner_write, fs::perm_options::add);
 }
 
 // An ordinary earlier file is asked about without the word, and a .tif new name is no
