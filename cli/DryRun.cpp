@@ -36,12 +36,10 @@ void writeDryRunJson(const ExtractPlan& plan, const DryRunOutput& names, const T
     for (const PlanEntry& e : plan.entries) {
         if (nothing)
             break;
-        Json sub = subGridJson(e.subGrid, unit);
-        sub["rows"] = e.rows;
-        sub["columns"] = e.columns;
-        sub["fate"] = e.fate == SubGridFate::Promoted ? "promoted" : e.clipped ? "clipped" : "kept";
-        sub["clipped"] = e.clipped;
-        doc.element(sub);
+        Json more;
+        more["fate"] = e.fate == SubGridFate::Promoted ? "promoted" : e.clipped ? "clipped" : "kept";
+        more["clipped"] = e.clipped;
+        doc.subGridElement(e.subGrid, unit, &more, e.rows, e.columns);
     }
     doc.endArray();
     // Only when a child was dropped to stay inside its parent: every other plan reads as before.

@@ -152,7 +152,7 @@ void writeInfoJson(const GridFileInfo& grid, const std::string& path, const std:
     const int count = grid.pSubGrids != nullptr ? grid.NUM_FILE : 0;
     const double unit = secondsPerAngleUnit(grid.GS_TYPE);
     for (int i = 0; i < count; ++i)
-        doc.element(subGridJson(grid.pSubGrids[i], unit));
+        doc.subGridElement(grid.pSubGrids[i], unit);
     doc.endArray();
     doc.finish();
 }

@@ -87,7 +87,7 @@ void writeJson(const ValidationReport& report, const std::string& path, bool str
     doc.beginArray("subGrids");
     const double unit = secondsPerAngleUnit(report.overview.GS_TYPE);
     for (const SubGridInfo& g : report.subGrids)
-        doc.element(subGridJson(g, unit));
+        doc.subGridElement(g, unit);
     doc.endArray();
     doc.beginArray("findings");
     findings([&](const ValidationFinding& f) {
