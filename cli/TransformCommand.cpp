@@ -235,7 +235,7 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
         }
         in = opened.get();
     }
-    CPointQuery query(command.grid);
+    CPointQuery query(command.gridPath.empty() ? command.grid : command.gridPath);
     if (query.code() > 0)
         return gridRefused(command.grid, query.code(), err);
 

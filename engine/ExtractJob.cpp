@@ -38,19 +38,19 @@ std::optional<ExtractRefusal> CExtractJob::CheckInputs() const {
 }
 
 std::optional<ExtractRefusal> CExtractJob::ReadGrid() {
-    if (extensionOf(m_request.grid).empty())
-        return refusalByText(kNoFileTypeText, RequestField::Grid);
     if (m_pOwned)
         FreeGridFileHeader(m_pOwned.get());
     m_pOwned = std::make_unique<GridFileInfo>();
     m_pGrid = nullptr;
     m_bObsolete = false;
     GridFileInfo* grid = m_pOwned.get();
-    // Refused rather than cut short: 16 for the path, 2 for a type no reader has.
-    if (int stored = nameOpenGrid(m_request.grid, grid); stored != kSuccess)
-        return refusalByCode(stored, RequestField::Grid);
+    // The content decides the encoding (the record's szFileType then names it); the extension
+    // only picks the reader of a file that shows none. 16 for a path the record cannot hold.
+    const std::string type = extensionOf(m_request.grid);
     int code = kSuccess;
-    ReadGridFileHeader(grid->szFileName, grid->szFileType, grid, &code);
+    ReadGridFileHeader(m_request.grid.c_str(), type.c_str(), grid, &code);
+    if (code == kInputTypeUnsupported && type.empty())
+        return refusalByText(kNoFileTypeText, RequestField::Grid);
     if (code > 0)
         return refusalByCode(code, RequestField::Grid);
     // As the dialog refuses it on opening: nothing to cut from.
@@ -118,6 +118,7 @@ ExtractOptions CExtractJob::Options() const {
     options.secondsHeader = m_request.secondsHeader;
     options.replaceProtected = m_request.replaceProtected;
     options.gtg = m_request.gtg;
+    options.headerEdits = m_request.headerEdits;
     options.wholeGrid = m_limits.wholeGrid;
     options.releaseTime = m_clock ? m_clock() : wallClock();
     return options;

@@ -36,6 +36,7 @@ struct JobRequest {
     bool secondsHeader = false;              // the new header's angles in SECONDS
     bool replaceProtected = false;           // a write-protected earlier file is replaced
     GtgWriteOptions gtg{};                   // of a .tif new grid
+    HeaderEdits headerEdits{};               // VERSION given or kept, SYSTEM_F ... set
 };
 
 // Told what a run does, on the thread that called Run, about every 100 ms and once at its end.
@@ -67,9 +68,10 @@ public:
     // any spelling, also with ".gsb" added) nor a device, pipe or folder, the limit texts
     // given and well formed.
     std::optional<ExtractRefusal> CheckInputs() const;
-    // Reads the grid's header again into a record the job owns: "No Filetype specified", a
-    // path or type too long for the record (16, 2), the reader's code, 4 for a grid without a
-    // top-level sub-grid. Obsolete() then tells the old binary layout.
+    // Reads the grid's header again into a record the job owns, in the encoding its content
+    // shows: a path too long for the record (16), the reader's code ("No Filetype specified"
+    // for a 2 on a name without extension), 4 for a grid without a top-level sub-grid.
+    // Obsolete() then tells the old binary layout.
     std::optional<ExtractRefusal> ReadGrid();
     // Or works on a header the caller holds (the preview's), which must outlive the job.
     void UseGrid(const GridFileInfo& grid);

@@ -224,7 +224,10 @@ private slots:
         } else if (scenario == "gridWithoutType") {
             // Browse accepts the name; the reader refuses it and Extract is disabled, so
             // only a direct call reaches the check.
-            QVERIFY(QFile::copy(grid, m_ui->path("plain")));
+            // A grid's content would be read under any name: this file shows none.
+            QFile plain(m_ui->path("plain"));
+            QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("not a grid\n") > 0);
+            plain.close();
             m_ui->services.fileAnswers = {m_ui->path("plain")};
             d.Button(kIdBrowse)->click();
             QVERIFY(!d.Button(kIdExtract)->isEnabled());
