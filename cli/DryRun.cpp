@@ -1,5 +1,6 @@
 #include "DryRun.h"
 
+#include "HeaderText.h"
 #include "Output.h"
 #include "PlanText.h"
 #include "SignedDegrees.h"
@@ -26,6 +27,15 @@ void writeDryRunJson(const ExtractPlan& plan, const DryRunOutput& names, const T
     doc.member("newFile", jsonText(names.newFile));
     const JsonEncoding encoding = encodingOfName(names.newFile);
     doc.member("encoding", jsonEncodingName(plan.asciiOut ? JsonEncoding::Ascii : encoding));
+    // The release texts the new header would carry (stamped, given or kept), as info shows them.
+    Json trimmed = Json::object();
+    for (const auto& [name, field] : {std::pair{"VERSION", plan.header.VERSION},
+                                      std::pair{"SYSTEM_F", plan.header.SYSTEM_F},
+                                      std::pair{"SYSTEM_T", plan.header.SYSTEM_T}}) {
+        doc.member(name, jsonField(field));
+        trimmed[name] = trimmedHeaderFieldText(field);
+    }
+    doc.member("trimmed", trimmed);
     doc.member("typedLimits", limitsObject(plan.typed));
     const bool nothing = plan.result != 0;
     doc.member("nothingToExtract", nothing ? jsonText(plan.reason) : Json(nullptr));

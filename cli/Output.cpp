@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -403,6 +404,10 @@ std::string systemReason(int error) {
 }
 
 std::string unreadableReason(const std::string& path) {
+    // A folder opens for reading on POSIX; the reader refuses it all the same.
+    std::error_code error;
+    if (std::filesystem::is_directory(utf8Path(path), error))
+        return systemReason(EISDIR);
     std::FILE* in = openUtf8File(path, "rb");
     if (in == nullptr)
         return systemReason(errno);

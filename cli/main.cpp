@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     CGridInput grid, other;
     std::string reason;
     if (readsGrid(command.action)) {
-        if (command.action == CliAction::Transform && command.inputFile.empty() &&
+        if (command.action == CliAction::Transform &&
+            (command.inputFile.empty() || command.inputFile == "-") &&
             isStandardInputName(command.grid)) {
             std::fprintf(stderr, "tessel-cli: GRID and the points cannot both come from the "
                                  "standard input: give the points with --input FILE (see "

@@ -240,7 +240,26 @@ TEST_P(HeaderEditCli, SetsItsTextsAndNothingElse) {
                     if (!subGrid.empty() && (subGrid == "*" || g["trimmed"]["SUB_NAME"] == subGrid))
                         setText(g, field, text);
             }
-            EXPECT_EQ(infoJson(f.path(edited)), expected) << command << " " << type;
+            const json written = infoJson(f.path(edited));
+            EXPECT_EQ(written, expected) << command << " " << type;
+            if (command != std::string("extract"))
+                continue;
+            // The dry-run says what the run then writes.
+            std::vector<std::string> dry = base;
+            dry.insert(dry.begin() + 2, f.path(std::string("dry.") + type));
+            dry.insert(dry.end(), c.options.begin(), c.options.end());
+            dry.insert(dry.end(), {"--dry-run", "--json"});
+            const CliRun plan = runCli(dry);
+            ASSERT_EQ(plan.status, 0) << plan.err;
+            const json planned = json::parse(plan.out, nullptr, false);
+            for (const char* field : {"VERSION", "SYSTEM_F", "SYSTEM_T"}) {
+                EXPECT_EQ(planned[field], written[field]) << field;
+                EXPECT_EQ(planned["trimmed"][field], written["trimmed"][field]) << field;
+            }
+            ASSERT_EQ(planned["subGrids"].size(), written["subGrids"].size());
+            for (std::size_t i = 0; i < written["subGrids"].size(); ++i)
+                for (const char* field : {"CREATED", "UPDATED"})
+                    EXPECT_EQ(planned["subGrids"][i][field], written["subGrids"][i][field]) << field;
         }
     }
 }
