@@ -10,6 +10,7 @@
 #include "ViewServices.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -33,13 +35,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,18 +61,18 @@ static void loadResources() {
 
 namespace {
 constexpr int kStatusPane1Width = 130; // pixels
-// The square of the location mode, in dialog units: where the limits set's longitude edits
-// are, which that mode hides.
-constexpr int kSquareX = 159;
-constexpr int kSquareY = 200;
-constexpr int kSquareWidth = 52;
-constexpr int kSquareHeight = 45;
-// The preview's button: right of "No. Sub-Grids:", under "&Browse".
-constexpr int kPreviewX = 178;
-constexpr int kPreviewY = 45;
-constexpr int kPreviewWidth = 33;
-constexpr int kPreviewHeight = 14;
 const char* const kPreviewText = "Pre&view";
+const char* const kRecentTip = "Recent grid files (Alt+R)";
+const char* const kNoRecentText = "No recent grid files";
+const char* const kNewVersionTip = "The VERSION the new grid file gets (its release)";
+// The windows' layout in the user's settings: the preview's size beside the dialog, the
+// docked window's size and its split, and whether the preview was open at the end.
+const char* const kPreviewSizeSetting = "PreviewSize";
+const char* const kDockedSizeSetting = "DockedSize";
+const char* const kDockSplitSetting = "DockSplit";
+const char* const kPreviewOpenSetting = "PreviewOpen";
+constexpr int kLeastDockedWidth = 320; // pixels: the docked window's smallest size
+constexpr int kLeastDockedHeight = 240;
 const char* const kPreviewTip = "Shows where the sub-grids lie and what the new limits extract";
 // Fitting the template to a small screen: the font shrinks in steps, to 60 % at most.
 constexpr int kScaleSteps = 8;
@@ -85,7 +91,7 @@ constexpr int kDockGap = 6;        // pixels between the template and a docked p
 constexpr int kTypedEdits[] = {kIdNewFile,  kIdNewNorth,    kIdNewSouth,     kIdNewEast,
                                kIdNewWest,  kIdLocationLat, kIdLocationLong, kIdRadius};
 // The displays whose text may be longer than the template made room for.
-constexpr int kFittedEdits[] = {kIdSubGridCount, kIdNorthLat, kIdSouthLat, kIdEastLong,
+constexpr int kFittedEdits[] = {kIdFileType,     kIdSubGridCount, kIdNorthLat, kIdSouthLat, kIdEastLong,
                                 kIdWestLong,     kIdNewNorth, kIdNewSouth, kIdNewEast,
                                 kIdNewWest,      kIdLocationLat, kIdLocationLong};
 
@@ -97,6 +103,23 @@ std::string utf8(const QString& text) {
 }
 bool isOneOf(int id, const int* begin, const int* end) {
     return std::find(begin, end, id) != end;
+}
+
+// Two whole numbers "A,B" (a size, a split) as the settings keep them; none when unreadable.
+QString pairText(int a, int b) {
+    return QString::number(a) + QLatin1Char(',') + QString::number(b);
+}
+std::optional<std::pair<int, int>> pairOf(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    bool first = false;
+    bool second = false;
+    if (parts.size() != 2)
+        return std::nullopt;
+    const int a = parts[0].toInt(&first);
+    const int b = parts[1].toInt(&second);
+    if (!first || !second || a <= 0 || b <= 0)
+        return std::nullopt;
+    return std::make_pair(a, b);
 }
 
 // Dialog units over the dialog's font. Windows' rule gives the base units: the average width
@@ -206,6 +229,19 @@ private:
         painter->restore();
     }
 };
+
+// A small downward triangle, as on a drop-down list's button, in the text's colour.
+QIcon dropDownIcon(const QColor& colour) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const QPointF corners[3] = {QPointF(3.5, 6), QPointF(12.5, 6), QPointF(8, 11)};
+    painter.drawPolygon(corners, 3);
+    return QIcon(picture);
+}
 
 QStyle* focusStyle() {
     static CFocusStyle* style = [] {
@@ -347,7 +383,7 @@ private:
 
 CMainDlg::CMainDlg(CDialogServices& services, std::FILE* logFile, const QString& logPath,
                    QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), m_services(services) {
     loadResources();
     m_viewServices = std::make_unique<CViewServices>(services, this);
     m_viewServices->m_fnBeforeModal = [this] { Paint(); };
@@ -403,6 +439,39 @@ void CMainDlg::BuildTemplate() {
     m_btnPreview->setObjectName(QStringLiteral("previewButton"));
     m_btnPreview->setToolTip(QString::fromUtf8(kPreviewTip));
     m_btnPreview->setAutoDefault(false);
+    // The open grid's GS_TYPE, right of "File type:".
+    m_stGridUnit = new QLabel(m_pPage);
+    m_stGridUnit->setObjectName(QStringLiteral("gridUnit"));
+    m_stGridUnit->setTextFormat(Qt::PlainText);
+    m_stGridUnit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_stGridUnit->setToolTip(QStringLiteral("The unit of the header's angles (GS_TYPE)"));
+    // The new grid's VERSION, before Extract, right of the new name's label.
+    m_stNewVersion = new QLabel(m_pPage);
+    m_stNewVersion->setObjectName(QStringLiteral("newVersion"));
+    m_stNewVersion->setTextFormat(Qt::PlainText);
+    m_stNewVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_stNewVersion->setToolTip(QString::fromUtf8(kNewVersionTip));
+    // The recent grid files: a button inside the grid's name, the context menu of Browse and
+    // Alt+R from anywhere in the dialog.
+    m_pRecentMenu = new QMenu(this);
+    m_pRecentMenu->setObjectName(QStringLiteral("recentFiles"));
+    QAction* recent = Edit(kIdParentFile)->addAction(dropDownIcon(palette().color(QPalette::Text)),
+                                                      QLineEdit::TrailingPosition);
+    recent->setObjectName(QStringLiteral("recentFilesAction"));
+    recent->setToolTip(QString::fromUtf8(kRecentTip));
+    connect(recent, &QAction::triggered, this, [this] {
+        QLineEdit* edit = Edit(kIdParentFile);
+        ShowRecentMenu(edit->mapToGlobal(edit->rect().bottomRight()));
+    });
+    Button(kIdBrowse)->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Button(kIdBrowse), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ShowRecentMenu(Button(kIdBrowse)->mapToGlobal(at));
+    });
+    auto* recentKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_R), this);
+    connect(recentKey, &QShortcut::activated, this, [this] {
+        QPushButton* browse = Button(kIdBrowse);
+        ShowRecentMenu(browse->mapToGlobal(browse->rect().bottomLeft()));
+    });
 
     PlaceTemplate();
     ScaleToScreen();
@@ -507,6 +576,12 @@ bool CMainDlg::OnInitDialog() {
     OnLimitsMode();
     m_model->Initialise(utf8(m_strStartupGrid));
     Paint();
+    // The preview as it was left: open again once the dialog is on the screen.
+    if (m_services.ReadUserSetting(QString::fromUtf8(kPreviewOpenSetting)) == QLatin1String("1"))
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !m_pPreview->isVisible())
+                ShowPreview();
+        });
     return false;
 }
 
@@ -582,6 +657,11 @@ void CMainDlg::Paint() {
         if (Radio(kIdNsewRadio)->isChecked() != nsew)
             Radio(nsew ? kIdNsewRadio : kIdLocationRadio)->setChecked(true);
         m_btnPreview->setEnabled(!m_bLocked);
+        const std::string version = model.NewVersionText();
+        const QString versionText =
+            version.empty() ? QString() : QStringLiteral("Version: ") + qt(version);
+        SetFittedLabel(m_stNewVersion, versionText);
+        SetFittedLabel(m_stGridUnit, qt(model.GridUnitText()));
         PaintLocationSquare();
         if (model.HasToolTips() && !m_bToolTips)
             CreateToolTips();
@@ -600,6 +680,19 @@ void CMainDlg::Paint() {
     m_bPainting = false;
     if (m_pPreview != nullptr)
         m_pPreview->ModelChanged();
+}
+
+void CMainDlg::SetFittedLabel(QLabel* label, const QString& text) {
+    if (label->text() == text)
+        return;
+    QFont shown = font();
+    for (int step = 0; step < kFitSteps &&
+                       QFontMetrics(shown).horizontalAdvance(text) > label->width();
+         ++step)
+        if (shown.pointSizeF() > 0)
+            shown.setPointSizeF(shown.pointSizeF() * kFitFactor);
+    label->setFont(shown);
+    label->setText(text);
 }
 
 void CMainDlg::PaintLocationSquare() {
@@ -659,8 +752,11 @@ void CMainDlg::PlaceTemplate() {
     for (const auto& [row, widget] : m_placed)
         placeControl(*row, widget, units);
     m_baseUnits = QSizeF(units.baseX, units.baseY);
-    m_stLocationSquare->setGeometry(units.rect(kSquareX, kSquareY, kSquareWidth, kSquareHeight));
-    m_btnPreview->setGeometry(units.rect(kPreviewX, kPreviewY, kPreviewWidth, kPreviewHeight));
+    auto placeOf = [&units](const ExtraPlace& p) { return units.rect(p.x, p.y, p.width, p.height); };
+    m_stLocationSquare->setGeometry(placeOf(kLocationSquarePlace));
+    m_btnPreview->setGeometry(placeOf(kPreviewButtonPlace));
+    m_stNewVersion->setGeometry(placeOf(kNewVersionPlace));
+    m_stGridUnit->setGeometry(placeOf(kGridUnitPlace));
     m_sizeTemplate = units.rect(0, 0, kDialogWidthDu, kDialogHeightDu).size();
     m_pPage->setFixedSize(m_sizeTemplate);
 }
@@ -714,28 +810,33 @@ void CMainDlg::FitToScreen() {
         client = QSize(qMin(wanted.width() + bar, room.width()),
                        qMin(wanted.height() + bar, room.height()));
     }
-    QRect templateArea(0, 0, client.width(), client.height() - barHeight);
-    if (m_bDocked && m_pPreview != nullptr) {
-        // The whole screen, shared: the template on one side, the preview on the other.
-        client = room;
-        const int pageHeight = client.height() - barHeight;
-        const bool beside = room.width() - wanted.width() >= room.height() - pageHeight;
-        if (beside || room.width() >= 2 * m_pPreview->minimumWidth()) {
-            const int width = qMin(wanted.width() + bar, client.width() / 2);
-            templateArea = QRect(0, 0, width, pageHeight);
-            m_pPreview->setGeometry(width + kDockGap, 0, client.width() - width - kDockGap,
-                                    pageHeight);
-        } else {
-            const int height = qMin(wanted.height() + bar - barHeight, pageHeight / 2);
-            templateArea = QRect(0, 0, client.width(), height);
-            m_pPreview->setGeometry(0, height + kDockGap, client.width(),
-                                    pageHeight - height - kDockGap);
-        }
+    if (m_bDocked) {
+        // Shared with the preview: a window the user may resize within the screen, the
+        // template and the preview split by a handle.
+        setMinimumSize(qMin(kLeastDockedWidth, room.width()), qMin(kLeastDockedHeight, room.height()));
+        setMaximumSize(room);
+        LayoutDocked();
+        return;
     }
     setFixedSize(client);
-    m_pScroll->setGeometry(templateArea);
+    m_pScroll->setGeometry(0, 0, client.width(), client.height() - barHeight);
     if (m_wndStatusBar != nullptr)
         m_wndStatusBar->setGeometry(0, client.height() - barHeight, client.width(), barHeight);
+}
+
+void CMainDlg::LayoutDocked() {
+    if (m_pSplitter == nullptr)
+        return;
+    const int barHeight = m_wndStatusBar != nullptr ? m_wndStatusBar->sizeHint().height() : 0;
+    m_pSplitter->setGeometry(0, 0, width(), height() - barHeight);
+    if (m_wndStatusBar != nullptr)
+        m_wndStatusBar->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_bDocked)
+        LayoutDocked();
 }
 
 QLabel* CMainDlg::StatusPane(int pane) const {
@@ -747,17 +848,122 @@ void CMainDlg::ShowPreview() {
         m_pPreview->raise();
         return;
     }
-    if (!m_pPreview->PlaceBeside(this)) {
-        // No room beside the dialog on this screen: the preview shares the dialog's window.
-        m_bDocked = true;
-        m_pPreview->Dock(this);
-        FitToScreen();
-        if (QScreen* where = screen())
-            move(where->availableGeometry().topLeft());
+    if (!m_bDocked) {
+        // The size it had last, where the screen holds it beside the dialog.
+        if (const auto size = pairOf(m_services.ReadUserSetting(kPreviewSizeSetting)))
+            m_pPreview->resize(qMax(size->first, m_pPreview->minimumWidth()),
+                               qMax(size->second, m_pPreview->minimumHeight()));
+        if (m_pPreview->PlaceBeside(this)) {
+            m_pPreview->show();
+            m_pPreview->raise();
+            return;
+        }
+        DockPreview();
     }
     m_pPreview->show();
-    if (!m_bDocked)
-        m_pPreview->raise();
+}
+
+void CMainDlg::DockPreview() {
+    // No room beside the dialog on this screen: the preview shares the dialog's window, beside
+    // the template where the screen is wider than high, else below it.
+    const QSize room = ScreenRoom();
+    const QSize page = m_sizeTemplate;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool beside = room.width() - page.width() >= room.height() - page.height() ||
+                        room.width() >= 2 * m_pPreview->minimumWidth();
+    m_bDocked = true;
+    m_pPreview->Dock(this);
+    m_pSplitter = new QSplitter(beside ? Qt::Horizontal : Qt::Vertical, this);
+    m_pSplitter->setObjectName(QStringLiteral("dockSplitter"));
+    m_pSplitter->setChildrenCollapsible(false);
+    m_pSplitter->setHandleWidth(kDockGap);
+    m_pSplitter->addWidget(m_pScroll);
+    m_pSplitter->addWidget(m_pPreview);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pPreview->setMinimumSize(0, 0);
+    m_pScroll->setMinimumSize(0, 0);
+
+    QSize size = room;
+    if (const auto kept = pairOf(m_services.ReadUserSetting(kDockedSizeSetting)))
+        size = QSize(qMin(kept->first, room.width()), qMin(kept->second, room.height()));
+    FitToScreen();
+    resize(size.expandedTo(minimumSize()));
+    const int along = beside ? size.width() : size.height();
+    const int pagePart = qMin((beside ? page.width() : page.height()) + bar, along / 2);
+    QList<int> sizes = {pagePart, along - pagePart - kDockGap};
+    if (const auto kept = pairOf(m_services.ReadUserSetting(kDockSplitSetting)))
+        sizes = {kept->first, kept->second};
+    m_pSplitter->setSizes(sizes);
+    m_pSplitter->show();
+    LayoutDocked();
+    if (QScreen* where = screen())
+        move(where->availableGeometry().topLeft());
+}
+
+void CMainDlg::UndockPreview() {
+    SaveLayout(); // the shared window's size and split, for the next time it is shared
+    m_pPreview->hide();
+    m_services.WriteUserSetting(QString::fromUtf8(kPreviewOpenSetting), QStringLiteral("0"));
+    m_pScroll->setParent(this);
+    m_pPreview->setParent(this, Qt::Window);
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+    m_bDocked = false;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_pScroll->show();
+    FitToScreen();
+    if (m_wndStatusBar != nullptr)
+        m_wndStatusBar->raise();
+}
+
+void CMainDlg::SaveLayout() {
+    m_services.WriteUserSetting(QString::fromUtf8(kPreviewOpenSetting),
+                                m_pPreview->isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (m_bDocked && m_pSplitter != nullptr) {
+        m_services.WriteUserSetting(QString::fromUtf8(kDockedSizeSetting),
+                                    pairText(width(), height()));
+        const QList<int> sizes = m_pSplitter->sizes();
+        if (sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0)
+            m_services.WriteUserSetting(QString::fromUtf8(kDockSplitSetting),
+                                        pairText(sizes[0], sizes[1]));
+    } else if (m_pPreview->isVisible()) {
+        m_services.WriteUserSetting(QString::fromUtf8(kPreviewSizeSetting),
+                                    pairText(m_pPreview->width(), m_pPreview->height()));
+    }
+}
+
+void CMainDlg::done(int result) {
+    SaveLayout();
+    QDialog::done(result);
+}
+
+void CMainDlg::FillRecentMenu() {
+    m_pRecentMenu->clear();
+    const std::vector<std::string>& files = m_model->RecentFiles();
+    if (files.empty()) {
+        m_pRecentMenu->addAction(QString::fromUtf8(kNoRecentText))->setEnabled(false);
+        return;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString path = qt(files[i]);
+        // Numbered for the keyboard; a '&' of the path itself is shown, not taken as a mark.
+        QString text = path;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (i < 9)
+            text = QLatin1Char('&') + QString::number(i + 1) + QLatin1Char(' ') + text;
+        QAction* action = m_pRecentMenu->addAction(text);
+        action->setData(path);
+        connect(action, &QAction::triggered, this,
+                [this, path] { m_model->OpenPressed(utf8(path)); });
+    }
+}
+
+void CMainDlg::ShowRecentMenu(const QPoint& where) {
+    if (m_model->ExtractionRunning() || m_bLocked)
+        return;
+    FillRecentMenu();
+    m_pRecentMenu->popup(where);
 }
 
 void CMainDlg::OnHelpButton() {
@@ -805,9 +1011,9 @@ void CMainDlg::RunWorker() {
         poll.setInterval(kPollMilliseconds);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             const bool done = m_model->WorkerDone();
+            m_model->PollWorker();
             if (progress != nullptr)
                 progress->setValue(m_model->Progress());
-            m_model->PollWorker();
             Paint();
             update();
             if (done)
@@ -827,17 +1033,17 @@ void CMainDlg::RunWorker() {
 }
 
 namespace {
-// The one local grid file a drop carries, or empty text.
+// The one local grid file a drop carries (by its name's type), or empty text.
 QString droppedGrid(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
         !data->urls().constFirst().isLocalFile())
         return QString();
     const QString path = QDir::toNativeSeparators(data->urls().constFirst().toLocalFile());
     const QString type = QFileInfo(path).suffix();
-    return type.compare(QLatin1String("gsb"), Qt::CaseInsensitive) == 0 ||
-                   type.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0
-               ? path
-               : QString();
+    for (const char* grid : {"gsb", "asc", "tif", "tiff"})
+        if (type.compare(QLatin1String(grid), Qt::CaseInsensitive) == 0)
+            return path;
+    return QString();
 }
 } // namespace
 
@@ -862,8 +1068,13 @@ void CMainDlg::accept() {
 void CMainDlg::reject() {
     const bool byEscape = !m_bClosing;
     m_bClosing = false;
-    if (byEscape && m_pPreview->isVisible() && !m_bDocked && !m_model->ExtractionRunning()) {
-        m_pPreview->close(); // Escape closes the preview first, not the program
+    if (byEscape && m_pPreview->isVisible() && !m_model->ExtractionRunning()) {
+        // Escape closes the preview first, not the program: a docked one leaves the window
+        // to the template again.
+        if (m_bDocked)
+            UndockPreview();
+        else
+            m_pPreview->close();
         return;
     }
     if (m_model->CloseRequested(byEscape))

@@ -23,9 +23,11 @@ class CViewServices;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSplitter;
 class QStatusBar;
 
 class CMainDlg : public QDialog {
@@ -74,12 +76,21 @@ public:
     CPreviewWindow* m_pPreview = nullptr;
     // The preview shares the dialog's window (a screen without room beside the dialog).
     bool PreviewDocked() const { return m_bDocked; }
+    // Where a docked preview and the template share the window: the user drags its handle.
+    QSplitter* DockSplitter() const { return m_pSplitter; }
+    // The menu of the recent grid files (filled from the model each time it opens).
+    QMenu* RecentMenu() const { return m_pRecentMenu; }
+    void FillRecentMenu();
+    // Opens the preview, beside the dialog or docked in its window.
+    void ShowPreview();
 
 public slots:
     // Exit ends the dialog; Escape closes an open preview first, and asks before it ends
     // the dialog with typed text not yet taken; nothing ends while an extraction runs.
     void accept() override;
     void reject() override;
+    // Every way the dialog ends: the windows' layout is kept for the next start.
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +98,7 @@ protected:
     // A grid file dropped on the window opens as Browse opens the file it chose.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildTemplate();
@@ -95,10 +107,17 @@ private:
     void CreateStatusBar();
     void RunWorker();
     void OnHelpButton();
-    void ShowPreview();
+    void ShowRecentMenu(const QPoint& where);
+    // The docked window's parts: the splitter above the status bar.
+    void LayoutDocked();
+    void DockPreview();
+    void UndockPreview();
+    void SaveLayout();
     // Sets an edit's text; a text that would not fit gets a smaller font.
     void SetFittedText(QLineEdit* edit, const QString& text);
     void PaintLocationSquare();
+    // A label's text in the label's place, the font a little smaller where it would not fit.
+    void SetFittedLabel(QLabel* label, const QString& text);
     void PlaceTemplate();
     void ScaleToScreen();
     // The window at the template's size when the screen holds it, else as large as the screen
@@ -106,6 +125,7 @@ private:
     void FitToScreen();
     QSize ScreenRoom() const;
 
+    CDialogServices& m_services;
     std::unique_ptr<CViewServices> m_viewServices;
     std::unique_ptr<CDialogModel> m_model;
     QIcon m_hIcon;
@@ -118,6 +138,10 @@ private:
     std::array<QLabel*, 2> m_statusPanes{};
     QSizeF m_baseUnits;
     QPushButton* m_btnPreview = nullptr;
+    QLabel* m_stNewVersion = nullptr;
+    QLabel* m_stGridUnit = nullptr;
+    QMenu* m_pRecentMenu = nullptr;
+    QSplitter* m_pSplitter = nullptr;
     bool m_bDocked = false;
     bool m_bToolTips = false;
     unsigned m_nEntriesPainted = ~0u;

@@ -1,20 +1,23 @@
 #include "PreviewWindow.h"
 
-#include "QtCanvas.h"
+#include "MapShading.h"
 
+#include <QComboBox>
 #include <QFontDatabase>
-#include <QPainter>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kPlanLinesShown = 8;
+constexpr int kPlanLinesShown = 6;
 constexpr int kPlanLineColumns = 116;
 constexpr int kGap = 8;          // pixels between the dialog's frame and the window's
-constexpr int kLeastWidth = 360; // below this the picture is no use beside the dialog
+constexpr int kLeastWidth = 360; // below this the map is no use beside the dialog
 constexpr int kLeastPictureHeight = 200;
 
 const char* const kCaption = "NTv2 Tessel - Preview";
@@ -22,47 +25,125 @@ const char* const kCaption = "NTv2 Tessel - Preview";
 QString qt(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The shading layer's choices, "off" first (the default).
+struct ShadingEntry {
+    const char* text;
+    bool on;
+    ShadeMode mode;
+};
+constexpr ShadingEntry kShadings[] = {
+    {"Off", false, ShadeMode::Latitude},
+    {"Latitude shift", true, ShadeMode::Latitude},
+    {"Longitude shift", true, ShadeMode::Longitude},
+    {"Shift magnitude", true, ShadeMode::Magnitude},
+    {"Accuracy", true, ShadeMode::Accuracy},
+};
 } // namespace
 
-CPreviewPicture::CPreviewPicture(QWidget* parent) : QWidget(parent) {
-    setMinimumSize(kLeastWidth - 20, kLeastPictureHeight);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void CPreviewPicture::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    CQtCanvas canvas(painter);
-    drawGridPicture(canvas, m_scene, width(), height());
-}
-
-CPreviewWindow::CPreviewWindow(const CDialogModel& model, QWidget* dialog)
+CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
     : QWidget(dialog, Qt::Window), m_model(model) {
     setObjectName(QStringLiteral("previewWindow"));
     setWindowTitle(QString::fromUtf8(kCaption));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMinimumWidth(kLeastWidth);
-    m_wndPicture = new CPreviewPicture(this);
+    m_pMap = std::make_unique<CMapModel>(model);
+
+    m_btnFitGrid = new QPushButton(tr("Fit &grid"), this);
+    m_btnFitGrid->setObjectName(QStringLiteral("fitGrid"));
+    m_btnFitLimits = new QPushButton(tr("Fit new &limits"), this);
+    m_btnFitLimits->setObjectName(QStringLiteral("fitLimits"));
+    auto* zoomIn = new QPushButton(QStringLiteral("+"), this);
+    auto* zoomOut = new QPushButton(QString::fromUtf8("\u2212"), this);
+    zoomIn->setToolTip(tr("Zoom in (+, or the wheel over the map)"));
+    zoomOut->setToolTip(tr("Zoom out (\u2212)"));
+    for (QPushButton* button : {m_btnFitGrid, m_btnFitLimits, zoomIn, zoomOut}) {
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    const int square = zoomIn->sizeHint().height();
+    zoomIn->setFixedWidth(square);
+    zoomOut->setFixedWidth(square);
+    m_cbShading = new QComboBox(this);
+    m_cbShading->setObjectName(QStringLiteral("shading"));
+    for (const ShadingEntry& entry : kShadings)
+        m_cbShading->addItem(tr(entry.text));
+    auto* shadingLabel = new QLabel(tr("&Shading:"), this);
+    shadingLabel->setBuddy(m_cbShading);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(m_btnFitGrid);
+    tools->addWidget(m_btnFitLimits);
+    tools->addWidget(zoomIn);
+    tools->addWidget(zoomOut);
+    tools->addStretch(1);
+    tools->addWidget(shadingLabel);
+    tools->addWidget(m_cbShading);
+
+    m_wndPicture = new CMapWidget(*m_pMap, m_state, this);
+    m_wndPicture->setMinimumSize(kLeastWidth - 20, kLeastPictureHeight);
+    m_stStatus = new QLabel(this);
+    m_stStatus->setObjectName(QStringLiteral("mapStatus"));
+    m_stStatus->setTextFormat(Qt::PlainText);
+    m_stStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFontMetrics metrics(fixed);
+    // Fixed heights: a line coming or going never resizes the map under the pointer.
+    m_stStatus->setFixedHeight(QFontMetrics(m_stStatus->font()).lineSpacing() * 3 + 4);
+    m_stStatus->setMinimumWidth(1); // long lines are cut, never widen the window
+
+    m_stPlanHead = new QLabel(this);
+    m_stPlanHead->setObjectName(QStringLiteral("planHead"));
+    m_stPlanHead->setTextFormat(Qt::PlainText);
+    m_stPlanHead->setFont(fixed);
+    m_stPlanHead->setMinimumWidth(1);
+    m_stPlanHead->setFixedHeight(metrics.lineSpacing() * 2 + 2);
     m_edtPlan = new QPlainTextEdit(this);
     m_edtPlan->setReadOnly(true);
     m_edtPlan->setFocusPolicy(Qt::ClickFocus);
     m_edtPlan->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_edtPlan->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    const QFontMetrics metrics(m_edtPlan->font());
+    m_edtPlan->setFont(fixed);
     m_edtPlan->setFixedHeight(metrics.lineSpacing() * kPlanLinesShown +
                               2 * m_edtPlan->frameWidth() + 8);
     // Wide enough for a whole plan line where the screen allows.
     resize(qMax(m_wndPicture->sizeHint().width(),
                 metrics.horizontalAdvance(QLatin1Char('0')) * kPlanLineColumns + 40),
-           m_wndPicture->sizeHint().height() + m_edtPlan->height());
+           m_wndPicture->sizeHint().height() + m_edtPlan->height() + 4 * metrics.lineSpacing() +
+               tools->sizeHint().height());
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
     layout->addWidget(m_wndPicture, 1);
+    layout->addWidget(m_stStatus);
+    layout->addWidget(m_stPlanHead);
     layout->addWidget(m_edtPlan);
+
+    connect(m_btnFitGrid, &QPushButton::clicked, this, [this] {
+        m_pMap->FitGrid();
+        m_wndPicture->Follow();
+    });
+    connect(m_btnFitLimits, &QPushButton::clicked, this, [this] {
+        m_pMap->FitNewLimits();
+        m_wndPicture->Follow();
+    });
+    connect(zoomIn, &QPushButton::clicked, this, [this] {
+        m_pMap->Key(MapKey::ZoomIn);
+        m_wndPicture->Follow();
+    });
+    connect(zoomOut, &QPushButton::clicked, this, [this] {
+        m_pMap->Key(MapKey::ZoomOut);
+        m_wndPicture->Follow();
+    });
+    connect(m_cbShading, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int entry) { ShadingChosen(entry); });
+    connect(m_wndPicture, &CMapWidget::statusChanged, this, [this] { ShowStatus(); });
 
     m_pCoalesce = new QTimer(this);
     m_pCoalesce->setSingleShot(true);
     m_pCoalesce->setInterval(0);
     connect(m_pCoalesce, &QTimer::timeout, this, [this] { Refresh(); });
+    ShowStatus();
 }
+
+CPreviewWindow::~CPreviewWindow() = default;
 
 void CPreviewWindow::ModelChanged() {
     if (isVisible() && !m_pCoalesce->isActive())
@@ -79,7 +160,47 @@ bool CPreviewWindow::RefreshPending() const {
 }
 
 QStringList CPreviewWindow::PlanLines() const {
-    return m_edtPlan->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines;
+    for (const std::string& line : m_state.lines)
+        lines << qt(line);
+    return lines;
+}
+
+QString CPreviewWindow::StatusText() const {
+    return m_stStatus->text();
+}
+
+void CPreviewWindow::ShowStatus() {
+    QStringList lines;
+    for (const std::string& line : m_pMap->StatusLines())
+        lines << qt(line);
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (m_stStatus->text() != text)
+        m_stStatus->setText(text);
+}
+
+void CPreviewWindow::ShadingChosen(int entry) {
+    m_pShading.reset();
+    m_wndPicture->m_fnUnderlay = nullptr;
+    m_wndPicture->m_fnOverlay = nullptr;
+    const GridFileInfo* grid = m_pMap->Grid();
+    if (entry > 0 && entry < static_cast<int>(std::size(kShadings)) && grid != nullptr) {
+        m_pShading = std::make_unique<CMapShading>(*grid, kShadings[entry].mode);
+        if (m_pShading->Prepare() != 0) {
+            m_stStatus->setText(tr("No shading: %1").arg(qt(m_pShading->Problem())));
+            m_pShading.reset();
+        } else {
+            m_wndPicture->m_fnUnderlay = [this](DrawingCanvas& canvas, const MapView& view) {
+                if (m_pShading)
+                    m_pShading->Draw(canvas, view, m_pMap->Order());
+            };
+            m_wndPicture->m_fnOverlay = [this](DrawingCanvas& canvas, const MapView& view) {
+                if (m_pShading)
+                    m_pShading->DrawScale(canvas, view);
+            };
+        }
+    }
+    m_wndPicture->update();
 }
 
 bool CPreviewWindow::PlaceBeside(QWidget* dialog) {
@@ -90,8 +211,9 @@ bool CPreviewWindow::PlaceBeside(QWidget* dialog) {
     const QRect frame = dialog->frameGeometry();
     // The window manager's frame around this window, as around the dialog's.
     const QSize decoration = frame.size() - dialog->size();
+    const int least = kLeastPictureHeight + m_edtPlan->height() + m_stStatus->height();
     const int height = qMin(room.height() - decoration.height(), this->height());
-    if (height < kLeastPictureHeight + m_edtPlan->height())
+    if (height < least)
         return false;
     const int right = room.right() - frame.right() - kGap - decoration.width();
     const int left = frame.left() - room.left() - kGap - decoration.width();
@@ -116,32 +238,23 @@ void CPreviewWindow::Refresh() {
         return;
     m_pCoalesce->stop();
     ++m_nRefreshes;
-    DrawingScene& scene = m_wndPicture->m_scene;
-    scene = DrawingScene{};
+    const unsigned shown = m_pMap->GridCopied();
     m_model.Preview(m_state);
-    if (m_state.lines.size() == 1 && !m_state.hasPlan && m_model.m_pParentGrid == nullptr)
-        m_table.clear();
-    const GridFileInfo* open = m_model.m_pParentGrid;
-    const bool gridOpen = open != nullptr && open->pSubGrids != nullptr && open->NUM_FILE > 0 &&
-                          !m_model.m_strParentFile.empty() && m_model.Enabled(kIdExtract);
-    if (gridOpen) {
-        if (m_nGridCopied != m_model.GridRevision() || m_table.empty()) {
-            m_grid = *open;
-            m_table.assign(open->pSubGrids, open->pSubGrids + open->NUM_FILE);
-            m_grid.pSubGrids = m_table.data();
-            m_nGridCopied = m_model.GridRevision();
-        }
-        scene.grid = &m_grid;
-        scene.highlighted = m_model.m_nSubGrid;
-        if (m_state.hasPlan)
-            scene.plan = &m_state.plan;
-        scene.location = m_state.location;
-        scene.locationLatitude = m_state.locationLatitude;
-        scene.locationLongitude = m_state.locationLongitude;
+    m_pMap->ShowState(m_state);
+    if (m_pMap->GridCopied() != shown) {
+        // Another grid: its shading is its own.
+        ShadingChosen(m_cbShading->currentIndex());
     }
-    QStringList lines;
-    for (const std::string& line : m_state.lines)
-        lines << qt(line);
-    m_edtPlan->setPlainText(lines.join(QLatin1Char('\n')));
+    // A plan's total and column header above its lines, so a long list never hides them.
+    const QStringList lines = PlanLines();
+    if (m_state.hasPlan && m_state.plan.result == 0 && lines.size() >= 2) {
+        m_stPlanHead->setText(lines.last() + QLatin1Char('\n') + lines.first());
+        m_edtPlan->setPlainText(lines.mid(1, lines.size() - 2).join(QLatin1Char('\n')));
+    } else {
+        m_stPlanHead->setText(QString());
+        m_edtPlan->setPlainText(lines.join(QLatin1Char('\n')));
+    }
+    m_btnFitLimits->setEnabled(m_state.hasPlan);
+    m_wndPicture->Follow();
     m_wndPicture->update();
 }

@@ -1,50 +1,58 @@
-// The preview: the picture of the open grid and of what the new limits will extract, and the
-// plan's lines under it, from the dialog model alone. It follows every change of the model;
-// nothing is read or written for it, and the plan comes from the engine's own selection, as
+// The preview: a map of the open grid to work on (zoom, pan, draw the new limits, pick a
+// sub-grid, read the values under the pointer, shade the values) and the plan of what the new
+// limits will extract under it, from the dialog model alone. It follows every change of the
+// model; nothing is written for it, and the plan comes from the engine's own selection, as
 // Extract runs it. A window of its own beside the dialog, or docked in the dialog's window
 // where the screen has no room beside it; never over the dialog.
 #pragma once
 
 #include "DialogModel.h"
 #include "GridDrawing.h"
+#include "MapModel.h"
+#include "MapWidget.h"
 
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
+class CMapShading;
+class QComboBox;
+class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTimer;
-
-// The picture, painted through CQtCanvas from the scene the window keeps.
-class CPreviewPicture : public QWidget {
-public:
-    explicit CPreviewPicture(QWidget* parent);
-    DrawingScene m_scene;
-    QSize sizeHint() const override { return QSize(640, 440); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 class CPreviewWindow : public QWidget {
     Q_OBJECT
 public:
     // Owned by the dialog window.
-    CPreviewWindow(const CDialogModel& model, QWidget* dialog);
+    CPreviewWindow(CDialogModel& model, QWidget* dialog);
+    ~CPreviewWindow() override;
 
-    CPreviewPicture* m_wndPicture = nullptr;
-    QPlainTextEdit* m_edtPlan = nullptr;
+    CMapWidget* m_wndPicture = nullptr;
+    QLabel* m_stStatus = nullptr;     // the line under the pointer
+    QLabel* m_stPlanHead = nullptr;   // the plan's total and its column header, always in sight
+    QPlainTextEdit* m_edtPlan = nullptr; // one line per sub-grid
+    QPushButton* m_btnFitGrid = nullptr;
+    QPushButton* m_btnFitLimits = nullptr;
+    QComboBox* m_cbShading = nullptr;
+    std::unique_ptr<CMapModel> m_pMap;
 
     // The model changed: the plan is computed again once the events queued now are handled,
     // so a run of keys costs one plan.
     void ModelChanged();
     // Computes the plan again from the model now and redraws; only while shown.
     void Refresh();
-    // The lines under the picture.
+    // The plan's lines: the column header, a line per sub-grid, the total.
     QStringList PlanLines() const;
     const ExtractPlan& Plan() const { return m_state.plan; }
     bool HasPlan() const { return m_state.hasPlan; }
+    // What the map draws now.
+    DrawingScene Scene() const { return m_pMap->Scene(m_state).scene; }
+    // The status line under the pointer (its two lines).
+    QString StatusText() const;
     // A change of the model waits to be planned.
     bool RefreshPending() const;
     // How many times the plan has been computed.
@@ -60,13 +68,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    const CDialogModel& m_model;
-    // A copy of the open grid's records: the picture never reads the model's, which the next
-    // open replaces.
-    GridFileInfo m_grid{};
-    std::vector<SubGridInfo> m_table;
-    unsigned m_nGridCopied = ~0u;
+    void ShadingChosen(int entry);
+    void ShowStatus();
+
+    CDialogModel& m_model;
     PreviewState m_state;
     int m_nRefreshes = 0;
     QTimer* m_pCoalesce = nullptr;
+    std::unique_ptr<CMapShading> m_pShading;
 };

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 
@@ -84,6 +85,22 @@ void CQtCanvas::text(double x, double y, const std::string& utf8, const TextStyl
         left -= style.anchor == TextAnchor::Middle ? width / 2.0 : width;
     }
     m_painter.drawText(QPointF(left, y), text);
+}
+
+void CQtCanvas::image(double x, double y, double width, double height, int columns, int rows,
+                      const std::vector<Colour>& pixels) {
+    if (columns <= 0 || rows <= 0 ||
+        pixels.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
+        return;
+    QImage raster(columns, rows, QImage::Format_ARGB32);
+    for (int r = 0; r < rows; ++r) {
+        auto* line = reinterpret_cast<QRgb*>(raster.scanLine(r));
+        const Colour* from = &pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)];
+        for (int c = 0; c < columns; ++c)
+            line[c] = qRgba(from[c].red, from[c].green, from[c].blue, from[c].alpha);
+    }
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter.drawImage(QRectF(x, y, width, height), raster);
 }
 
 void CQtCanvas::end() {

@@ -17,6 +17,9 @@ public:
     void circle(double cx, double cy, double radius, const Stroke& stroke,
                 const Colour* fill) override;
     void text(double x, double y, const std::string& utf8, const TextStyle& style) override;
+    // One QImage stretched over the box, each node a block of pixels (no smoothing).
+    void image(double x, double y, double width, double height, int columns, int rows,
+               const std::vector<Colour>& pixels) override;
     void end() override;
 
 private:

@@ -123,6 +123,22 @@ CDialogServices::Setting CQtServices::ReadMachineSetting(const QString& keyPath,
 #endif
 }
 
+namespace {
+QSettings userSettings() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("NTv2 Tessel"),
+                     QStringLiteral("tessel"));
+}
+} // namespace
+
+QString CQtServices::ReadUserSetting(const QString& name) {
+    return userSettings().value(name).toString();
+}
+
+void CQtServices::WriteUserSetting(const QString& name, const QString& value) {
+    QSettings settings = userSettings();
+    settings.setValue(name, value);
+}
+
 bool CQtServices::CopyToClipboard(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr)

@@ -17,6 +17,10 @@ public:
     bool StartDetached(const QString& program, const QStringList& arguments) override;
     bool OpenWithDefaultProgram(const QString& path) override;
     bool CopyToClipboard(const QString& text) override;
+    // The user's settings file of NTv2 Tessel (on Linux $XDG_CONFIG_HOME/NTv2 Tessel/tessel.conf,
+    // on Windows HKEY_CURRENT_USER\Software\NTv2 Tessel\tessel).
+    QString ReadUserSetting(const QString& name) override;
+    void WriteUserSetting(const QString& name, const QString& value) override;
 };
 
 // Qt's name filters from a filter text "Desc|pattern|Desc|pattern||".

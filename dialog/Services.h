@@ -44,4 +44,15 @@ public:
     virtual bool OpenWithDefaultProgram(const QString& path) = 0;
     // Puts a text on the clipboard; false when there is none.
     virtual bool CopyToClipboard(const QString& text) = 0;
+
+    // The user's own settings (the last folder, the recent files, the windows' layout), kept
+    // between runs; empty text for one never written. The defaults keep nothing.
+    virtual QString ReadUserSetting(const QString& name) {
+        (void)name;
+        return QString();
+    }
+    virtual void WriteUserSetting(const QString& name, const QString& value) {
+        (void)name;
+        (void)value;
+    }
 };

@@ -74,6 +74,14 @@ bool CViewServices::OpenWithDefaultProgram(const std::string& path) {
     return m_services.OpenWithDefaultProgram(qt(path));
 }
 
+std::string CViewServices::ReadUserSetting(const std::string& name) {
+    return utf8(m_services.ReadUserSetting(qt(name)));
+}
+
+void CViewServices::WriteUserSetting(const std::string& name, const std::string& value) {
+    m_services.WriteUserSetting(qt(name), qt(value));
+}
+
 bool CViewServices::CopyToClipboard(const std::string& text) {
     return m_services.CopyToClipboard(qt(text));
 }

@@ -23,6 +23,8 @@ public:
                        const std::vector<std::string>& arguments) override;
     bool OpenWithDefaultProgram(const std::string& path) override;
     bool CopyToClipboard(const std::string& text) override;
+    std::string ReadUserSetting(const std::string& name) override;
+    void WriteUserSetting(const std::string& name, const std::string& value) override;
 
     std::function<void()> m_fnBeforeModal;
 

@@ -237,3 +237,15 @@ int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, CNodeSource&
     canvas.end();
     return kSuccess;
 }
+
+double shadeNodeValue(const float* node, ShadeMode mode, double north, double west) {
+    return nodeValue(node, mode, north, west);
+}
+
+Colour shadeColour(double t) {
+    return ramp(t);
+}
+
+const char* shadeUnitText(ShadeMode mode) {
+    return unitText(mode);
+}

@@ -34,3 +34,10 @@ struct ShadeScale {
 int drawShadedGrid(DrawingCanvas& canvas, const GridFileInfo& grid, CNodeSource& nodes,
                    ShadeMode mode, const ShadeScale& scale, double width, double height,
                    std::string& problem);
+
+// The pieces of the picture above, for a map that shades through its own view: a node's value
+// in the mode's unit (north and west: metres per second of arc at its latitude), the colour
+// of a place 0..1 on the scale, and the scale's unit.
+double shadeNodeValue(const float* node, ShadeMode mode, double north, double west);
+Colour shadeColour(double t);
+const char* shadeUnitText(ShadeMode mode);

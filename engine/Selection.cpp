@@ -364,23 +364,21 @@ std::string releaseStamp(std::time_t time) {
     return stamp;
 }
 
-std::vector<DroppedChild> selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
-                                        std::time_t time, GridFileInfo& newGrid) {
-    copyName(newGrid.GS_TYPE, parent.GS_TYPE);
-    copyName(newGrid.VERSION, parent.VERSION);
-    copyName(newGrid.SYSTEM_F, parent.SYSTEM_F);
-    copyName(newGrid.SYSTEM_T, parent.SYSTEM_T);
-    newGrid.MAJOR_F = parent.MAJOR_F;
-    newGrid.MAJOR_T = parent.MAJOR_T;
-    newGrid.MINOR_F = parent.MINOR_F;
-    newGrid.MINOR_T = parent.MINOR_T;
-    newGrid.NUM_OREC = parent.NUM_OREC;
-    newGrid.NUM_SREC = parent.NUM_SREC;
-    newGrid.NUM_FILE = parent.NUM_FILE;
-
+void stampVersion(char* version, const char* parentVersion, std::time_t time) {
+    copyName(version, parentVersion);
     const std::string stamp = releaseStamp(time);
     if (stamp.size() == kStampLength)
-        std::memcpy(newGrid.VERSION + kStampOffset, stamp.c_str(), kStampLength);
+        std::memcpy(version + kStampOffset, stamp.c_str(), kStampLength);
+}
+
+std::vector<DroppedChild> selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
+                                        std::time_t time, GridFileInfo& newGrid) {
+    // The new file's byte order is its caller's to choose, not the parent's.
+    const ByteOrder order = newGrid.byteOrder;
+    copyOverview(newGrid, parent);
+    newGrid.byteOrder = order;
+
+    stampVersion(newGrid.VERSION, parent.VERSION, time);
 
     return selectSubGrids(seconds.east, seconds.west, seconds.south, seconds.north, parent,
                           newGrid);

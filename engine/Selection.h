@@ -25,6 +25,9 @@ PlanLimits secondsOf(double east, double west, double south, double north,
 // The four characters that stamp a new grid's VERSION: the month and the last two digits of
 // the year of the local date at time (characters 5 to 8).
 std::string releaseStamp(std::time_t time);
+// The new grid's VERSION: the parent's, characters 5 to 8 stamped for time (what
+// selectNewGrid writes, for a front end to show before a run).
+void stampVersion(char* version, const char* parentVersion, std::time_t time);
 
 // A child the limits meet that a cut still leaves out: its edges brought back inside its
 // parent's new limits, onto its own nodes, left it less than one node interval.

@@ -19,7 +19,10 @@ shot() {
     mkdir -p "$settings/Trevanic" "$(dirname "$out")"
     printf '[3.0/Application/FileLocations]\nDistortionGrid=%s\n' "$grid" \
         > "$settings/Trevanic/Zelt 3.0.conf"
+    # Fresh user settings each time: no preview size kept from an earlier picture.
+    rm -rf "$PWD/build/preview-config"
     XDG_CONFIG_DIRS=$settings XDG_DATA_HOME=$PWD/build/preview-data \
+    XDG_CONFIG_HOME=$PWD/build/preview-config \
     xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
         source scripts/x-session.sh
         start_window_manager

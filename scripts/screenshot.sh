@@ -19,8 +19,11 @@ source scripts/sample-settings.sh
 use_sample_grid
 mkdir -p "$(dirname "$out")"
 
-# The log of this run goes to the build tree, not to the user's own log.
+# The log of this run goes to the build tree, not to the user's own log, and the dialog
+# starts from fresh settings of its own (no recent files, no layout kept from the user's).
 export XDG_DATA_HOME=$PWD/build/screenshot-data
+export XDG_CONFIG_HOME=$PWD/build/screenshot-config
+rm -rf "$XDG_CONFIG_HOME"
 # A new file, so that no replace question comes before the outcome.
 rm -f "$XDG_DATA_HOME/extract.asc"
 xvfb-run -a -s "-screen 0 1024x768x24" bash ${TESSEL_SCREENSHOT_TRACE:+-x} -c '

@@ -6,10 +6,14 @@
 #include "DialogTexts.h"
 #include "Geodesy.h"
 #include "HeaderText.h"
+#include "LocalTime.h"
+#include "OutputFile.h"
 #include "PathNames.h"
+#include "Selection.h"
 #include "TextOut.h"
 #include "Version.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -18,7 +22,6 @@
 namespace {
 
 constexpr const char* kNoGridSpecified = "no_grid_specified";
-constexpr int kTimeTextSize = 100;
 
 // The controls that need an open grid.
 constexpr int kGridControls[] = {
@@ -94,10 +97,7 @@ CDialogModel::CDialogModel(CModelServices& services, std::FILE* log, std::string
     m_paneTexts[1] = stringResource(kStringStatusPane1);
 }
 
-CDialogModel::~CDialogModel() {
-    if (m_worker.joinable())
-        m_worker.join();
-}
+CDialogModel::~CDialogModel() = default; // a job still running is waited for
 
 bool CDialogModel::IsAngleEdit(int id) {
     return contains(std::begin(kAngleEdits), std::end(kAngleEdits), id);
@@ -172,11 +172,11 @@ std::string CDialogModel::MessageText(int code) const {
 
 void CDialogModel::Initialise(const std::string& startupGrid) {
     m_pParentGrid = nullptr;
-    m_pNewGrid = nullptr;
     std::memset(m_szMessages, 0, sizeof m_szMessages);
     m_bCurrentFormat = 1;
     m_bNSEWLimits = 1;
 
+    LoadRecentFiles();
     const bool named = !startupGrid.empty();
     std::string text = startupGrid;
     if (!named) {
@@ -216,8 +216,7 @@ void CDialogModel::Initialise(const std::string& startupGrid) {
 void CDialogModel::WriteLogHeader() {
     if (m_pLogFile == nullptr)
         return;
-    char created[kTimeTextSize] = {};
-    CGridEngine::FormatTime(created, " %A, %d %B %Y, %I:%M:%S %p.");
+    const std::string created = localTimeText(" %A, %d %B %Y, %I:%M:%S %p.");
     std::string text = "//////////////////     NTv2 Tessel Log File      ////////////////////////"
                        "\n\nCreated:  ";
     text += created;
@@ -237,6 +236,8 @@ void CDialogModel::LoadStartupGrid(bool named) {
     const int result = OpenGrid(m_strParentFile);
     if (result <= 0) {
         ShowGridProperties();
+        if (named && !m_strParentFile.empty())
+            RememberOpened(m_strParentFile); // asked for by name, as a chosen file
         return;
     }
     DisableGridControls();
@@ -255,15 +256,21 @@ void CDialogModel::BrowsePressed() {
     const std::string extension = extensionOf(path);
     CModelServices::FileRequest request;
     request.folder = folderOf(path);
+    if (request.folder.empty())
+        request.folder = m_services.ReadUserSetting(kLastFolderSetting);
     request.name = fileNameOf(path);
     request.title = kGridFileTitle;
     request.defaultExtension = extension;
     request.filter = kOpenGridFilter;
     request.selectedFilter = extension == "gsb" ? kBinaryFilter : kAsciiFilter;
+    // A GeoTIFF grid is shown among its own kind, not under the ASCII filter.
+    if (gridFileType(extension.c_str()) == kTypeGtg)
+        request.selectedFilter = kTiffFilter;
     Changed();
     const std::string chosen = m_services.ChooseFile(request);
     if (chosen.empty())
         return;
+    RememberFolder(chosen);
     OpenChosenGrid(chosen);
 }
 
@@ -283,8 +290,51 @@ void CDialogModel::OpenChosenGrid(const std::string& chosen) {
         return;
     }
     ShowGridProperties();
+    if (!m_strParentFile.empty())
+        RememberOpened(chosen);
     RequestFocus(kIdSubGrid);
     Changed();
+}
+
+// --- the user's settings -------------------------------------------------------------------
+
+void CDialogModel::LoadRecentFiles() {
+    m_recentFiles.clear();
+    const std::string held = m_services.ReadUserSetting(kRecentFilesSetting);
+    std::size_t start = 0;
+    while (start < held.size() && m_recentFiles.size() < kRecentFilesKept) {
+        std::size_t end = held.find('\n', start);
+        if (end == std::string::npos)
+            end = held.size();
+        std::string entry = held.substr(start, end - start);
+        if (!entry.empty() &&
+            std::find(m_recentFiles.begin(), m_recentFiles.end(), entry) == m_recentFiles.end())
+            m_recentFiles.push_back(std::move(entry));
+        start = end + 1;
+    }
+    ++m_nRecentRevision;
+}
+
+void CDialogModel::RememberOpened(const std::string& path) {
+    // Newest first, once each; the path as it was opened (a view shows it as it stands).
+    auto held = std::find(m_recentFiles.begin(), m_recentFiles.end(), path);
+    if (held != m_recentFiles.end())
+        m_recentFiles.erase(held);
+    m_recentFiles.insert(m_recentFiles.begin(), path);
+    if (m_recentFiles.size() > kRecentFilesKept)
+        m_recentFiles.resize(kRecentFilesKept);
+    std::string text;
+    for (const std::string& entry : m_recentFiles)
+        text += (text.empty() ? "" : "\n") + entry;
+    m_services.WriteUserSetting(kRecentFilesSetting, text);
+    ++m_nRecentRevision;
+    ++m_nRevision;
+}
+
+void CDialogModel::RememberFolder(const std::string& chosen) {
+    const std::string folder = folderOf(chosen);
+    if (!folder.empty())
+        m_services.WriteUserSetting(kLastFolderSetting, folder);
 }
 
 int CDialogModel::OpenGrid(const std::string& path) {
@@ -293,7 +343,7 @@ int CDialogModel::OpenGrid(const std::string& path) {
     int result = kInputNotOpened;
     const std::string type = extensionOf(path);
     ReadGridFileHeader(path.c_str(), type.c_str(), m_pParentGrid, &result);
-    CGridEngine::LoadMessages(m_szMessages);
+    loadMessages(m_szMessages);
     m_bCurrentFormat = result == kObsoleteFormat ? 0 : 1;
     ++m_nGridRevision;
     // The hemisphere rule follows the grid that is open; without one, the original rule.
@@ -324,11 +374,9 @@ void CDialogModel::ShowGridProperties() {
     }
     ShowSubGridLimits();
 
-    const std::string extension = extensionOf(m_strParentFile);
-    if (sameTextIgnoringCase(extension, "gsb"))
-        SetText(kIdFileType, m_bCurrentFormat == 0 ? "Binary (Australian)" : "Binary");
-    else
-        SetText(kIdFileType, "ASCII");
+    SetText(kIdFileType, fileTypeText(*m_pParentGrid, m_bCurrentFormat == 0 ? kObsoleteFormat
+                                                                          : kSuccess));
+    m_strGridUnit = gridUnitText(*m_pParentGrid);
     SetText(kIdVersion, headerFieldText(m_pParentGrid->VERSION));
     SetText(kIdSubGridCount, std::to_string(m_pParentGrid->NUM_FILE));
 
@@ -377,6 +425,7 @@ void CDialogModel::DisableGridControls() {
         m_disabled.insert(id);
     for (int id : kPropertyEdits)
         SetText(id, "");
+    m_strGridUnit.clear();
     m_subGridEntries.clear();
     ++m_nEntriesRevision;
     ++m_nRevision;
@@ -569,6 +618,8 @@ void CDialogModel::SaveAsPressed() {
         // the file's size and date: the model asks it, after the refusal.
         request.confirmOverwrite = false;
         request.folder = folderOf(text);
+        if (request.folder.empty())
+            request.folder = m_services.ReadUserSetting(kLastFolderSetting);
         request.name = fileNameOf(text);
         request.title = kGridFileTitle;
         request.defaultExtension = extension;
@@ -583,10 +634,13 @@ void CDialogModel::SaveAsPressed() {
             ShowError(kConflictCaption, kConflictText);
             continue;
         }
-        if (!AskReplace(chosen))
+        bool writeProtected = false;
+        if (!AskReplace(chosen, writeProtected))
             continue; // as a chooser does: No goes back to the choice
+        RememberFolder(chosen);
         SetText(kIdNewFile, chosen);
         m_strReplaceAgreed = chosen;
+        m_bReplaceAgreedProtected = writeProtected;
         Changed();
         return;
     }
@@ -601,17 +655,31 @@ void CDialogModel::OnKillFocusNewFile(bool dialogActive) {
     const std::string ext = extensionOf(m_strNewFile);
     if (ext.empty())
         return;
-    // Only a warning: the typed name is accepted as it stands.
-    if (ext != "asc" && ext != "gsb")
+    // Only a warning: the typed name is accepted as it stands. A GeoTIFF grid is written as
+    // well, so its extension is no unknown type.
+    if (ext != "asc" && ext != "gsb" && ext != "tif" && ext != "tiff")
         ShowError(kWarningCaption, kUnknownTypeText);
 }
 
-bool CDialogModel::AskReplace(const std::string& path) {
+bool CDialogModel::AskReplace(const std::string& path, bool& writeProtected) {
+    writeProtected = false;
     const std::optional<FileFacts> facts = fileFacts(path);
     if (!facts)
         return true; // nothing stands there
-    return Ask(kReplaceCaption, replaceQuestion(path, *facts), CModelServices::Icon::Exclamation,
+    // A write-protected file is asked about as such: Yes replaces it, as tessel-cli's --force
+    // does; No keeps it, as the writer would refuse it.
+    writeProtected = checkReplaceable(path, false) == kOutputWriteProtected;
+    return Ask(kReplaceCaption, replaceQuestion(path, *facts, writeProtected),
+               CModelServices::Icon::Exclamation,
                CModelServices::Buttons::YesNoDefaultNo) == CModelServices::Answer::Yes;
+}
+
+std::string CDialogModel::NewVersionText() const {
+    if (m_pParentGrid == nullptr || !Enabled(kIdExtract))
+        return std::string();
+    char version[kNameSize];
+    stampVersion(version, m_pParentGrid->VERSION, m_fnClock ? m_fnClock() : wallClock());
+    return headerFieldText(version);
 }
 
 // --- Help and closing ----------------------------------------------------------------------
@@ -635,7 +703,7 @@ void CDialogModel::HelpPressed(const std::string& page, const std::vector<std::s
 }
 
 bool CDialogModel::CloseRequested(bool byEscape) {
-    if (g_bExtracting || m_bExtractRunning)
+    if (m_bExtractRunning)
         return false;
     if (!byEscape || !HasUntakenText())
         return true;
@@ -652,6 +720,4 @@ void CDialogModel::ReleaseGrids() {
         delete m_pParentGrid;
         m_pParentGrid = nullptr;
     }
-    delete m_pNewGrid; // its table went with the extraction run
-    m_pNewGrid = nullptr;
 }

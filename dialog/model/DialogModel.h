@@ -10,7 +10,6 @@
 #include "ExtractJob.h"
 #include "ExtractPlan.h"
 #include "ExtractRequest.h"
-#include "GridEngine.h"
 #include "GridFileInfo.h"
 #include "HemisphereText.h"
 #include "ModelServices.h"
@@ -21,15 +20,10 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
-
-// Shared with the extraction worker: set by the model before the start, cleared by the
-// worker as its last action (the clear publishes everything the worker wrote).
-extern std::atomic<int> g_bExtracting;
-extern int g_nExtractResult;
 
 // What the preview shows for the dialog's inputs now: the plan's lines and, when the inputs
 // make a plan, the plan itself and the location's point.
@@ -65,6 +59,10 @@ public:
     // A grid dropped on the window or chosen from the recent files: opened as Browse opens
     // the chosen file.
     void OpenPressed(const std::string& path);
+    // The grid files opened last (Browse, a drop, the recent files, the command line), newest
+    // first, kept in the user's settings; RecentRevision changes with the list.
+    const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+    unsigned RecentRevision() const { return m_nRecentRevision; }
     void SaveAsPressed();
     // Help: the page found (empty when none) and the places it was looked for.
     void HelpPressed(const std::string& page, const std::vector<std::string>& places);
@@ -74,23 +72,30 @@ public:
     // After the dialog has closed: frees both grid records (the view's program owns them).
     void ReleaseGrids();
 
+    // The map (MapModel.h): limits drawn there (seconds, positive north and west, snapped
+    // already) are stored and shown in the open grid's own form, as adoption stores a
+    // sub-grid's; a location clicked there and a radius dragged from it, likewise.
+    void LimitsDrawn(const PlanLimits& seconds);
+    void LocationDrawn(double latitudeSeconds, double longitudeSeconds);
+    void RadiusDrawn(double metres);
+
     // --- the extraction ----------------------------------------------------------------------
     // Extract pressed: every check and box up to the run. True when a run is prepared; the
-    // view then locks its commands, calls StartWorker, polls WorkerDone (showing Progress and
-    // PaneText(0)) and ends with FinishExtract.
+    // view then locks its commands, calls StartWorker, polls (PollWorker, then showing
+    // Progress and PaneText(0)) until WorkerDone and ends with FinishExtract.
     bool BeginExtract();
+    // Starts the prepared job's run; false when no worker could be started.
     bool StartWorker();
-    bool WorkerDone() const { return g_bExtracting.load() == 0; }
-    int Progress() const { return m_engine.GetProgress(); }
-    // The running text while the worker runs, refreshed by each call.
+    bool WorkerDone() const { return m_pJob == nullptr || m_pJob->Done(); }
+    // The percent and running text of the last poll.
+    int Progress() const { return m_runStatus.percent; }
+    // Asks the job how far its run is: Progress and the running text, refreshed.
     void PollWorker();
-    // Waits for the worker's end (it has cleared the flag) and reports the outcome.
+    // Waits for the run's end (it has ended when WorkerDone) and reports the outcome.
     void FinishExtract(bool started);
     bool ExtractionRunning() const { return m_bExtractRunning; }
-    // The worker's function: runs the engine, then clears g_bExtracting.
-    static int ExtractThreadProc(CDialogModel* model);
-    // How the worker is started, when set (tests refuse it); true when it started.
-    std::function<bool()> m_fnStartWorker;
+    // How the job starts its worker, when set (tests hold or refuse it).
+    WorkerLaunch m_fnLaunchWorker;
 
     // --- state out ---------------------------------------------------------------------------
     const std::string& Text(int id) const;
@@ -105,6 +110,13 @@ public:
     int TakeFocusRequest();
     // The angle edits show hemisphere letters (the open grid is not wholly south and east).
     bool HemisphereForms() const { return !m_bSouthEastGrid; }
+    // The VERSION the new grid gets from an Extract now (the open grid's, stamped with the
+    // month and year), shown before the run; empty without an open grid.
+    std::string NewVersionText() const;
+    // The open grid's GS_TYPE, shown beside its File type ("GS_TYPE SECONDS"); empty without one.
+    const std::string& GridUnitText() const { return m_strGridUnit; }
+    // The clock the new VERSION is stamped from, when set (tests fix it).
+    JobClock m_fnClock;
     // The lines of the location mode's square (what Extract would use), or none.
     const std::vector<std::string>& LocationSquareLines() const { return m_locationSquare; }
     bool HasStatusBar() const { return m_bStatusBar; }
@@ -129,17 +141,15 @@ public:
     static bool IsAngleEdit(int id);
 
     // --- members (the dialog's data) ---------------------------------------------------------
-    // Both records are allocated with new GridFileInfo{} (zero-filled) and freed by CMainApp
-    // after the dialog has closed, never by the model.
+    // The open grid's header, allocated with new GridFileInfo{} (zero-filled) and freed by
+    // ReleaseGrids after the dialog has closed. Extract's job reads the grid again for its run.
     GridFileInfo* m_pParentGrid = nullptr;
-    GridFileInfo* m_pNewGrid = nullptr;
-    // The limits handed to the engine by the last accepted (or order-refused) Extract.
+    // The limits the last accepted (or order-refused) Extract read.
     double m_dNorthLimit = 0.0;
     double m_dSouthLimit = 0.0;
     double m_dEastLimit = 0.0;
     double m_dWestLimit = 0.0;
     std::FILE* m_pLogFile = nullptr;
-    CGridEngine m_engine;
     std::string m_strLocationLat;
     std::string m_strLocationLong;
     std::string m_strRadius;
@@ -156,7 +166,10 @@ public:
     // The open grid lies wholly south and east (or none is open): angles show and read
     // unsigned, as south latitudes and east longitudes; otherwise with hemisphere letters.
     bool m_bSouthEastGrid = true;
+    // How the last Extract's limits were read: each -|value| (south and east) or as signed.
     LimitSigns m_eLimitSigns = LimitSigns::SouthEast;
+    // The user agreed to replace a write-protected earlier file for this run.
+    bool m_bReplaceProtected = false;
 
     // The text of a result code: the message table's, else a fixed one.
     std::string MessageText(int code) const;
@@ -190,11 +203,18 @@ private:
     void CommitFocusedAngle();
     // naming
     void OnKillFocusNewFile(bool dialogActive);
-    bool AskReplace(const std::string& path);
+    // Asks before an earlier file of path is replaced; writeProtected tells whether it is a
+    // write-protected one (a Yes then replaces it all the same). True when nothing stands
+    // there or the user said Yes.
+    bool AskReplace(const std::string& path, bool& writeProtected);
+    // the user's settings
+    void LoadRecentFiles();
+    void RememberOpened(const std::string& path);
+    void RememberFolder(const std::string& chosen);
     // extraction
     // The request the texts make now; for the preview, with a stand-in new name.
     JobRequest Request(bool forPreview) const;
-    void ReportOutcome(int code);
+    void ReportOutcome(const JobOutcome& outcome);
     void ViewLogFile();
     void WriteLog(const std::string& text);
     void ShowError(const std::string& caption, const std::string& text);
@@ -227,6 +247,17 @@ private:
     // The new name the user has agreed to replace (in the file chooser's question): Extract
     // asks no more for it until the name is typed again or another grid is opened.
     std::string m_strReplaceAgreed;
+    bool m_bReplaceAgreedProtected = false;
+    std::string m_strGridUnit;
+    std::vector<std::string> m_recentFiles;
+    unsigned m_nRecentRevision = 0;
     bool m_bExtractRunning = false;
-    std::thread m_worker;
+    // The job Extract prepared, from BeginExtract to FinishExtract.
+    std::unique_ptr<CExtractJob> m_pJob;
+    // Told the run's progress at each poll.
+    struct RunStatus : CRunObserver {
+        void Progress(int done, const std::string& subGrid) override;
+        int percent = 0;
+        std::string running; // the status pane's text while the run lasts
+    } m_runStatus;
 };

@@ -115,6 +115,19 @@ inline constexpr std::array<int, 25> kToolTipControls = {
     kIdNsewRadio,  kIdLocationRadio, kIdLocationLat, kIdLocationLong, kIdRadius,
 };
 
+// What both views add to the template, outside its table (so that the template's ids, places
+// and tab order stay as they are), in dialog units: the location mode's square of limits
+// (where the limits set's longitudes are), the preview's button (right of "No. Sub-Grids:"),
+// the open grid's GS_TYPE (right of "File type:") and the new grid's VERSION (right of the new
+// name's label).
+struct ExtraPlace {
+    int x, y, width, height;
+};
+inline constexpr ExtraPlace kLocationSquarePlace{159, 200, 52, 45};
+inline constexpr ExtraPlace kPreviewButtonPlace{178, 45, 33, 14};
+inline constexpr ExtraPlace kGridUnitPlace{44, 37, 48, 8};
+inline constexpr ExtraPlace kNewVersionPlace{80, 148, 79, 8};
+
 // The edit a refused field of an extraction request points at, or kIdNone for one the
 // dialog has no edit of.
 int editOfField(RequestField field);

@@ -1,5 +1,9 @@
 #include "DialogTexts.h"
 
+#include "GridFileInfo.h"
+#include "HeaderText.h"
+#include "ResultCodes.h"
+#include "TextCompare.h"
 #include "Utf8Path.h"
 
 #include <cerrno>
@@ -37,12 +41,36 @@ std::optional<FileFacts> fileFacts(const std::string& path) {
     return facts;
 }
 
-std::string replaceQuestion(const std::string& path, const FileFacts& facts) {
+std::string replaceQuestion(const std::string& path, const FileFacts& facts,
+                            bool writeProtected) {
     std::string text = "The file\n" + absoluteNativePath(path) + "\nalready exists (" +
                        std::to_string(facts.size) + " bytes";
     if (!facts.modified.empty())
         text += ", changed " + facts.modified;
+    if (writeProtected)
+        return text + ") and is write-protected.\n\nDo you want to replace it all the same?";
     return text + ").\n\nDo you want to replace it?";
+}
+
+std::string fileTypeText(const GridFileInfo& grid, int readResult) {
+    // The reader's own type, so the field names the encoding it read, whatever the name says.
+    const char* type = grid.szFileType;
+    std::string text;
+    if (sameTextIgnoringCase(type, "gsb"))
+        text = readResult == kObsoleteFormat ? "Binary (Australian)" : "Binary";
+    else if (sameTextIgnoringCase(type, "tif") || sameTextIgnoringCase(type, "tiff"))
+        text = "GeoTIFF";
+    else
+        text = "ASCII";
+    // The obsolete layout is read little-endian only: its name says all.
+    if (text == "Binary" || text == "GeoTIFF")
+        text += grid.byteOrder == ByteOrder::Big ? ", big-endian" : ", little-endian";
+    return text;
+}
+
+std::string gridUnitText(const GridFileInfo& grid) {
+    const std::string unit = trimmedHeaderFieldText(grid.GS_TYPE);
+    return unit.empty() ? unit : "GS_TYPE " + unit;
 }
 
 std::string folderWriteProblem(const std::string& path) {

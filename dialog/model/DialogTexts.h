@@ -18,13 +18,22 @@ inline constexpr const char* kObsoleteUrlValueName = "ObsoleteFormatInfoUrl";
 inline constexpr const char* kGridFileTitle = "Select the NTv2 distortion grid file...";
 inline constexpr const char* kGridFileFilter =
     "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||";
-// Browse offers one filter for either type besides them, after them so that their numbers
-// (and which one is preselected) stay.
+// Browse offers the Geodetic TIFF grids and one filter for every type besides them, after
+// them so that their numbers (and which one is preselected) stay.
 inline constexpr const char* kOpenGridFilter =
     "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc|"
-    "NTv2 Grid File (*.gsb *.asc)|*.gsb;*.asc||";
+    "Geodetic TIFF Grid File (*.tif)|*.tif;*.tiff|"
+    "Grid Files (*.gsb *.asc *.tif)|*.gsb;*.asc;*.tif;*.tiff||";
 inline constexpr int kBinaryFilter = 1;
 inline constexpr int kAsciiFilter = 2;
+inline constexpr int kTiffFilter = 3;
+inline constexpr int kAnyGridFilter = 4;
+
+// The user's settings the dialog keeps: the folder a grid was last chosen in, and the grid
+// files opened last, newest first, one path a line.
+inline constexpr const char* kLastFolderSetting = "LastFolder";
+inline constexpr const char* kRecentFilesSetting = "RecentFiles";
+inline constexpr std::size_t kRecentFilesKept = 8;
 
 inline constexpr const char* kGridFileErrorCaption = "Grid File Error";
 inline constexpr const char* kSelectNewGridLine = "\nPlease select a new grid file.";
@@ -53,12 +62,22 @@ struct FileFacts {
 };
 // The facts of an existing regular file, or none.
 std::optional<FileFacts> fileFacts(const std::string& path);
-// "The file ... already exists (size, date).\nDo you want to replace it?"
-std::string replaceQuestion(const std::string& path, const FileFacts& facts);
+// "The file ... already exists (size, date).\nDo you want to replace it?"; a write-protected
+// file is named so, and the question is whether to replace it all the same.
+std::string replaceQuestion(const std::string& path, const FileFacts& facts,
+                            bool writeProtected = false);
 
 // The system's reason why a new file cannot be made in the folder of path ("Permission
 // denied"), found by making and removing an empty probe file there; empty when one can be.
 std::string folderWriteProblem(const std::string& path);
+
+// The File type display of a grid read by the header reader: its encoding as the reader took
+// it (the record's szFileType) and a binary or GeoTIFF grid's byte order, in the words
+// tessel-cli info uses: "Binary, little-endian". GS_TYPE is shown beside it (gridUnitText).
+struct GridFileInfo;
+std::string fileTypeText(const GridFileInfo& grid, int readResult);
+// "GS_TYPE SECONDS", or empty text when the field is blank.
+std::string gridUnitText(const GridFileInfo& grid);
 
 // The full path of a file as the system writes it (native separators).
 std::string absoluteNativePath(const std::string& path);

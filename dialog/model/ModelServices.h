@@ -43,4 +43,15 @@ public:
     virtual bool OpenWithDefaultProgram(const std::string& path) = 0;
     // Puts a text on the clipboard; false when there is none.
     virtual bool CopyToClipboard(const std::string& text) = 0;
+
+    // The user's own settings (the last folder, the recent grid files), kept between runs;
+    // empty text for one never written. A view without a store keeps nothing.
+    virtual std::string ReadUserSetting(const std::string& name) {
+        (void)name;
+        return std::string();
+    }
+    virtual void WriteUserSetting(const std::string& name, const std::string& value) {
+        (void)name;
+        (void)value;
+    }
 };

@@ -6,8 +6,6 @@
 
 #include "CliRunner.h"
 
-#include "GridEngine.h"
-
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -125,7 +123,7 @@ class DlgExtractTest : public QObject {
     }
     // The dialog is back in its normal state after a run.
     void expectIdle() {
-        QCOMPARE(g_bExtracting.load(), 0);
+        QVERIFY(dlg().Model().WorkerDone());
         QVERIFY(!dlg().ExtractionRunning());
         QVERIFY(dlg().Button(kIdExtract)->isEnabled());
         QVERIFY(dlg().Button(kIdExit)->isEnabled());
@@ -224,7 +222,10 @@ private slots:
         } else if (scenario == "gridWithoutType") {
             // Browse accepts the name; the reader refuses it and Extract is disabled, so
             // only a direct call reaches the check.
-            QVERIFY(QFile::copy(grid, m_ui->path("plain")));
+            // A grid's content would be read under any name: this file shows none.
+            QFile plain(m_ui->path("plain"));
+            QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("not a grid\n") > 0);
+            plain.close();
             m_ui->services.fileAnswers = {m_ui->path("plain")};
             d.Button(kIdBrowse)->click();
             QVERIFY(!d.Button(kIdExtract)->isEnabled());
@@ -360,26 +361,30 @@ private slots:
         QCOMPARE(m_ui->logText(), before + crlf(msg + "\n\n" + msg + kAborted + "\n\n"));
     }
 
-    // Enter in the name edit runs Extract with the focus still there: it stays there through
-    // the run, so leaving the edit's warning does not pop up in the middle of it. The engine
-    // refuses the type (code 10).
     // An earlier file under the new name is replaced only after a Yes: a typed name, a name
     // left from an earlier run and a Save As choice each bring the question first (default
-    // No, naming the file and its size), and No leaves the earlier file's bytes.
+    // No, naming the file and its size; a write-protected file named so), and No leaves the
+    // earlier file's bytes.
     void replaceAsksFirst_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("typed name") << "typed";
-        QTest::newRow("name left from a run") << "leftover";
-        QTest::newRow("Save As") << "saveas";
+        QTest::addColumn<bool>("writeProtected");
+        QTest::newRow("typed name") << "typed" << false;
+        QTest::newRow("name left from a run") << "leftover" << false;
+        QTest::newRow("Save As") << "saveas" << false;
+        QTest::newRow("typed name, write-protected") << "typed" << true;
+        QTest::newRow("Save As, write-protected") << "saveas" << true;
     }
     void replaceAsksFirst() {
         QFETCH(QString, how);
+        QFETCH(bool, writeProtected);
         open("nested.gsb");
         const QString target = m_ui->path("earlier.gsb");
         QFile earlier(target);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("an earlier release");
         earlier.close();
+        if (writeProtected)
+            QVERIFY(earlier.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         typeCuttingLimits();
         if (how == "saveas") {
             m_ui->services.fileAnswers = {target};
@@ -403,9 +408,15 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("Replace File"));
         QCOMPARE(box.buttons, CDialogServices::Buttons::YesNoDefaultNo);
         QVERIFY2(box.text.contains(target) && box.text.contains("18 bytes"), qPrintable(box.text));
+        QCOMPARE(box.text.contains(QStringLiteral("write-protected")), writeProtected);
         QCOMPARE(fileBytes(target), QByteArray("an earlier release"));
+        if (writeProtected)
+            earlier.setPermissions(earlier.permissions() | QFile::WriteOwner);
     }
 
+    // Enter in the name edit runs Extract with the focus still there: it stays there through
+    // the run, so leaving the edit's warning does not pop up in the middle of it. The engine
+    // refuses the type (code 10).
     void enterInTheNameEdit() {
         open("nested.gsb");
         typeCuttingLimits();
@@ -428,7 +439,8 @@ private slots:
         expectOutcome(0);
         QCOMPARE(dlg().Edit(kIdNewFile)->text(), m_ui->path("plain"));
         QCOMPARE(QString::fromStdString(dlg().Model().m_strNewFile), m_ui->path("plain.gsb"));
-        QCOMPARE(QString::fromUtf8(dlg().Model().m_pNewGrid->szFileType), QStringLiteral("gsb"));
+        // Binary: the first record's value is the 32-bit count 11, not text.
+        QVERIFY(fileBytes(m_ui->path("plain.gsb")).startsWith(QByteArray("NUM_OREC\x0b\0\0\0", 12)));
         QVERIFY(QFile::exists(m_ui->path("plain.gsb")));
         m_ui->extract();
         QCOMPARE(QString::fromStdString(dlg().Model().m_strNewFile), m_ui->path("plain.gsb"));
@@ -491,7 +503,8 @@ private slots:
             m_ui->services.setSetting(kDefaultGridKey, "ObsoleteFormatInfoUrl", setting);
         m_ui->services.fileAnswers = {grid};
         dlg().Button(kIdBrowse)->click();
-        QCOMPARE(dlg().Edit(kIdFileType)->text(), QStringLiteral("Binary (Australian)"));
+        QCOMPARE(dlg().Edit(kIdFileType)->text().section(QLatin1Char(','), 0, 0),
+                 QStringLiteral("Binary (Australian)"));
         QVERIFY(dlg().m_wndStatusBar == nullptr);
 
         typeCuttingLimits();
@@ -517,7 +530,7 @@ private slots:
         open("nested.gsb");
         typeCuttingLimits();
         dlg().Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
-        dlg().Model().m_fnStartWorker = [] { return false; };
+        dlg().Model().m_fnLaunchWorker = [](auto, auto) { return false; };
         m_ui->extract(); // returns: nothing waits for a flag no worker would clear
 
         QCOMPARE(m_ui->services.boxes.size(), 1);
@@ -534,10 +547,11 @@ private slots:
         typeCuttingLimits();
         dlg().Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         std::thread worker;
-        dlg().Model().m_fnStartWorker = [&] {
-            worker = std::thread([] {
-                g_nExtractResult = 99;
-                g_bExtracting = 0;
+        dlg().Model().m_fnLaunchWorker = [&](auto, std::function<void(JobOutcome)> finished) {
+            worker = std::thread([finished] {
+                JobOutcome outcome;
+                outcome.result = 99;
+                finished(outcome);
             });
             return true;
         };
@@ -561,10 +575,11 @@ private slots:
 
         std::atomic<bool> release{false};
         std::thread worker;
-        d->Model().m_fnStartWorker = [&] {
-            worker = std::thread([&, d] {
+        d->Model().m_fnLaunchWorker = [&](std::function<JobOutcome()> run,
+                                          std::function<void(JobOutcome)> finished) {
+            worker = std::thread([&release, run, finished] {
                 release.wait(false); // until the checks below have run
-                CDialogModel::ExtractThreadProc(&d->Model());
+                finished(run());
             });
             return true;
         };
@@ -587,7 +602,7 @@ private slots:
                 }
                 return; // the first refresh comes with the first poll
             }
-            seen.running = d->ExtractionRunning() && g_bExtracting.load() == 1;
+            seen.running = d->ExtractionRunning() && !d->Model().WorkerDone();
             seen.extractEnabled = d->Button(kIdExtract)->isEnabled();
             seen.exitEnabled = d->Button(kIdExit)->isEnabled();
             seen.nameEditable = d->Edit(kIdNewFile)->isEnabled();

@@ -6,16 +6,19 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QtTest>
 
 namespace {
 const QString kTitle = QStringLiteral("Select the NTv2 distortion grid file...");
-// The two filters of their own, then one for either type.
+// The two filters of their own, the Geodetic TIFF grids, then one for every type.
 const QString kFilter =
     QStringLiteral("NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc|"
-                   "NTv2 Grid File (*.gsb *.asc)|*.gsb;*.asc||");
+                   "Geodetic TIFF Grid File (*.tif)|*.tif;*.tiff|"
+                   "Grid Files (*.gsb *.asc *.tif)|*.gsb;*.asc;*.tif;*.tiff||");
 const QString kDeg = QString(QChar(0x00B0));
 
 // The controls that need an open grid.
@@ -61,6 +64,8 @@ class GridPropsTest : public QObject {
         QVERIFY(writeAll(folder + QStringLiteral("/nested.txt"), binary));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/with.point")));
         QVERIFY(writeAll(folder + QStringLiteral("/with.point/grid"), binary));
+        QVERIFY(writeAll(folder + QStringLiteral("/notes.txt"), QByteArray("not a grid\n")));
+        QVERIFY(writeAll(folder + QStringLiteral("/ascii.gsb"), dialogGrids::readAll(folder + QStringLiteral("/nested.asc"))));
         QVERIFY(writeAll(folder + QStringLiteral("/obsolete.gsb"), obsoleteLayout(binary)));
         QVERIFY(writeAll(folder + QStringLiteral("/orphans.gsb"), withParents(binary, "ROOT", 2)));
         // TOP01 made a child of TOP02: the table begins with child sub-grids.
@@ -84,9 +89,13 @@ private slots:
         QTest::newRow("table begins with a child") << "childfirst.gsb" << true << "Binary" << 3
                                                    << false;
         QTest::newRow("missing file") << "missing.gsb" << false << "" << -1 << false;
-        QTest::newRow("unsupported extension") << "nested.txt" << false << "" << -1 << false;
-        QTest::newRow("no extension, point in folder") << "with.point/grid" << false << "" << -1
+        // The content decides the encoding, not the name.
+        QTest::newRow("binary under another extension") << "nested.txt" << true << "Binary" << 0
+                                                        << false;
+        QTest::newRow("no extension, point in folder") << "with.point/grid" << true << "Binary" << 0
                                                        << false;
+        QTest::newRow("ASCII named .gsb") << "ascii.gsb" << true << "ASCII" << 0 << false;
+        QTest::newRow("no grid at all") << "notes.txt" << false << "" << -1 << false;
         QTest::newRow("no top-level sub-grid") << "orphans.gsb" << false << "" << -1 << true;
     }
     void browse() {
@@ -109,7 +118,8 @@ private slots:
         QCOMPARE(dlg.Edit(kIdParentFile)->text(), path);
         QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile), box ? QString() : path);
         expectGridControls(dlg, opens);
-        QCOMPARE(dlg.Edit(kIdFileType)->text(), type);
+        // The type leads; the byte order and GS_TYPE follow it.
+        QCOMPARE(dlg.Edit(kIdFileType)->text().section(QLatin1Char(','), 0, 0), type);
         QCOMPARE(dlg.Model().m_nSubGrid, subGrid);
         QCOMPARE(run.services.boxes.size(), box ? 1 : 0);
         if (box) {
@@ -165,6 +175,8 @@ private slots:
         QTest::newRow("upper-case GSB") << "/grids/aus.GSB" << "/grids" << "aus.GSB" << "GSB" << 2;
         QTest::newRow("ASCII") << "/grids/aus.asc" << "/grids" << "aus.asc" << "asc" << 2;
         QTest::newRow("bare name") << "aus.gsb" << "" << "" << "gsb" << 1;
+        // A GeoTIFF grid among its own kind.
+        QTest::newRow("GeoTIFF") << "/grids/aus.tif" << "/grids" << "aus.tif" << "tif" << 3;
     }
     void browseRequest() {
         QFETCH(QString, shown);
@@ -213,8 +225,51 @@ private slots:
         drop(run.folder + QStringLiteral("/nested.asc"));
         QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile),
                  run.folder + QStringLiteral("/nested.asc"));
-        QCOMPARE(dlg.Edit(kIdFileType)->text(), QStringLiteral("ASCII"));
+        QCOMPARE(dlg.Edit(kIdFileType)->text().section(QLatin1Char(','), 0, 0), QStringLiteral("ASCII"));
         expectGridControls(dlg, true);
+    }
+
+    // The grids opened last are offered again, newest first, in the menu of the grid's name
+    // (its button, Browse's context menu, Alt+R); one chosen there opens as Browse opens it,
+    // and the list is the user's setting, read at the next start.
+    void recentFilesOpenAgain() {
+        CDialogRun run(QStringLiteral("recent"));
+        writeGrids(run.folder);
+        CMainDlg& dlg = *run.dialog;
+        run.setDefaultGrid(QStringLiteral("no_grid_specified"));
+        dlg.OnInitDialog();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.FillRecentMenu();
+        QCOMPARE(dlg.RecentMenu()->actions().size(), 1);
+        QVERIFY(!dlg.RecentMenu()->actions()[0]->isEnabled()); // "No recent grid files"
+
+        const QString ascii = run.folder + QStringLiteral("/nested.asc");
+        const QString binary = run.folder + QStringLiteral("/nested.gsb");
+        run.services.fileAnswers = {ascii, binary};
+        dlg.OnBrowse();
+        dlg.OnBrowse();
+        QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile), binary);
+        QCOMPARE(run.services.userSettings[QStringLiteral("LastFolder")], run.folder);
+
+        dlg.FillRecentMenu();
+        const QList<QAction*> entries = dlg.RecentMenu()->actions();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0]->data().toString(), binary);
+        QCOMPARE(entries[1]->data().toString(), ascii);
+        QVERIFY(entries[1]->text().startsWith(QStringLiteral("&2 ")));
+        entries[1]->trigger();
+        QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile), ascii);
+        QCOMPARE(dlg.Edit(kIdParentFile)->text(), ascii);
+        expectGridControls(dlg, true);
+        QCOMPARE(dlg.focusWidget(), static_cast<QWidget*>(dlg.Combo(kIdSubGrid)));
+        QCOMPARE(run.services.userSettings[QStringLiteral("RecentFiles")],
+                 ascii + QLatin1Char('\n') + binary);
+
+        // Alt+R from the dialog opens the menu.
+        QTest::keyClick(&dlg, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(dlg.RecentMenu()->isVisible());
+        dlg.RecentMenu()->close();
     }
 
     void cancelKeepsTheOpenGrid() {
@@ -226,7 +281,7 @@ private slots:
         expectGridControls(dlg, true);
         QTest::mouseClick(dlg.Button(kIdBrowse), Qt::LeftButton);
         expectGridControls(dlg, true);
-        QCOMPARE(dlg.Edit(kIdFileType)->text(), QStringLiteral("ASCII"));
+        QCOMPARE(dlg.Edit(kIdFileType)->text().section(QLatin1Char(','), 0, 0), QStringLiteral("ASCII"));
         QCOMPARE(QString::fromStdString(dlg.Model().m_strParentFile), run.folder + QStringLiteral("/nested.asc"));
     }
 

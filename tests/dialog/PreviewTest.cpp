@@ -169,7 +169,7 @@ private slots:
             names << QString::fromStdString(e.name());
         QCOMPARE(names, written);
         // The scene shows the location's point only in location mode.
-        QCOMPARE(preview().m_wndPicture->m_scene.location, typed.size() == 3);
+        QCOMPARE(preview().Scene().location, typed.size() == 3);
         QVERIFY(!QFile::exists(newFile)); // nothing was run for the preview
 
         // One line per sub-grid with its GS_COUNT and rows x columns, then the size.
@@ -242,7 +242,7 @@ private slots:
         QTest::keyClick(combo, Qt::Key_Home);
         QTest::keyClick(combo, Qt::Key_Down);
         QCOMPARE(dlg().Model().m_nSubGrid, 1);
-        QCOMPARE(preview().m_wndPicture->m_scene.highlighted, 1);
+        QCOMPARE(preview().Scene().highlighted, 1);
 
         // The new file's name chooses the encoding the size is counted for.
         const std::int64_t binaryBytes = preview().Plan().fileBytes;
@@ -263,7 +263,7 @@ private slots:
         m_ui->services.fileAnswers << other;
         dlg().Button(kIdBrowse)->click();
         QCOMPARE(QString::fromStdString(dlg().Model().m_strParentFile), other);
-        const DrawingScene& scene = preview().m_wndPicture->m_scene;
+        const DrawingScene scene = preview().Scene();
         QVERIFY(scene.grid != nullptr);
         QCOMPARE(scene.grid->NUM_FILE, 1);
         QCOMPARE(preview().Plan().fates.size(), std::size_t(1));

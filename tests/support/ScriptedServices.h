@@ -43,6 +43,16 @@ public:
     QStringList opened;
     QStringList copied;
 
+    // The user's settings, as the dialog wrote them (or a test put them).
+    std::map<QString, QString> userSettings;
+    QString ReadUserSetting(const QString& name) override {
+        auto held = userSettings.find(name);
+        return held == userSettings.end() ? QString() : held->second;
+    }
+    void WriteUserSetting(const QString& name, const QString& value) override {
+        userSettings[name] = value;
+    }
+
     void setSetting(const QString& keyPath, const QString& valueName, const QString& value) {
         settings[keyPath][valueName] = value;
     }

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,14 @@ public:
         copied.push_back(text);
         return true;
     }
+    std::map<std::string, std::string> userSettings;
+    std::string ReadUserSetting(const std::string& name) override {
+        auto held = userSettings.find(name);
+        return held == userSettings.end() ? std::string() : held->second;
+    }
+    void WriteUserSetting(const std::string& name, const std::string& value) override {
+        userSettings[name] = value;
+    }
 };
 
 std::string readAll(const fs::path& path) {
@@ -102,7 +113,6 @@ protected:
             FreeGridFileHeader(model->m_pParentGrid);
             delete model->m_pParentGrid;
         }
-        delete model->m_pNewGrid;
         model.reset();
         std::fclose(m_log);
     }
@@ -145,7 +155,8 @@ protected:
 
 TEST_F(DialogModel, StartsWithTheDefaultGridShown) {
     EXPECT_EQ(model->Text(kIdParentFile), m_grid);
-    EXPECT_EQ(model->Text(kIdFileType), "Binary");
+    EXPECT_EQ(model->Text(kIdFileType), "Binary, little-endian");
+    EXPECT_EQ(model->GridUnitText(), "GS_TYPE SECONDS");
     EXPECT_EQ(model->Entries(kIdSubGrid).size(), 4u);
     EXPECT_EQ(model->Entries(kIdAdoptLimits).size(), 5u);
     EXPECT_EQ(model->TakeFocusRequest(), kIdSubGrid);
@@ -320,6 +331,183 @@ TEST_F(DialogModel, FailureNamesTheFileAndTheSystemsReason) {
     EXPECT_EQ(box.icon, CModelServices::Icon::Exclamation);
     EXPECT_NE(box.text.find(absoluteNativePath(target)), std::string::npos) << box.text;
     EXPECT_NE(box.text.find("The system says: "), std::string::npos) << box.text;
+}
+
+// The File type names what the reader read and the byte order of a binary grid, the header's
+// unit beside it, in tessel-cli info's words; the spec's three types lead the text.
+struct FileTypeCase {
+    const char* name;
+    const char* expected;
+    const char* unit = "GS_TYPE SECONDS";
+};
+class FileTypeShown : public DialogModel, public ::testing::WithParamInterface<FileTypeCase> {};
+
+TEST_P(FileTypeShown, NamesTheEncodingByteOrderAndUnit) {
+    const FileTypeCase& c = GetParam();
+    const std::string file = path(c.name);
+    const std::string kind = c.name;
+    if (kind == "big.gsb" || kind == "obsolete.gsb") {
+        const std::string current = readAll(m_grid);
+        std::ofstream(utf8Path(file), std::ios::binary)
+            << (kind == "big.gsb" ? bigEndianCopyOf(current) : obsoleteLayoutOf(current));
+    } else {
+        FixtureOptions options;
+        if (kind == "minutes.asc")
+            options.gsType = "MINUTES";
+        ASSERT_EQ(writeFixtureGrid(file, FixtureKind::Nested, options), 0);
+    }
+    model->OpenPressed(file);
+    ASSERT_TRUE(model->Enabled(kIdExtract)) << c.name;
+    EXPECT_EQ(model->Text(kIdFileType), c.expected);
+    EXPECT_EQ(model->GridUnitText(), c.unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, FileTypeShown,
+    ::testing::Values(FileTypeCase{"little.gsb", "Binary, little-endian"},
+                      FileTypeCase{"upper.GSB", "Binary, little-endian"},
+                      FileTypeCase{"big.gsb", "Binary, big-endian"},
+                      FileTypeCase{"obsolete.gsb", "Binary (Australian)"},
+                      FileTypeCase{"text.asc", "ASCII"},
+                      FileTypeCase{"minutes.asc", "ASCII", "GS_TYPE MINUTES"}));
+
+// A write-protected earlier file is asked about as one: No keeps it and runs nothing, Yes
+// replaces it (as tessel-cli's --force) and the new file keeps the protection.
+TEST_F(DialogModel, ExtractOffersToReplaceAWriteProtectedFile) {
+    const std::string target = path("protected.gsb");
+    { std::ofstream(utf8Path(target), std::ios::binary) << "protected release"; }
+    fs::permissions(utf8Path(target), fs::perms::owner_read | fs::perms::group_read |
+                                          fs::perms::others_read);
+    typeLimits();
+    type(kIdNewFile, target);
+
+    EXPECT_FALSE(extract());
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].caption, kReplaceCaption);
+    EXPECT_EQ(services.boxes[0].buttons, CModelServices::Buttons::YesNoDefaultNo);
+    EXPECT_NE(services.boxes[0].text.find("write-protected"), std::string::npos)
+        << services.boxes[0].text;
+    EXPECT_EQ(readAll(target), "protected release");
+
+    services.boxes.clear();
+    services.answers = {CModelServices::Answer::Yes};
+    ASSERT_TRUE(extract());
+    ASSERT_EQ(services.boxes.size(), 2u); // the question, then the outcome
+    EXPECT_EQ(services.boxes[1].icon, CModelServices::Icon::Information) << services.boxes[1].text;
+    EXPECT_NE(readAll(target), "protected release");
+    EXPECT_EQ(fs::status(utf8Path(target)).permissions() & fs::perms::owner_write,
+              fs::perms::none);
+
+    // Agreed to in Save As: the next Extract asks no more and replaces it.
+    const std::string chosen = path("chosen.gsb");
+    { std::ofstream(utf8Path(chosen), std::ios::binary) << "chosen release"; }
+    fs::permissions(utf8Path(chosen), fs::perms::owner_read);
+    services.boxes.clear();
+    services.files = {chosen};
+    services.answers = {CModelServices::Answer::Yes};
+    model->SaveAsPressed();
+    ASSERT_EQ(boxesCaptioned(kReplaceCaption), 1u);
+    EXPECT_NE(services.boxes[0].text.find("write-protected"), std::string::npos);
+    services.boxes.clear();
+    ASSERT_TRUE(extract());
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].icon, CModelServices::Icon::Information) << services.boxes[0].text;
+    EXPECT_NE(readAll(chosen), "chosen release");
+    for (const std::string& file : {target, chosen})
+        fs::permissions(utf8Path(file), fs::perms::owner_write, fs::perm_options::add);
+}
+
+// An ordinary earlier file is asked about without the word, and a .tif new name is no
+// unknown type (it is written as a Geodetic TIFF grid).
+TEST_F(DialogModel, OnlyAProtectedFileIsNamedSoAndTifIsAKnownType) {
+    const std::string target = path("plain.gsb");
+    { std::ofstream(utf8Path(target), std::ios::binary) << "plain"; }
+    typeLimits();
+    type(kIdNewFile, target);
+    EXPECT_FALSE(extract());
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].text.find("write-protected"), std::string::npos);
+
+    services.boxes.clear();
+    for (const char* name : {"cut.tif", "cut.tiff", "cut.asc", "cut.gsb"})
+        type(kIdNewFile, path(name));
+    EXPECT_TRUE(services.boxes.empty());
+    type(kIdNewFile, path("cut.txt"));
+    EXPECT_EQ(boxesCaptioned(kWarningCaption), 1u);
+}
+
+// The grids opened last are kept newest first, each once, at most eight, and so is the folder
+// a grid was chosen in: Browse proposes it when the dialog shows no grid path.
+TEST_F(DialogModel, RemembersTheRecentFilesAndTheLastFolder) {
+    std::vector<std::string> grids;
+    for (int i = 0; i < 10; ++i) {
+        grids.push_back(path("g" + std::to_string(i) + ".gsb"));
+        ASSERT_EQ(writeFixtureGrid(grids.back(), FixtureKind::Nested), 0);
+        model->OpenPressed(grids.back());
+    }
+    model->OpenPressed(grids[5]);
+    const std::vector<std::string>& recent = model->RecentFiles();
+    ASSERT_EQ(recent.size(), kRecentFilesKept);
+    EXPECT_EQ(recent[0], grids[5]);
+    EXPECT_EQ(recent[1], grids[9]);
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), grids[5]), 1);
+    EXPECT_EQ(std::find(recent.begin(), recent.end(), grids[0]), recent.end());
+
+    // A grid that cannot be read is not kept; the machine's default grid neither.
+    model->OpenPressed(path("missing.gsb"));
+    EXPECT_EQ(model->RecentFiles()[0], grids[5]);
+
+    // Another start reads them back.
+    const std::string chosenFolder = utf8Text(m_dir / "chosen");
+    fs::create_directories(utf8Path(chosenFolder));
+    const std::string chosen = chosenFolder + "/picked.gsb";
+    ASSERT_EQ(writeFixtureGrid(chosen, FixtureKind::Nested), 0);
+    services.files = {chosen};
+    model->BrowsePressed();
+    CDialogModel again(services, m_log, (m_dir / "Tessel.log").string());
+    services.defaultGrid = "no_grid_specified";
+    again.Initialise("");
+    EXPECT_EQ(again.RecentFiles().front(), chosen);
+    EXPECT_EQ(again.RecentFiles().size(), kRecentFilesKept);
+    services.fileRequests.clear();
+    again.BrowsePressed();
+    ASSERT_EQ(services.fileRequests.size(), 1u);
+    EXPECT_EQ(services.fileRequests[0].folder, chosenFolder);
+    again.ReleaseGrids();
+}
+
+// The new grid's VERSION is shown before Extract, stamped as the run will stamp it, and it is
+// what the run writes.
+TEST_F(DialogModel, ShowsTheNewVersionThatExtractWrites) {
+    model->m_fnClock = [] { return std::time_t(1790000000); }; // Sep 2026 in every zone
+    const std::string shown = model->NewVersionText();
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown.substr(4), "0926");
+    typeLimits();
+    type(kIdNewFile, path("versioned.gsb"));
+    ASSERT_TRUE(extract());
+    GridFileInfo written{};
+    int result = -1;
+    const std::string file = path("versioned.gsb");
+    ReadGridFileHeader(file.c_str(), "gsb", &written, &result);
+    ASSERT_LE(result, 0);
+    std::time_t now = std::time(nullptr);
+    model->m_fnClock = [now] { return now; };
+    EXPECT_EQ(std::string(written.VERSION, 8), model->NewVersionText());
+    FreeGridFileHeader(&written);
+}
+
+// The extension is the last name's own: a bare name in a folder with a point in its name is
+// no unknown type and gets ".gsb" added, as tessel-cli gives it.
+TEST_F(DialogModel, ABareNameInAFolderWithAPointIsABinaryGrid) {
+    fs::create_directories(m_dir / "d.v2");
+    typeLimits();
+    type(kIdNewFile, path("d.v2/new"));
+    EXPECT_TRUE(services.boxes.empty());
+    ASSERT_TRUE(extract());
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].icon, CModelServices::Icon::Information) << services.boxes[0].text;
+    EXPECT_TRUE(fs::exists(m_dir / "d.v2" / "new.gsb"));
 }
 
 TEST_F(DialogModel, PreviewPlansInTheLettersOfTheCommandLine) {
