@@ -278,9 +278,11 @@ void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDesc
     addFlagOption(app, "--force", command.force,
                   "replace a write-protected earlier NEWGRID or log (keeping its mode)");
     addValuesOption(app, kVersionTextOption, 1, "TEXT",
-                    "NEWGRID's VERSION, one to eight characters, instead of the month's stamp");
+                    "NEWGRID's VERSION, one to eight characters (without it extract stamps GRID's "
+                    "with the month, convert keeps it)");
     addFlagOption(app, "--keep-version", command.headerEdits.keepVersion,
-                  "NEWGRID's VERSION as GRID has it, not stamped with the month");
+                  "NEWGRID's VERSION as GRID has it, not stamped with the month (convert keeps it "
+                    "anyway)");
     addValuesOption(app, kSetOption, 1, "[SUBNAME:]FIELD=TEXT",
                     "set NEWGRID's SYSTEM_F, SYSTEM_T, CREATED or UPDATED (of every sub-grid, "
                     "or of SUBNAME's) to TEXT; may be given more than once");

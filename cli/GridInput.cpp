@@ -31,11 +31,13 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // A new file only this user can read, under a name nobody else holds: created exclusively,
 // so a name planted beforehand is never followed.
-FileHandle createPrivateFile(std::string& path) {
+// prefix tells what the copy holds, since the extraction's log names the file it read.
+FileHandle createPrivateFile(const char* prefix, std::string& path) {
 #if defined(_WIN32)
     wchar_t folder[MAX_PATH + 1];
     wchar_t name[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    (void)prefix; // Windows keeps three letters of a prefix
     if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"tsl", 0, name) == 0)
         return nullptr;
     path = utf8Text(fs::path(name));
@@ -43,7 +45,7 @@ FileHandle createPrivateFile(std::string& path) {
 #else
     const char* folder = std::getenv("TMPDIR");
     std::string name = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") +
-                       "/tessel-cli-grid-XXXXXX";
+                       "/" + prefix + "XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
     const int fd = mkstemp(buffer.data()); // mode 0600, O_EXCL
@@ -110,7 +112,8 @@ bool CGridInput::Take(const std::string& grid, std::string& reason) {
     std::string path;
     // The name is known to the signal handler before the file exists.
     removeTemporaryFileOnInterrupt();
-    FileHandle copy = createPrivateFile(path);
+    FileHandle copy = createPrivateFile(
+        isStandardInputName(grid) ? "tessel-cli-stdin-" : "tessel-cli-stream-", path);
     if (!copy) {
         reason = "its bytes could not be copied into a temporary file: " + systemReason(errno);
         return false;
