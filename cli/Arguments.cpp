@@ -15,6 +15,12 @@ const SubcommandLine* const kSubcommands[] = {&kInfoLine,     &kExtractLine,   &
 
 constexpr char kProgram[] = "tessel-cli";
 
+// How every command takes GRID.
+const char kGridNote[] =
+    "GRID is read as its bytes show it (binary, ASCII or GeoTIFF), whatever its name: a\n"
+    "link or a file without extension is read too. GRID '-' or /dev/stdin reads the\n"
+    "standard input (copied into a private temporary file, removed afterwards).\n";
+
 const char kGeneralOptions[] = "  -h, --help\tthis text; after a command, that command's help alone\n"
                                "  --version\tthe program's name and version\n";
 
@@ -173,6 +179,67 @@ constexpr char kTargetCrsOption[] = "--target-crs";
 constexpr char kCopyrightOption[] = "--copyright";
 constexpr char kAreaOption[] = "--area-of-use";
 constexpr char kAccuracyUnitOption[] = "--accuracy-unit";
+constexpr char kVersionTextOption[] = "--version-text";
+constexpr char kSetOption[] = "--set";
+
+// --version-text, --keep-version and every --set, checked as the readers check header texts.
+bool takeHeaderEdits(const CLI::App& app, bool keepVersion, HeaderEdits& edits,
+                     std::string& error) {
+    edits.keepVersion = keepVersion;
+    if (timesGiven(app, kVersionTextOption) == 1) {
+        const std::string& text = typedValues(app, kVersionTextOption)[0];
+        if (const std::string problem = headerTextProblem(text); !problem.empty()) {
+            error = "--version-text '" + text + "' " + problem;
+            return false;
+        }
+        if (keepVersion) {
+            error = "--version-text and --keep-version ask for two VERSIONs: give one";
+            return false;
+        }
+        edits.version = text;
+    }
+    for (const std::string& typed : typedValues(app, kSetOption)) {
+        const std::size_t equals = typed.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            error = "--set takes FIELD=TEXT or SUBNAME:FIELD=TEXT, not '" + typed + "'";
+            return false;
+        }
+        const std::string target = typed.substr(0, equals);
+        HeaderTextEdit edit;
+        edit.text = typed.substr(equals + 1);
+        const std::size_t colon = target.rfind(':');
+        edit.field = colon == std::string::npos ? target : target.substr(colon + 1);
+        if (colon != std::string::npos) {
+            edit.subGrid = target.substr(0, colon);
+            if (edit.subGrid.empty() || edit.subGrid.size() > 8) {
+                error = "--set " + target + ": a sub-grid's name has one to eight characters";
+                return false;
+            }
+        }
+        if (edit.field == "VERSION") {
+            error = "--set VERSION: give NEWGRID's VERSION with --version-text TEXT";
+            return false;
+        }
+        if (!isEditableField(edit.field, !edit.subGrid.empty())) {
+            error = "--set " + target + ": " +
+                    (edit.subGrid.empty()
+                         ? "the fields it sets are SYSTEM_F, SYSTEM_T, CREATED and UPDATED"
+                         : "a sub-grid's fields it sets are CREATED and UPDATED");
+            return false;
+        }
+        if (const std::string problem = headerTextProblem(edit.text); !problem.empty()) {
+            error = "--set " + target + ": '" + edit.text + "' " + problem;
+            return false;
+        }
+        for (const HeaderTextEdit& earlier : edits.texts)
+            if (earlier.subGrid == edit.subGrid && earlier.field == edit.field) {
+                error = "--set " + target + " given twice";
+                return false;
+            }
+        edits.texts.push_back(edit);
+    }
+    return true;
+}
 
 // "EPSG:4202" as its number; 0 for anything else. GeoKeys hold a code in 16 bits.
 int epsgCode(const std::string& text) {
@@ -210,6 +277,15 @@ void defineOutputOptions(CLI::App& app, CliCommand& command, const char* logDesc
                     "files differ, some give metres");
     addFlagOption(app, "--force", command.force,
                   "replace a write-protected earlier NEWGRID or log (keeping its mode)");
+    addValuesOption(app, kVersionTextOption, 1, "TEXT",
+                    "NEWGRID's VERSION, one to eight characters (without it extract stamps GRID's "
+                    "with the month, convert keeps it)");
+    addFlagOption(app, "--keep-version", command.headerEdits.keepVersion,
+                  "NEWGRID's VERSION as GRID has it, not stamped with the month (convert keeps it "
+                    "anyway)");
+    addValuesOption(app, kSetOption, 1, "[SUBNAME:]FIELD=TEXT",
+                    "set NEWGRID's SYSTEM_F, SYSTEM_T, CREATED or UPDATED (of every sub-grid, "
+                    "or of SUBNAME's) to TEXT; may be given more than once");
 }
 
 void addQuietOption(CLI::App& app, CliCommand& command, const char* description) {
@@ -242,7 +318,8 @@ bool takeOutputOptions(const CLI::App& app, const char* commandName,
                        const std::vector<std::string>& positional, CliCommand& command,
                        std::string& error) {
     for (const char* once : {kByteOrderOption, kSourceCrsOption, kTargetCrsOption,
-                             kCopyrightOption, kAreaOption, kAccuracyUnitOption})
+                             kCopyrightOption, kAreaOption, kAccuracyUnitOption,
+                             kVersionTextOption})
         if (timesGiven(app, once) > 1) {
             error = std::string(once) + " given twice";
             return false;
@@ -278,6 +355,8 @@ bool takeOutputOptions(const CLI::App& app, const char* commandName,
         }
         command.accuracyMetre = unit == "metre";
     }
+    if (!takeHeaderEdits(app, command.headerEdits.keepVersion, command.headerEdits, error))
+        return false;
     if (!takePositionals(commandName, positional, {&command.grid, &command.newGrid},
                          "GRID and NEWGRID", error))
         return false;
@@ -325,7 +404,7 @@ std::string usageText() {
         options += std::string(line->name) + " options:\n" + optionLines(app) + "\n";
     }
     usage += std::string("  or:  ") + kProgram + " help [COMMAND] | COMMAND --help | --help | --version\n";
-    return usage + "\nCommands:\n" + summaries + "\n" + notes +
+    return usage + "\nCommands:\n" + summaries + "\n" + kGridNote + "\n" + notes +
            aligned(options + "Options:\n" + kGeneralOptions) + "\n" + aligned(exitStatusText());
 }
 
@@ -341,6 +420,8 @@ std::string commandUsageText(const std::string& name) {
                        hanging("", line->summary) + "\n";
     if (line->notes[0] != '\0')
         text += std::string(line->notes) + "\n";
+    if (line->action != CliAction::Compare)
+        text += std::string(kGridNote) + "\n";
     return text + aligned("Options:\n" + optionLines(app) + "  -h, --help\tthis text\n");
 }
 

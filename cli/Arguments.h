@@ -3,6 +3,8 @@
 // its edits.
 #pragma once
 
+#include "HeaderEdits.h"
+
 #include <string>
 #include <vector>
 
@@ -14,7 +16,12 @@ enum class CliAction { Help, CommandHelp, Version, Info, Extract, Validate, Conv
 
 struct CliCommand {
     CliAction action = CliAction::Help;
-    std::string grid;    // GRID
+    std::string grid;    // GRID, as typed (and as every output names it)
+    // The file GRID is read from: GRID itself, or a private copy of what a stream ("-",
+    // /dev/stdin, a pipe) gave; set by main before the command runs. otherGridPath: B's.
+    std::string gridPath, otherGridPath;
+    std::string gridSha256; // of a copied stream: the digest and size of the bytes it gave
+    long long gridBytes = -1;
     std::string newGrid; // NEWGRID, extract only
     bool json = false;   // info --json, validate --json
     bool tree = false;   // info --tree
@@ -33,6 +40,8 @@ struct CliCommand {
     std::string svgFile; // info --svg FILE, extract --dry-run --svg FILE: the picture
     bool quiet = false;  // -q: nothing on stderr but errors, no success line
     bool force = false;  // --force: a write-protected earlier NEWGRID or log is replaced
+    // extract, convert: --version-text TEXT, --keep-version, --set [SUBNAME:]FIELD=TEXT
+    HeaderEdits headerEdits;
     std::string helpCommand; // CommandHelp: the command whose help is asked for
     // A .tif NEWGRID: --source-crs/--target-crs EPSG:NNNN (0 without), --copyright TEXT,
     // --area-of-use TEXT, --no-accuracy, --accuracy-unit metre.

@@ -120,9 +120,10 @@ int writeDifferencePicture(const CliCommand& command, const GridFileInfo& a, con
     return writePicture(command.svgFile, canvas.document(), out, err);
 }
 
-int openHeader(const std::string& path, CGridFile& grid, std::FILE* err) {
-    if (const int code = openGrid(path, extensionOf(path), grid); code > 0)
-        return gridRefused(path, code, err);
+// shown: the name as typed; path: the file read (a stream's copy).
+int openHeader(const std::string& shown, const std::string& path, CGridFile& grid, std::FILE* err) {
+    if (const int code = openGrid(path, extensionOf(shown), grid); code > 0)
+        return gridRefused(shown, code, err);
     return kSuccess;
 }
 
@@ -171,9 +172,12 @@ const SubcommandLine kCompareLine = {
 
 int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err) {
     CGridFile a, b;
-    if (int code = openHeader(command.grid, a, err); code != kSuccess)
+    if (int code = openHeader(command.grid, command.gridPath.empty() ? command.grid : command.gridPath, a, err);
+        code != kSuccess)
         return code;
-    if (int code = openHeader(command.otherGrid, b, err); code != kSuccess)
+    if (int code = openHeader(command.otherGrid,
+                              command.otherGridPath.empty() ? command.otherGrid : command.otherGridPath, b, err);
+        code != kSuccess)
         return code;
     if (!command.svgFile.empty() && !isStandardOutput(command.svgFile) &&
         (namesOneFile(command.grid, command.svgFile) ||

@@ -1,5 +1,6 @@
 #include "DryRun.h"
 
+#include "HeaderText.h"
 #include "Output.h"
 #include "PlanText.h"
 #include "SignedDegrees.h"
@@ -26,6 +27,15 @@ void writeDryRunJson(const ExtractPlan& plan, const DryRunOutput& names, const T
     doc.member("newFile", jsonText(names.newFile));
     const JsonEncoding encoding = encodingOfName(names.newFile);
     doc.member("encoding", jsonEncodingName(plan.asciiOut ? JsonEncoding::Ascii : encoding));
+    // The release texts the new header would carry (stamped, given or kept), as info shows them.
+    Json trimmed = Json::object();
+    for (const auto& [name, field] : {std::pair{"VERSION", plan.header.VERSION},
+                                      std::pair{"SYSTEM_F", plan.header.SYSTEM_F},
+                                      std::pair{"SYSTEM_T", plan.header.SYSTEM_T}}) {
+        doc.member(name, jsonField(field));
+        trimmed[name] = trimmedHeaderFieldText(field);
+    }
+    doc.member("trimmed", trimmed);
     doc.member("typedLimits", limitsObject(plan.typed));
     const bool nothing = plan.result != 0;
     doc.member("nothingToExtract", nothing ? jsonText(plan.reason) : Json(nullptr));
@@ -36,12 +46,10 @@ void writeDryRunJson(const ExtractPlan& plan, const DryRunOutput& names, const T
     for (const PlanEntry& e : plan.entries) {
         if (nothing)
             break;
-        Json sub = subGridJson(e.subGrid, unit);
-        sub["rows"] = e.rows;
-        sub["columns"] = e.columns;
-        sub["fate"] = e.fate == SubGridFate::Promoted ? "promoted" : e.clipped ? "clipped" : "kept";
-        sub["clipped"] = e.clipped;
-        doc.element(sub);
+        Json more;
+        more["fate"] = e.fate == SubGridFate::Promoted ? "promoted" : e.clipped ? "clipped" : "kept";
+        more["clipped"] = e.clipped;
+        doc.subGridElement(e.subGrid, unit, &more, e.rows, e.columns);
     }
     doc.endArray();
     // Only when a child was dropped to stay inside its parent: every other plan reads as before.

@@ -105,7 +105,13 @@ const SubcommandLine kExtractLine = {
     "A binary NEWGRID is little-endian unless --byte-order big is given.\n"
     "--dry-run prints the plan, one line per sub-grid that would be written and the new\n"
     "file's size, and writes nothing (exit 12 when nothing would be written); --svg FILE\n"
-    "draws GRID, the limits and the plan as the dialog's preview does.\n",
+    "draws GRID, the limits and the plan as the dialog's preview does.\n"
+    "NEWGRID's VERSION is GRID's with its characters 5 to 8 stamped with the month and\n"
+    "year (NTv21226), unless --version-text TEXT gives it or --keep-version keeps GRID's;\n"
+    "--set SYSTEM_F=TEXT (SYSTEM_T, CREATED, UPDATED) sets a header text, CREATED and\n"
+    "UPDATED of every sub-grid or, as --set SUBNAME:UPDATED=TEXT, of one. A text has one\n"
+    "to eight characters, no control character and no blank in front (convert takes the\n"
+    "same options).\n",
     define,
     finish,
 };

@@ -18,6 +18,7 @@
 #include "ResultCodes.h"
 #include "TextOut.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,7 @@ std::string emptyReason(RequestField field) {
 // The request the command line makes: one form of limits, the options of the new file.
 JobRequest jobRequestOf(const CliCommand& command) {
     JobRequest request;
-    request.grid = command.grid;
+    request.grid = command.gridPath.empty() ? command.grid : command.gridPath;
     request.newGrid = command.newGrid;
     if (command.action == CliAction::Convert)
         request.limits = WholeGrid{};
@@ -76,6 +77,7 @@ JobRequest jobRequestOf(const CliCommand& command) {
     request.byteOrder = command.bigEndian ? ByteOrder::Big : ByteOrder::Little;
     request.secondsHeader = command.secondsHeader;
     request.replaceProtected = command.force;
+    request.headerEdits = command.headerEdits;
     request.gtg.sourceEpsg = command.sourceEpsg;
     request.gtg.targetEpsg = command.targetEpsg;
     request.gtg.copyright = command.copyright;
@@ -213,14 +215,13 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
 
     // The open grid's header, read again as before every extraction.
     const std::optional<ExtractRefusal> unread = job.ReadGrid();
-    if (isGtgType(extensionOf(command.grid).c_str())) {
-        // A .tif says which IFD and tag failed, and which NTv2 fields it lacks.
-        if (unread && !lastGtgHeaderDetail().empty())
-            std::fprintf(err, "tessel-cli: %s: %s\n", command.grid.c_str(), lastGtgHeaderDetail().c_str());
-        if (!unread && !command.quiet)
-            for (const std::string& warning : lastGtgHeaderWarnings())
-                std::fprintf(err, "tessel-cli: warning: %s: %s\n", command.grid.c_str(), warning.c_str());
-    }
+    // A GeoTIFF grid (its content says so) tells which IFD and tag failed, and which NTv2
+    // fields it lacks.
+    if (unread && !lastGtgHeaderDetail().empty())
+        std::fprintf(err, "tessel-cli: %s: %s\n", command.grid.c_str(), lastGtgHeaderDetail().c_str());
+    if (!unread && !command.quiet && gridFileType(job.Grid().szFileType) == kTypeGtg)
+        for (const std::string& warning : lastGtgHeaderWarnings())
+            std::fprintf(err, "tessel-cli: warning: %s: %s\n", command.grid.c_str(), warning.c_str());
     if (unread)
         return showRefusal(*unread, command, err, messages);
     if (job.Obsolete() && !command.quiet)
@@ -234,6 +235,20 @@ int runExtract(const CliCommand& command, std::FILE* out, std::FILE* err) {
         refuse(err, messages, kept, job.NewFile());
         std::fputs("tessel-cli: --force replaces it, keeping its mode\n", err);
         return kept;
+    }
+
+    // --set SUBNAME:FIELD names a sub-grid the new grid holds.
+    if (std::any_of(command.headerEdits.texts.begin(), command.headerEdits.texts.end(),
+                    [](const HeaderTextEdit& e) { return !e.subGrid.empty(); })) {
+        const ExtractPlan plan = job.Plan();
+        for (const HeaderTextEdit& edit : command.headerEdits.texts) {
+            if (edit.subGrid.empty() || plan.result != kSuccess)
+                continue;
+            if (std::none_of(plan.entries.begin(), plan.entries.end(),
+                             [&edit](const PlanEntry& e) { return e.name() == edit.subGrid; }))
+                return usage(err, "--set " + edit.subGrid + ":" + edit.field + ": the new grid " +
+                                      "holds no sub-grid " + edit.subGrid);
+        }
     }
 
     if (command.dryRun)

@@ -61,7 +61,7 @@ const SubcommandLine kInfoLine = {
     "info",
     CliAction::Info,
     "info GRID [--json | --tree | --geojson] [--stats] [--svg FILE [--shade MODE]] [-q]",
-    "shows the header of an NTv2 grid file (.gsb or .asc) and its sub-grids.",
+    "shows the header of an NTv2 grid file (binary, ASCII or GeoTIFF) and its sub-grids.",
     "",
     define,
     finish,

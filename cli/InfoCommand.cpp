@@ -33,9 +33,10 @@ private:
 
 int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
     GridFileInfo grid{};
+    const std::string& path = command.gridPath.empty() ? command.grid : command.gridPath;
     const std::string type = extensionOf(command.grid);
     int result = kInputNotOpened;
-    ReadGridFileHeader(command.grid.c_str(), type.c_str(), &grid, &result);
+    ReadGridFileHeader(path.c_str(), type.c_str(), &grid, &result);
     CHeaderRelease release(&grid);
     if (result > 0) {
         reportFailure(err, command.grid, gridReadFailure(command.grid, result));
@@ -67,14 +68,18 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
         if (isStandardOutput(command.svgFile))
             return kSuccess;
     }
-    const std::string typeText = gridTypeText(command.grid, result);
+    const std::string typeText = gridTypeText(grid.szFileType, result);
     const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
     if (command.stats)
         return writeInfoStats(grid, command, print, err);
     if (command.geojson) {
         CatalogueFile file;
         file.name = utf8Text(utf8Path(command.grid).filename());
-        if (!sha256OfFile(command.grid, file.sha256, file.bytes)) {
+        // A stream's digest is of the bytes it gave, taken while they were copied.
+        if (!command.gridSha256.empty()) {
+            file.sha256 = command.gridSha256;
+            file.bytes = command.gridBytes;
+        } else if (!sha256OfFile(path, file.sha256, file.bytes)) {
             reportFailure(err, command.grid, "the file could not be read whole: " +
                                                  systemReason(errno));
             return kInputNotOpened;

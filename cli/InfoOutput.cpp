@@ -1,6 +1,7 @@
 #include "InfoOutput.h"
 
 #include "ExtractInputs.h"
+#include "ExtractOptions.h"
 #include "GridGeometry.h"
 #include "HeaderText.h"
 #include "ResultCodes.h"
@@ -38,12 +39,15 @@ constexpr char kProjUnitNote[] =
     "SECONDS.";
 } // namespace
 
-std::string gridTypeText(const std::string& path, int readResult) {
-    if (sameTextIgnoringCase(extensionOf(path), "gsb"))
+std::string gridTypeText(const char* fileType, int readResult) {
+    switch (gridFileType(fileType)) {
+    case kTypeBinary:
         return readResult == kObsoleteFormat ? "Binary (Australian)" : "Binary";
-    if (encodingOfName(path) == JsonEncoding::GeoTiff)
+    case kTypeGtg:
         return "GeoTIFF";
-    return "ASCII";
+    default:
+        return "ASCII";
+    }
 }
 
 std::string byteOrderText(const GridFileInfo& grid, const std::string& typeText) {
@@ -152,7 +156,7 @@ void writeInfoJson(const GridFileInfo& grid, const std::string& path, const std:
     const int count = grid.pSubGrids != nullptr ? grid.NUM_FILE : 0;
     const double unit = secondsPerAngleUnit(grid.GS_TYPE);
     for (int i = 0; i < count; ++i)
-        doc.element(subGridJson(grid.pSubGrids[i], unit));
+        doc.subGridElement(grid.pSubGrids[i], unit);
     doc.endArray();
     doc.finish();
 }

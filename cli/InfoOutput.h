@@ -7,9 +7,9 @@
 
 #include <string>
 
-// "ASCII", "Binary" or "Binary (Australian)", decided as the dialog does: by the path's
-// extension (gsb in any case is binary) and the reader's -2 for the obsolete layout.
-std::string gridTypeText(const std::string& path, int readResult);
+// "ASCII", "Binary", "Binary (Australian)" or "GeoTIFF": the encoding the read found, as the
+// record's szFileType names it after the read, and the reader's -2 for the obsolete layout.
+std::string gridTypeText(const char* fileType, int readResult);
 
 // "little-endian" or "big-endian" for a binary grid, "" for an ASCII one.
 std::string byteOrderText(const GridFileInfo& grid, const std::string& typeText);

@@ -21,7 +21,7 @@ namespace {
 // cleared while its name changes, so the handler sees a whole name or none; the engine hands
 // the name over before the file exists, so no moment leaves a file the handler misses.
 constexpr std::size_t kPathRoom = 4096;
-constexpr int kSlots = 4; // the new grid and the log, with room to spare
+constexpr int kSlots = 4; // the new grid, the log and a copy of GRID, with room to spare
 
 struct TemporarySlot {
     std::atomic<const void*> owner{nullptr};
@@ -87,6 +87,10 @@ extern "C" void onInterrupt(int signal) {
 }
 
 } // namespace
+
+void noteRemovalOnInterrupt(const void* owner, const char* path) {
+    noteTemporary(owner, path);
+}
 
 void removeTemporaryFileOnInterrupt() {
     setTemporaryFileObserver(noteTemporary);

@@ -10,3 +10,7 @@
 // Installs the handlers and tells the engine where to report its temporary files. Once per
 // process, before the first extraction.
 void removeTemporaryFileOnInterrupt();
+
+// A temporary file of the command's own (a copy of the standard input) removed on such a
+// signal as well; path nullptr forgets owner's file. Call removeTemporaryFileOnInterrupt first.
+void noteRemovalOnInterrupt(const void* owner, const char* path);

@@ -12,7 +12,10 @@
 #include "TextCompare.h"
 #include "Utf8Path.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,81 +27,147 @@ std::string compact(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// value on one line, spaced as people write JSON: {"N_LAT": -97200, "S_LAT": 0}.
-std::string inlineJson(const Json& value) {
-    const std::string text = compact(value);
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        out += c;
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == ',' || c == ':') {
-            out += ' ';
+// A string as nlohmann's dump writes it (no \u escapes beyond control characters). The
+// header-text rule leaves only valid UTF-8; anything else is left to the library, whose
+// replacement of bad bytes this does not repeat.
+void appendString(std::string& out, std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && !isValidUtf8(text)) {
+        out += compact(Json(std::string(text)));
+        return;
+    }
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t run = 0; // start of the bytes not yet copied
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        switch (byte) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
         }
     }
-    return out;
+    out.append(text.data() + run, text.size() - run);
+    out += '"';
+}
+
+// value on one line, spaced as people write JSON: {"N_LAT": -97200, "S_LAT": 0}. The bytes
+// nlohmann's compact dump gives, with a blank after each comma and colon outside strings;
+// written straight from the value, which for 100,000 sub-grids is most of the time saved.
+void appendInline(std::string& out, const Json& value) {
+    char number[64];
+    switch (value.type()) {
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            if (!first)
+                out += ", ";
+            first = false;
+            appendString(out, key);
+            out += ": ";
+            appendInline(out, member);
+        }
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& element : value) {
+            if (!first)
+                out += ", ";
+            first = false;
+            appendInline(out, element);
+        }
+        out += ']';
+        return;
+    }
+    case Json::value_t::string:
+        appendString(out, value.get_ref<const std::string&>());
+        return;
+    case Json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        return;
+    case Json::value_t::number_integer: {
+        const auto [end, error] =
+            std::to_chars(number, number + sizeof number, value.get<std::int64_t>());
+        out.append(number, end);
+        return;
+    }
+    case Json::value_t::number_unsigned: {
+        const auto [end, error] =
+            std::to_chars(number, number + sizeof number, value.get<std::uint64_t>());
+        out.append(number, end);
+        return;
+    }
+    case Json::value_t::number_float: {
+        const double x = value.get<double>();
+        if (!std::isfinite(x)) {
+            out += "null";
+            return;
+        }
+        // The library's own shortest form, as its dump writes it.
+        out.append(number, nlohmann::detail::to_chars(number, number + sizeof number, x));
+        return;
+    }
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        out += "null";
+        return;
+    case Json::value_t::binary:
+        break;
+    }
+    out += compact(value);
 }
 
 // An object with one member per line, indent + 2 blanks in, the closing brace at indent;
-// objects and arrays inside it on one line. nlohmann writes the object once, compactly (one
-// serializer per object is what keeps 100,000 sub-grids quick); the blanks and line feeds are
-// added outside its strings.
-std::string objectLines(const Json& value, const std::string& indent) {
-    if (!value.is_object() || value.empty())
-        return inlineJson(value);
-    const std::string text = compact(value);
-    std::string out;
-    out.reserve(text.size() * 3 / 2);
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            out += c;
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            out += c;
-            break;
-        case '{':
-        case '[':
-            out += c;
-            if (++depth == 1)
-                out += "\n  " + indent;
-            break;
-        case '}':
-        case ']':
-            if (depth-- == 1)
-                out += "\n" + indent;
-            out += c;
-            break;
-        case ',':
-            out += depth == 1 ? ",\n  " + indent : ", ";
-            break;
-        case ':':
-            out += ": ";
-            break;
-        default:
-            out += c;
-        }
+// objects and arrays inside it on one line.
+void appendLines(std::string& out, const Json& value, std::string_view indent) {
+    if (!value.is_object() || value.empty()) {
+        appendInline(out, value);
+        return;
     }
-    return out;
+    out += '{';
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+        out += first ? "\n  " : ",\n  ";
+        out += indent;
+        first = false;
+        appendString(out, key);
+        out += ": ";
+        appendInline(out, member);
+    }
+    out += '\n';
+    out += indent;
+    out += '}';
 }
 } // namespace
 
@@ -152,11 +221,18 @@ JsonWriter::JsonWriter(TextSink write) : m_write(std::move(write)) {
 }
 
 void JsonWriter::member(std::string_view name, const Json& value) {
-    m_write(",\n  " + compact(Json(std::string(name))) + ": " + inlineJson(value));
+    std::string text = ",\n  ";
+    appendString(text, name);
+    text += ": ";
+    appendInline(text, value);
+    m_write(text);
 }
 
 void JsonWriter::beginArray(std::string_view name) {
-    m_write(",\n  " + compact(Json(std::string(name))) + ": [");
+    std::string text = ",\n  ";
+    appendString(text, name);
+    text += ": [";
+    m_write(text);
     m_elements = 0;
 }
 
@@ -165,7 +241,9 @@ void JsonWriter::element(const Json& value) {
 }
 
 std::string JsonWriter::elementText(const Json& value, std::size_t index) {
-    return (index == 0 ? "\n    " : ",\n    ") + objectLines(value, "    ");
+    std::string text = index == 0 ? "\n    " : ",\n    ";
+    appendLines(text, value, "    ");
+    return text;
 }
 
 void JsonWriter::endArray() {
@@ -174,6 +252,106 @@ void JsonWriter::endArray() {
 
 void JsonWriter::finish() {
     m_write("\n}\n");
+}
+
+namespace {
+// jsonNumber's value as appendInline writes it.
+void appendNumber(std::string& out, double value) {
+    constexpr double kExactWhole = 9007199254740992.0; // 2^53, as jsonNumber
+    char number[64];
+    if (!std::isfinite(value)) {
+        out += "null";
+    } else if (value == std::trunc(value) && std::fabs(value) <= kExactWhole) {
+        const auto [end, error] =
+            std::to_chars(number, number + sizeof number, static_cast<std::int64_t>(value));
+        out.append(number, end);
+    } else {
+        out.append(number, nlohmann::detail::to_chars(number, number + sizeof number, value));
+    }
+}
+
+void appendInteger(std::string& out, std::int64_t value) {
+    char number[32];
+    const auto [end, error] = std::to_chars(number, number + sizeof number, value);
+    out.append(number, end);
+}
+
+// Members "NAME": value, the first opening the object ('{' and, in element layout, its line).
+class CMemberText {
+public:
+    CMemberText(std::string& out, const char* separator) : m_out(out), m_separator(separator) {}
+    std::string& name(const char* key) {
+        m_out += m_first ? m_open : m_separator;
+        m_first = false;
+        m_out += '"';
+        m_out += key;
+        m_out += "\": ";
+        return m_out;
+    }
+    void open(const char* text) { m_open = text; }
+
+private:
+    std::string& m_out;
+    const char* m_separator;
+    const char* m_open = "{";
+    bool m_first = true;
+};
+} // namespace
+
+void JsonWriter::subGridElement(const SubGridInfo& g, double unitSeconds, const Json* more,
+                                std::int64_t rows, std::int64_t columns) {
+    std::string text = m_elements++ == 0 ? "\n    " : ",\n    ";
+    CMemberText sub(text, ",\n      ");
+    sub.open("{\n      ");
+    appendString(sub.name("SUB_NAME"), headerFieldText(g.SUB_NAME));
+    appendString(sub.name("PARENT"), headerFieldText(g.PARENT));
+    appendString(sub.name("CREATED"), headerFieldText(g.CREATED));
+    appendString(sub.name("UPDATED"), headerFieldText(g.UPDATED));
+    {
+        CMemberText trimmed(sub.name("trimmed"), ", ");
+        appendString(trimmed.name("SUB_NAME"), trimmedHeaderFieldText(g.SUB_NAME));
+        appendString(trimmed.name("PARENT"), trimmedHeaderFieldText(g.PARENT));
+        appendString(trimmed.name("CREATED"), trimmedHeaderFieldText(g.CREATED));
+        appendString(trimmed.name("UPDATED"), trimmedHeaderFieldText(g.UPDATED));
+        text += '}';
+    }
+    appendNumber(sub.name("N_LAT"), g.N_LAT);
+    appendNumber(sub.name("S_LAT"), g.S_LAT);
+    appendNumber(sub.name("E_LONG"), g.E_LONG);
+    appendNumber(sub.name("W_LONG"), g.W_LONG);
+    appendNumber(sub.name("LAT_INC"), g.LAT_INC);
+    appendNumber(sub.name("LONG_INC"), g.LONG_INC);
+    {
+        CMemberText display(sub.name("display"), ", ");
+        appendString(display.name("N_LAT"), positionDisplayText(g.N_LAT, AngleAxis::Latitude));
+        appendString(display.name("S_LAT"), positionDisplayText(g.S_LAT, AngleAxis::Latitude));
+        appendString(display.name("E_LONG"), positionDisplayText(g.E_LONG, AngleAxis::Longitude));
+        appendString(display.name("W_LONG"), positionDisplayText(g.W_LONG, AngleAxis::Longitude));
+        appendString(display.name("LAT_INC"), angleDisplayText(g.LAT_INC, true));
+        appendString(display.name("LONG_INC"), angleDisplayText(g.LONG_INC, true));
+        text += '}';
+    }
+    {
+        CMemberText degrees(sub.name("degrees"), ", ");
+        appendNumber(degrees.name("N_LAT"), signedLatitudeDegrees(g.N_LAT));
+        appendNumber(degrees.name("S_LAT"), signedLatitudeDegrees(g.S_LAT));
+        appendNumber(degrees.name("E_LONG"), signedLongitudeDegrees(g.E_LONG));
+        appendNumber(degrees.name("W_LONG"), signedLongitudeDegrees(g.W_LONG));
+        text += '}';
+    }
+    appendInteger(sub.name("GS_COUNT"), g.GS_COUNT);
+    appendInteger(sub.name("rows"), rows >= 0 ? rows : rowSteps(g, unitSeconds) + 1);
+    appendInteger(sub.name("columns"), columns >= 0 ? columns : columnSteps(g, unitSeconds) + 1);
+    if (more != nullptr && more->is_object()) {
+        for (const auto& [key, value] : more->items()) {
+            text += ",\n      ";
+            appendString(text, key);
+            text += ": ";
+            appendInline(text, value);
+        }
+    }
+    text += "\n    }";
+    m_write(text);
 }
 
 Json subGridJson(const SubGridInfo& g, double unitSeconds) {
@@ -226,6 +404,10 @@ std::string systemReason(int error) {
 }
 
 std::string unreadableReason(const std::string& path) {
+    // A folder opens for reading on POSIX; the reader refuses it all the same.
+    std::error_code error;
+    if (std::filesystem::is_directory(utf8Path(path), error))
+        return systemReason(EISDIR);
     std::FILE* in = openUtf8File(path, "rb");
     if (in == nullptr)
         return systemReason(errno);

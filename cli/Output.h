@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -41,6 +42,11 @@ public:
     void member(std::string_view name, const Json& value);
     void beginArray(std::string_view name);
     void element(const Json& value);
+    // element(subGridJson(g, unitSeconds)) with the members of more after GS_COUNT's, rows
+    // and columns replaced where given (>= 0): the same bytes, laid out straight from the
+    // record, as fast as the 100,000 sub-grids of a big grid need.
+    void subGridElement(const SubGridInfo& g, double unitSeconds, const Json* more = nullptr,
+                        std::int64_t rows = -1, std::int64_t columns = -1);
     void endArray();
     // An element rendered apart, as element() writes the one at index (from 0) of its array:
     // for elements gathered elsewhere while a walk runs (spilled to a file), then handed to

@@ -113,7 +113,7 @@ int runShift(const CliCommand& command, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "tessel-cli: %s (see tessel-cli --help)\n", problem.c_str());
         return kUsageError;
     }
-    CPointQuery query(command.grid);
+    CPointQuery query(command.gridPath.empty() ? command.grid : command.gridPath);
     if (query.code() > 0)
         return gridRefused(command.grid, query.code(), err);
     PointShift shift;

@@ -40,7 +40,7 @@ int writeInfoStats(const GridFileInfo& grid, const CliCommand& command,
     std::unique_ptr<JsonWriter> json;
     if (command.json) {
         json = std::make_unique<JsonWriter>(print);
-        json->member("grid", jsonText(command.grid));
+        json->member("file", jsonText(command.grid));
         json->beginArray("subGrids");
     }
     std::string problem;

@@ -12,6 +12,7 @@
 #include "Utf8Path.h"
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -229,13 +230,13 @@ int runTransform(const CliCommand& command, std::FILE* in, std::FILE* out, std::
     if (!command.inputFile.empty() && command.inputFile != "-") {
         opened.reset(openUtf8File(command.inputFile, "rb"));
         if (!opened) {
-            std::fprintf(err, "tessel-cli: %s: the input cannot be opened for reading\n",
-                         command.inputFile.c_str());
+            std::fprintf(err, "tessel-cli: %s: the input cannot be opened for reading: %s\n",
+                         command.inputFile.c_str(), systemReason(errno).c_str());
             return kInputNotOpened;
         }
         in = opened.get();
     }
-    CPointQuery query(command.grid);
+    CPointQuery query(command.gridPath.empty() ? command.grid : command.gridPath);
     if (query.code() > 0)
         return gridRefused(command.grid, query.code(), err);
 

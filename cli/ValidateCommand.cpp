@@ -87,7 +87,7 @@ void writeJson(const ValidationReport& report, const std::string& path, bool str
     doc.beginArray("subGrids");
     const double unit = secondsPerAngleUnit(report.overview.GS_TYPE);
     for (const SubGridInfo& g : report.subGrids)
-        doc.element(subGridJson(g, unit));
+        doc.subGridElement(g, unit);
     doc.endArray();
     doc.beginArray("findings");
     findings([&](const ValidationFinding& f) {
@@ -183,7 +183,9 @@ int runValidate(const CliCommand& command, std::FILE* out, std::FILE* err) {
     // Without a temporary file the findings are held; their caps keep them few.
     if (spill.usable())
         report.onFinding = [&spill](const ValidationFinding& f) { spill.add(f); };
-    const int code = validateGrid(command.grid, report);
+    const bool copied = !command.gridSha256.empty(); // a stream's copy has no name to weigh
+    const int code = validateGrid(command.gridPath.empty() ? command.grid : command.gridPath, report,
+                                  copied);
     if (code != kSuccess) {
         reportFailure(err, command.grid, gridReadFailure(command.grid, code));
         return kNotRead;

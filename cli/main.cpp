@@ -2,16 +2,32 @@
 // their releases. The same engine and the same checks as the dialog's Extract.
 #include "Arguments.h"
 #include "ExtractCommand.h"
+#include "GridInput.h"
 #include "InfoCommand.h"
 #include "Output.h"
 #include "ValuesCommands.h"
 #include "Utf8Arguments.h"
 #include "ValidateCommand.h"
 
+#include "ResultCodes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace {
+bool readsGrid(CliAction action) {
+    switch (action) {
+    case CliAction::Help:
+    case CliAction::CommandHelp:
+    case CliAction::Version:
+        return false;
+    default:
+        return true;
+    }
+}
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args = utf8Arguments(argc, argv);
@@ -20,6 +36,41 @@ int main(int argc, char** argv) {
     if (!parseArguments(args, command, error)) {
         std::fprintf(stderr, "tessel-cli: %s (see tessel-cli --help)\n", error.c_str());
         return kUsageError;
+    }
+    // A grid from a stream is read from a private copy, removed when main returns.
+    CGridInput grid, other;
+    std::string reason;
+    if (readsGrid(command.action)) {
+        if (command.action == CliAction::Transform &&
+            (command.inputFile.empty() || command.inputFile == "-") &&
+            isStandardInputName(command.grid)) {
+            std::fprintf(stderr, "tessel-cli: GRID and the points cannot both come from the "
+                                 "standard input: give the points with --input FILE (see "
+                                 "tessel-cli --help)\n");
+            return kUsageError;
+        }
+        if (command.action == CliAction::Compare && isStandardInputName(command.grid) &&
+            isStandardInputName(command.otherGrid)) {
+            std::fprintf(stderr, "tessel-cli: A and B cannot both be the standard input: give "
+                                 "one of them as a file (see tessel-cli --help)\n");
+            return kUsageError;
+        }
+        if (!grid.Take(command.grid, reason)) {
+            reportFailure(stderr, command.grid, reason);
+            return command.action == CliAction::Validate ? kNotRead : kInputNotOpened;
+        }
+        command.gridPath = grid.Path();
+        if (grid.Copied()) {
+            command.gridSha256 = grid.Sha256();
+            command.gridBytes = grid.Bytes();
+        }
+        if (command.action == CliAction::Compare) {
+            if (!other.Take(command.otherGrid, reason)) {
+                reportFailure(stderr, command.otherGrid, reason);
+                return kInputNotOpened;
+            }
+            command.otherGridPath = other.Path();
+        }
     }
     int status = 0;
     switch (command.action) {

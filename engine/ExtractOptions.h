@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GridFileInfo.h"
+#include "HeaderEdits.h"
 #include "GtgWriter.h"
 
 #include <ctime>
@@ -42,4 +43,7 @@ struct ExtractOptions {
     // The moment whose local month and year stamp VERSION; none: the wall clock when the
     // selection runs. A job passes its clock's time here, so tests fix the stamp.
     std::optional<std::time_t> releaseTime;
+    // Header texts set after the selection (VERSION given or kept, SYSTEM_F ...); none: the
+    // new grid as the selection makes it.
+    HeaderEdits headerEdits{};
 };

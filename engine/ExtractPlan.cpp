@@ -68,6 +68,8 @@ std::vector<DroppedChild> prepareNewGrid(const GridFileInfo& parent, const PlanL
     else
         dropped = selectNewGrid(parent, seconds,
                                 options.releaseTime.value_or(std::time(nullptr)), newGrid);
+    if (!options.headerEdits.empty())
+        applyHeaderEdits(options.headerEdits, parent, newGrid, parent.NUM_FILE);
     newGrid.byteOrder = options.byteOrder;
     // The record holds seconds already: only the unit its writers convert to changes.
     if (options.secondsHeader)

@@ -5,13 +5,16 @@
 
 #include "GridFileInfo.h"
 
-// Reads the header of the grid file at path into info. type is the path's extension without
-// the point ("gsb" binary, "asc" ASCII, any case). *result gets 0, -2 for the obsolete
-// Australian binary layout, or a positive result code: 1 not readable, 2 type not supported
-// (also a big-endian file in the obsolete layout), 3 corrupt, 4 contains errors, 16 path too
-// long to hold. A binary file is read in either byte order; info->byteOrder tells which.
-// path and type may point into info's own szFileName and szFileType.
-// On success the overview fields are overwritten, szFileName / szFileType take path and type,
+// Reads the header of the grid file at path into info. The file's content decides its
+// encoding; type, the path's extension without the point ("gsb" binary, "asc" ASCII, "tif",
+// any case), only picks the reader of a file whose first bytes show none. *result gets 0, -2
+// for the obsolete Australian binary layout, or a positive result code: 1 not readable, 2 type
+// not supported (no encoding shown nor named, or a big-endian file in the obsolete layout), 3
+// corrupt, 4 contains errors, 16 path too long to hold. A binary file is read in either byte
+// order; info->byteOrder tells which. path and type may point into info's own szFileName and
+// szFileType.
+// On success the overview fields are overwritten, szFileName takes path and szFileType the
+// encoding read (type itself when it names that encoding, else "gsb", "asc" or "tif"),
 // and info->pSubGrids holds NUM_FILE entries owned by this library: valid until the next read
 // into the same record or FreeGridFileHeader, never freed by the caller. On failure the
 // earlier table is released, pSubGrids is null and NUM_FILE 0.

@@ -52,12 +52,6 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
     const std::string pathCopy = path ? path : "";
     const std::string typeCopy = type ? type : "";
 
-    const bool gtg = isGtgType(typeCopy.c_str());
-    if (!sameTextIgnoringCase(typeCopy, "gsb") && !sameTextIgnoringCase(typeCopy, "asc") && !gtg) {
-        dropTable(info);
-        code = kInputTypeUnsupported;
-        return;
-    }
     if (pathCopy.size() >= sizeof info->szFileName) {
         dropTable(info);
         code = kFileNameTooLong;
@@ -77,7 +71,9 @@ void ReadGridFileHeader(const char* path, const char* type, GridFileInfo* info, 
     copyOverview(*info, parsed.overview);
     info->pSubGrids = table.data();
     std::snprintf(info->szFileName, sizeof info->szFileName, "%s", pathCopy.c_str());
-    std::snprintf(info->szFileType, sizeof info->szFileType, "%s", gtg ? "tif" : typeCopy.c_str());
+    // The encoding read, which the content decided: every later use of the record follows it.
+    std::snprintf(info->szFileType, sizeof info->szFileType, "%s",
+                  heldFileType(typeCopy, parsed.encoding).c_str());
 }
 
 void FreeGridFileHeader(GridFileInfo* info) {

@@ -19,6 +19,12 @@ struct FileCloser {
 } // namespace
 
 GridEncoding encodingOf(const unsigned char* bytes, std::size_t count) {
+    // "II*\0", "MM\0*", and BigTIFF's "II+\0", "MM\0+".
+    if (count >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && (bytes[2] == 42 || bytes[2] == 43) &&
+                        bytes[3] == 0) ||
+                       (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 &&
+                        (bytes[3] == 42 || bytes[3] == 43))))
+        return GridEncoding::GeoTiff;
     BinaryLayout layout;
     if (count >= std::size_t(kValueOffset + 4) && probeBinaryLayout(bytes, count, layout))
         return GridEncoding::Binary;
@@ -44,22 +50,61 @@ GridEncoding encodingOf(std::FILE* file) {
     return encodingOf(bytes, got);
 }
 
+GridEncoding encodingOfType(const std::string& type) {
+    if (sameTextIgnoringCase(type, "gsb"))
+        return GridEncoding::Binary;
+    if (sameTextIgnoringCase(type, "asc"))
+        return GridEncoding::Ascii;
+    return isGtgType(type.c_str()) ? GridEncoding::GeoTiff : GridEncoding::Unknown;
+}
+
+const char* fileTypeOf(GridEncoding encoding) {
+    switch (encoding) {
+    case GridEncoding::Binary:
+        return "gsb";
+    case GridEncoding::Ascii:
+        return "asc";
+    case GridEncoding::GeoTiff:
+        return "tif";
+    case GridEncoding::Unknown:
+        break;
+    }
+    return "";
+}
+
 int readGridHeader(const std::string& path, const std::string& type, ParsedHeader& out) {
-    if (isGtgType(type.c_str()))
-        return readGtgHeader(path, out.overview, out.table);
-    const bool binary = sameTextIgnoringCase(type, "gsb");
-    if (!binary && !sameTextIgnoringCase(type, "asc"))
-        return kInputTypeUnsupported;
     std::error_code error;
     if (!std::filesystem::is_regular_file(utf8Path(path), error))
         return kInputNotOpened; // missing, a folder, a device
     std::unique_ptr<std::FILE, FileCloser> file(openUtf8File(path, "rb"));
     if (!file)
         return kInputNotOpened;
-    out.ascii = !binary;
-    if (binary)
+    // The content decides, as PROJ and GDAL decide; a file that shows none is read by the
+    // reader its name asks for, which says what is wrong with it.
+    GridEncoding encoding = encodingOf(file.get());
+    if (encoding == GridEncoding::Unknown)
+        encoding = encodingOfType(type);
+    out.encoding = encoding;
+    out.ascii = encoding == GridEncoding::Ascii;
+    switch (encoding) {
+    case GridEncoding::Binary:
         return CBinaryHeader(file.get()).read(out);
-    return CAsciiHeader(file.get()).read(out);
+    case GridEncoding::Ascii:
+        return CAsciiHeader(file.get()).read(out);
+    case GridEncoding::GeoTiff:
+        file.reset();
+        return readGtgHeader(path, out.overview, out.table);
+    case GridEncoding::Unknown:
+        break;
+    }
+    return kInputTypeUnsupported;
+}
+
+std::string heldFileType(const std::string& type, GridEncoding encoding) {
+    // The caller's spelling ("GSB") stays when it names the encoding read.
+    if (encodingOfType(type) == encoding && encoding != GridEncoding::GeoTiff)
+        return type;
+    return fileTypeOf(encoding);
 }
 
 int openGrid(const std::string& path, const std::string& type, CGridFile& out) {
@@ -75,7 +120,7 @@ int openGrid(const std::string& path, const std::string& type, CGridFile& out) {
     out.m_header.pSubGrids = out.m_table.data();
     std::snprintf(out.m_header.szFileName, sizeof out.m_header.szFileName, "%s", path.c_str());
     std::snprintf(out.m_header.szFileType, sizeof out.m_header.szFileType, "%s",
-                  isGtgType(type.c_str()) ? "tif" : type.c_str());
+                  heldFileType(type, parsed.encoding).c_str());
     out.m_tree = buildSubGridTree(out.m_table.data(), static_cast<int>(out.m_table.size()));
     out.m_obsolete = code == kObsoleteFormat;
     return code;

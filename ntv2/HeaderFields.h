@@ -14,12 +14,16 @@
 #include <string_view>
 #include <vector>
 
+// A grid file's encoding.
+enum class GridEncoding { Unknown, Binary, Ascii, GeoTiff };
+
 // A layout reader's result: the overview fields and the sub-grid table in file order.
 // Only the overview fields GS_TYPE .. NUM_FILE of `overview` are filled.
 struct ParsedHeader {
     GridFileInfo overview{};
     std::vector<SubGridInfo> table;
     bool ascii = false; // the encoding read
+    GridEncoding encoding = GridEncoding::Unknown;
 };
 
 // A header keyword without its padding blanks; some files name the datums DATUM_F / DATUM_T

@@ -15,7 +15,7 @@ fail() { echo "check-install: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 
 expected=(bin/tessel-cli share/man/man1/tessel-cli.1.gz share/bash-completion/completions/tessel-cli)
-for schema in info subgrid validate dry-run geojson shift transform; do
+for schema in info subgrid validate dry-run geojson shift transform stats compare; do
     expected+=("share/tessel/schemas/$schema.schema.json")
 done
 if [ "$dialog" = ON ]; then

@@ -51,7 +51,7 @@ void crossCheck(const std::string& path, const std::string& type, ValidationRepo
 }
 } // namespace
 
-int validateGrid(const std::string& path, ValidationReport& report) {
+int validateGrid(const std::string& path, ValidationReport& report, bool nameless) {
     {
         auto sink = std::move(report.onFinding);
         report = ValidationReport{};
@@ -69,29 +69,34 @@ int validateGrid(const std::string& path, ValidationReport& report) {
     if (length < 0 || !seekTo(file.get(), 0))
         return kInputNotOpened;
 
+    // The content decides, as PROJ, GDAL and the header reader decide; an unusual name only
+    // draws a warning.
     const std::string type = extensionOf(path);
-    if (isGtgType(type.c_str())) {
+    const GridEncoding named = encodingOfType(type);
+    const GridEncoding shown = encodingOf(file.get());
+    GridEncoding read = shown != GridEncoding::Unknown ? shown : named;
+    if (read == GridEncoding::Unknown)
+        read = looksBinary(file.get()) ? GridEncoding::Binary : GridEncoding::Ascii;
+    const char* readText = read == GridEncoding::Binary ? "binary"
+                           : read == GridEncoding::Ascii ? "ASCII"
+                                                         : "GeoTIFF";
+    // A stream's copy (nameless) has no name that could say otherwise.
+    if (!nameless && named == GridEncoding::Unknown) {
+        addFinding(report, FindingSeverity::Warning, -1, "file type",
+                   std::string("the file's extension is neither gsb, asc nor tif; its content is read as ") +
+                       readText);
+    } else if (!nameless && shown != GridEncoding::Unknown && named != shown) {
+        addFinding(report, FindingSeverity::Warning, -1, "file type",
+                   std::string("the file is named .") + type + " but its content is " + readText +
+                       ", and is read so");
+    }
+    if (read == GridEncoding::GeoTiff) {
+        file.reset();
         walkGtgGrid(path, report);
         report.finishRepeats();
         return kSuccess;
     }
-    // The content decides, as PROJ and GDAL decide; an unusual name only draws a warning.
-    const bool binaryName = sameTextIgnoringCase(type, "gsb");
-    const bool asciiName = sameTextIgnoringCase(type, "asc");
-    const GridEncoding shown = encodingOf(file.get());
-    const bool binary = shown == GridEncoding::Binary ||
-                        (shown == GridEncoding::Unknown && (binaryName || (!asciiName && looksBinary(file.get()))));
-    if (!binaryName && !asciiName)
-        addFinding(report, FindingSeverity::Warning, -1, "file type",
-                   "the file's extension is neither gsb nor asc; its content is read as " +
-                       std::string(binary ? "binary" : "ASCII") +
-                       " (this tool's other commands go by the extension and do not open it)");
-    else if (shown != GridEncoding::Unknown && binaryName != binary)
-        addFinding(report, FindingSeverity::Warning, -1, "file type",
-                   std::string("the file is named .") + type + " but its content is " +
-                       (binaryName ? "ASCII" : "binary") +
-                       ", and is read so (this tool's other commands go by the extension and "
-                       "refuse it)");
+    const bool binary = read == GridEncoding::Binary;
     if (!seekTo(file.get(), 0))
         return kInputNotOpened;
 

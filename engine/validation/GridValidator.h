@@ -74,7 +74,7 @@ private:
 
 // Checks the grid at path. Returns 0 when the file could be opened and read as bytes (the
 // report then says what is wrong, if anything), or 1 when it cannot be opened for reading.
-// The encoding follows the extension as the header reader's does (gsb binary, asc ASCII,
-// any case); a file of another extension is taken for what its first bytes show, with a
-// finding, since no reader would open it.
-int validateGrid(const std::string& path, ValidationReport& report);
+// The encoding is the one the first bytes show, as the header reader takes it; an extension
+// other than gsb, asc or tif, or one that names another encoding, is a warning.
+// nameless: the file has no name of its own (a copy of a stream), so no extension to weigh.
+int validateGrid(const std::string& path, ValidationReport& report, bool nameless = false);

@@ -71,6 +71,8 @@ TEST_F(Cli, UsageErrorsExit64WithOneLine) {
         std::vector<std::string> args;
     };
     const std::string out = path("out.gsb");
+    // A name without extension whose content shows no grid either.
+    std::ofstream(path("notes")) << "not a grid\n";
     const Case cases[] = {
         {"no command", {}},
         {"unknown command", {"cut", m_grid}},
@@ -80,7 +82,7 @@ TEST_F(Cli, UsageErrorsExit64WithOneLine) {
         {"empty new name", joined({"extract", m_grid, ""}, kWindow)},
         {"empty angle", {"extract", m_grid, out, "--limits", "40", "", "176", "174"}},
         {"empty radius", {"extract", m_grid, out, "--location", "41", "175", ""}},
-        {"grid without file type", joined({"extract", path("nz"), out}, kWindow)},
+        {"grid without file type", joined({"extract", path("notes"), out}, kWindow)},
         {"log is the grid", joined({"extract", m_grid, out, "--log", m_grid}, kWindow)},
         {"log is the new grid", joined({"extract", m_grid, out, "--log", out}, kWindow)},
     };
@@ -107,7 +109,7 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
     fs::create_hard_link(m_grid, path("hard.gsb"));
     fs::create_directories(path("sub"));
     fs::copy_file(m_grid, path("nz"));
-    fs::copy_file(m_grid, path("nz.txt"));
+    std::ofstream(path("notes.txt")) << "not a grid\n";
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -149,7 +151,7 @@ TEST_F(Cli, RefusalsLeaveTheInputAsItWas) {
         {"missing grid", joined({"extract", path("gone.gsb"), path("o.gsb")}, kWindow), 1,
          "The specified grid file could not be opened for reading: No such file or directory\n",
          ""},
-        {"grid of other type", joined({"extract", path("nz.txt"), path("o.gsb")}, kWindow), 2,
+        {"no grid under another extension", joined({"extract", path("notes.txt"), path("o.gsb")}, kWindow), 2,
          "The specified grid filetype is not supported.\n", ""},
         {"new extension longer than three", joined({"extract", m_grid, path("o.gsbx")}, kWindow),
          10, "The output grid filetype is not supported.\n", ""},

@@ -6,11 +6,12 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-TEST(InfoOutput, FileTypeFollowsTheExtensionAndTheObsoleteLayout) {
-    EXPECT_EQ(gridTypeText("/g/aus.GSB", 0), "Binary");
-    EXPECT_EQ(gridTypeText("/g/aus.gsb", -2), "Binary (Australian)");
-    EXPECT_EQ(gridTypeText("/g/aus.asc", -2), "ASCII");
-    EXPECT_EQ(gridTypeText("/g/aus.Asc", 0), "ASCII");
+TEST(InfoOutput, FileTypeFollowsTheEncodingReadAndTheObsoleteLayout) {
+    EXPECT_EQ(gridTypeText("GSB", 0), "Binary");
+    EXPECT_EQ(gridTypeText("gsb", -2), "Binary (Australian)");
+    EXPECT_EQ(gridTypeText("asc", -2), "ASCII");
+    EXPECT_EQ(gridTypeText("Asc", 0), "ASCII");
+    EXPECT_EQ(gridTypeText("tif", 0), "GeoTIFF");
 }
 
 TEST(InfoOutput, AnglesInTheDialogsDisplayForm) {

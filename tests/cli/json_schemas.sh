@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # json_schemas.sh CLI SCHEMADIR TMPDIR MAKEGRID [PROJDIR]: every JSON document tessel-cli writes
-# (info --json, --geojson, validate --json, extract --dry-run --json) validates against the
+# (info --json, --geojson, --stats --json, validate --json, extract --dry-run --json, shift,
+# transform and compare --json) validates against the
 # schema installed for it, on the fixture grids (sound, faulty, nothing to extract) and on
 # PROJ's own grids when proj-data is installed.
 set -euo pipefail
@@ -36,12 +37,18 @@ documents shift "$cli" shift nested.asc -31.5 151.25 --json
 printf -- '-33 153\n-20 10\nnot a point\n-31 151 rest\n' > points.txt
 documents transform "$cli" transform nested.gsb --json --input points.txt
 documents transform "$cli" transform nested.gsb --inverse --json --input points.txt
+for g in nested.gsb nested.asc; do documents stats "$cli" info "$g" --stats --json; done
+# Two grids that differ in a header text, a sub-grid and their values.
+"$cli" extract nested.gsb part.asc --subgrid TOP01 --version-text OTHER -q
+documents compare "$cli" compare nested.gsb nested.asc --json
+documents compare "$cli" compare nested.gsb part.asc --json
+documents compare "$cli" compare part.asc nested.gsb --json --tolerance 0.001
 documents validate "$cli" validate cut.gsb --json
 documents dry-run "$cli" extract nested.gsb new.gsb --bbox=10,10,11,11 --dry-run --json
 grep -q '"nothingToExtract": "' dry-run-$n.json
 
 status=0
-for kind in info geojson validate dry-run shift transform; do
+for kind in info geojson validate dry-run shift transform stats compare; do
     python3 "$here/check_json_schema.py" "$schemas" "$kind.schema.json" "$kind"-*.json ||
         status=$?
     [ "$status" -eq 77 ] && exit 77

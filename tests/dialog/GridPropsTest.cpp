@@ -64,6 +64,8 @@ class GridPropsTest : public QObject {
         QVERIFY(writeAll(folder + QStringLiteral("/nested.txt"), binary));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/with.point")));
         QVERIFY(writeAll(folder + QStringLiteral("/with.point/grid"), binary));
+        QVERIFY(writeAll(folder + QStringLiteral("/notes.txt"), QByteArray("not a grid\n")));
+        QVERIFY(writeAll(folder + QStringLiteral("/ascii.gsb"), dialogGrids::readAll(folder + QStringLiteral("/nested.asc"))));
         QVERIFY(writeAll(folder + QStringLiteral("/obsolete.gsb"), obsoleteLayout(binary)));
         QVERIFY(writeAll(folder + QStringLiteral("/orphans.gsb"), withParents(binary, "ROOT", 2)));
         // TOP01 made a child of TOP02: the table begins with child sub-grids.
@@ -87,9 +89,13 @@ private slots:
         QTest::newRow("table begins with a child") << "childfirst.gsb" << true << "Binary" << 3
                                                    << false;
         QTest::newRow("missing file") << "missing.gsb" << false << "" << -1 << false;
-        QTest::newRow("unsupported extension") << "nested.txt" << false << "" << -1 << false;
-        QTest::newRow("no extension, point in folder") << "with.point/grid" << false << "" << -1
+        // The content decides the encoding, not the name.
+        QTest::newRow("binary under another extension") << "nested.txt" << true << "Binary" << 0
+                                                        << false;
+        QTest::newRow("no extension, point in folder") << "with.point/grid" << true << "Binary" << 0
                                                        << false;
+        QTest::newRow("ASCII named .gsb") << "ascii.gsb" << true << "ASCII" << 0 << false;
+        QTest::newRow("no grid at all") << "notes.txt" << false << "" << -1 << false;
         QTest::newRow("no top-level sub-grid") << "orphans.gsb" << false << "" << -1 << true;
     }
     void browse() {

@@ -146,7 +146,8 @@ private slots:
         QVERIFY(dialogGrids::writeNested(folder + "/nested.gsb"));
         QVERIFY(dialogGrids::writeNested(folder + "/nested.asc"));
         QVERIFY(dialogGrids::writeNested(folder + "/other.gsb"));
-        QVERIFY(QFile::copy(folder + "/nested.gsb", folder + "/nested.txt"));
+        // Its content shows no grid; a grid's content would be read under any name.
+        QVERIFY(dialogGrids::writeAll(folder + "/nested.txt", QByteArray("not a grid\n")));
         QVERIFY(dialogGrids::writeAll(
             folder + "/orphans.gsb",
             dialogGrids::withParents(dialogGrids::readAll(folder + "/nested.gsb"), "GONE", 2)));

@@ -307,16 +307,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MissingFile", nullptr, "gsb", kInputNotOpened, Target::NoFile},
         RefusalCase{"Folder", nullptr, "gsb", kInputNotOpened, Target::Folder},
         RefusalCase{"PathTooLong", nullptr, "gsb", kFileNameTooLong, Target::LongPath},
-        RefusalCase{"UnsupportedExtension", [] { return gsbBytes(nestedGrid()); }, "grd",
-                    kInputTypeUnsupported},
-        RefusalCase{"ExtensionLongerThanType", [] { return gsbBytes(nestedGrid()); }, "gsbx",
+        // Neither the content nor the name shows an encoding.
+        RefusalCase{"NoGridUnderAnotherExtension", [] { return std::string("not a grid\n"); },
+                    "grd", kInputTypeUnsupported},
+        RefusalCase{"NoGridWithoutExtension", [] { return std::string("not a grid\n"); }, "",
                     kInputTypeUnsupported},
         // The obsolete layout was never written big-endian: no reader knows such a file.
         RefusalCase{"BigEndianObsolete", [] { return gsbBytes(nestedGrid(), true, true); },
                     "gsb", kInputTypeUnsupported},
         RefusalCase{"EmptyFile", [] { return std::string(); }, "gsb", kGridCorrupt},
-        RefusalCase{"AsciiFileAsBinary", [] { return ascText(nestedGrid()); }, "gsb", kGridCorrupt},
-        RefusalCase{"BinaryFileAsAscii", [] { return gsbBytes(nestedGrid()); }, "asc",
+        // No encoding in the first bytes: the reader the name asks for says what is wrong.
+        RefusalCase{"NoGridNamedBinary", [] { return std::string("not a grid\n"); }, "gsb",
+                    kGridCorrupt},
+        RefusalCase{"NoGridNamedAscii", [] { return std::string(64, '\x01'); }, "asc",
                     kGridCorrupt},
         RefusalCase{"CutInOverview", [] { return gsbBytes(nestedGrid()).substr(0, 100); }, "gsb",
                     kGridCorrupt},
@@ -487,6 +490,44 @@ INSTANTIATE_TEST_SUITE_P(
                         return ascText(g);
                     },
                     "asc", kGridCorrupt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the content decides the encoding ----------------------------------------------------------
+
+struct ContentCase {
+    const char* name;
+    bool ascii;         // the content written
+    const char* type;   // the name's extension, passed as the type
+    const char* held;   // szFileType after the read
+};
+
+class ContentDecides : public ::testing::TestWithParam<ContentCase> {};
+
+TEST_P(ContentDecides, ReadsTheEncodingTheBytesShow) {
+    const ContentCase& c = GetParam();
+    fs::path dir = fixtureFolder(currentTest());
+    const std::string name = c.type[0] != '\0' ? std::string("grid.") + c.type : "grid";
+    const std::string path = writeFixture(dir / name, c.ascii ? ascText(nestedGrid())
+                                                              : gsbBytes(nestedGrid()));
+    Record r;
+    ASSERT_EQ(readHeader(path, c.type, r.info), 0);
+    expectNestedGrid(r.info);
+    EXPECT_STREQ(r.info.szFileType, c.held);
+    // Every later reader of the record follows the encoding it names.
+    const bool asciiOffsets = r.info.pSubGrids[0].posAsciiStart > 0;
+    EXPECT_EQ(asciiOffsets, c.ascii);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ContentDecides,
+    ::testing::Values(ContentCase{"BinaryNamedGsb", false, "GSB", "GSB"},
+                      ContentCase{"BinaryNamedAsc", false, "asc", "gsb"},
+                      ContentCase{"BinaryNamedOtherwise", false, "grd", "gsb"},
+                      ContentCase{"BinaryWithLongExtension", false, "gsbx", "gsb"},
+                      ContentCase{"BinaryWithoutExtension", false, "", "gsb"},
+                      ContentCase{"AsciiNamedGsb", true, "gsb", "asc"},
+                      ContentCase{"AsciiNamedOtherwise", true, "txt", "asc"},
+                      ContentCase{"AsciiNamedAsc", true, "Asc", "Asc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the record ------------------------------------------------------------------------------

@@ -22,7 +22,8 @@ std::string tempBase() {
 
 namespace {
 pid_t spawn(const std::vector<std::string>& args, const std::string& cwd,
-            const std::vector<std::string>& env, const std::string& base) {
+            const std::vector<std::string>& env, const std::string& base, int input = -1,
+            int inputWriter = -1) {
     const std::string outPath = base + ".out", errPath = base + ".err";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(TESSEL_CLI));
@@ -31,7 +32,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& cwd,
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
+        if (inputWriter >= 0)
+            close(inputWriter);
+        int in = input >= 0 ? input : open("/dev/null", O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
@@ -68,6 +71,27 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& cwd,
               const std::vector<std::string>& env) {
     const std::string base = tempBase();
     return collect(spawn(args, cwd, env, base), base);
+}
+
+CliRun runCliWithInput(const std::vector<std::string>& args, const std::string& input,
+                       const std::string& cwd, const std::vector<std::string>& env) {
+    const std::string base = tempBase();
+    int ends[2];
+    if (pipe(ends) != 0)
+        return {};
+    const pid_t pid = spawn(args, cwd, env, base, ends[0], ends[1]);
+    close(ends[0]);
+    // A program that stops reading early closes the pipe: the write then fails, not the test.
+    void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
+    for (std::size_t at = 0; at < input.size();) {
+        const ssize_t wrote = write(ends[1], input.data() + at, input.size() - at);
+        if (wrote <= 0)
+            break;
+        at += static_cast<std::size_t>(wrote);
+    }
+    close(ends[1]);
+    std::signal(SIGPIPE, before);
+    return collect(pid, base);
 }
 
 CliProcess startCli(const std::vector<std::string>& args, const std::string& cwd) {

@@ -17,6 +17,10 @@ struct CliRun {
 CliRun runCli(const std::vector<std::string>& args, const std::string& cwd = "",
               const std::vector<std::string>& env = {});
 
+// As runCli, with input's bytes on the standard input through a pipe.
+CliRun runCliWithInput(const std::vector<std::string>& args, const std::string& input,
+                       const std::string& cwd = "", const std::vector<std::string>& env = {});
+
 // A tessel-cli run in progress, for tests that signal it mid-run.
 struct CliProcess {
     int pid = -1;
