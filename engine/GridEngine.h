@@ -47,7 +47,7 @@ public:
     static void LoadMessages(MessageTable messages);
 
     // The new grid's record as Extract fills it before writing: the selection with the
-    // options' signs, byte order and header unit. The plan of a dry run calls it too.
+    // options' signs, byte order and header unit (prepareNewGrid, as the plan of a dry run).
     void PrepareNewGrid(double east, double west, double south, double north,
                         const GridFileInfo* parent, GridFileInfo* newGrid,
                         const ExtractOptions& options = {});
