@@ -45,15 +45,6 @@ for layout in 1024x600:1 1280x1024:1 1920x1080:1 1920x1080:2 1280x1024:2; do
         xdotool key alt+v
         sleep 2
         import -window root "$1"
-        root=$(xwininfo -root | awk "/Window id:/ {print \$4}")
-        frame() { # the window manager'"'"'s frame around a window, as x0 y0 x1 y1
-            local w=$1 parent
-            while parent=$(xwininfo -tree -id "$w" | awk "/Parent window id:/ {print \$4}") &&
-                  [ -n "$parent" ] && [ "$parent" != "$root" ]; do
-                w=$parent
-            done
-            xwininfo -id "$w" | awk "/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4} /Width/ {w=\$2} /Height/ {h=\$2} END {print x, y, x + w, y + h}"
-        }
         read -r sw sh <<< "$(xwininfo -root | awk "/Width/ {w=\$2} /Height/ {h=\$2} END {print w, h}")"
         read -r x0 y0 x1 y1 <<< "$(frame "$id")"
         echo "$2: dialog $x0,$y0 to $x1,$y1 on ${sw}x${sh}"
