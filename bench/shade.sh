@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times tessel-cli info --svg FILE --shade MODE on a grid of N nodes (default 5,000,000), each
-# mode, with the median time and peak memory. Targets: at most 2 s and 128 MiB. A benchmark,
+# mode, and compare GRID GRID --svg FILE (the difference field: both grids read whole), with
+# the median time and peak memory. Targets: at most 2 s and 128 MiB. A benchmark,
 # not a test: nothing here fails CI.
 #
 #   bash bench/shade.sh [--runs N] [--nodes N] [--data DIR] [--no-build]
@@ -35,3 +36,12 @@ for mode in lat lon magnitude accuracy; do
     printf '%-10s %8s %10.1f %12s\n' "$mode" "$(printf '%s\n' "${times[@]}" | median)" \
         "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$(stat -c %s shade.svg)"
 done
+times=() peak=0
+for ((r = 0; r < runs; r++)); do
+    /usr/bin/time -f '%e %M' -o time.out "$cli" compare "$grid" "$grid" --svg difference.svg > /dev/null
+    read -r t kb < time.out
+    times+=("$t")
+    [ "$kb" -gt "$peak" ] && peak=$kb
+done
+printf '%-10s %8s %10.1f %12s\n' "compare" "$(printf '%s\n' "${times[@]}" | median)" \
+    "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$(stat -c %s difference.svg)"

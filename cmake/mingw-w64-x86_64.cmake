@@ -24,7 +24,9 @@ foreach(link include/CLI include/nlohmann share/cmake/CLI11 share/cmake/nlohmann
     file(CREATE_LINK /usr/${link} ${TESSEL_HEADER_ONLY_ROOT}/usr/${link} SYMBOLIC)
   endif()
 endforeach()
-set(CMAKE_FIND_ROOT_PATH /usr/${TESSEL_MINGW_TRIPLE} ${TESSEL_HEADER_ONLY_ROOT})
+# TESSEL_MINGW_TIFF: the static libtiff scripts/mingw-tiff.sh builds from Debian's sources
+# (scripts/check-windows.sh passes it); without it the build writes .tif grids but reads none.
+set(CMAKE_FIND_ROOT_PATH /usr/${TESSEL_MINGW_TRIPLE} ${TESSEL_HEADER_ONLY_ROOT} ${TESSEL_MINGW_TIFF})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

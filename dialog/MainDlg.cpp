@@ -1011,9 +1011,9 @@ void CMainDlg::RunWorker() {
         poll.setInterval(kPollMilliseconds);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             const bool done = m_model->WorkerDone();
+            m_model->PollWorker();
             if (progress != nullptr)
                 progress->setValue(m_model->Progress());
-            m_model->PollWorker();
             Paint();
             update();
             if (done)

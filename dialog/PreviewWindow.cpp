@@ -88,7 +88,7 @@ CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QFontMetrics metrics(fixed);
     // Fixed heights: a line coming or going never resizes the map under the pointer.
-    m_stStatus->setFixedHeight(QFontMetrics(m_stStatus->font()).lineSpacing() * 2 + 4);
+    m_stStatus->setFixedHeight(QFontMetrics(m_stStatus->font()).lineSpacing() * 3 + 4);
     m_stStatus->setMinimumWidth(1); // long lines are cut, never widen the window
 
     m_stPlanHead = new QLabel(this);

@@ -109,11 +109,25 @@ void graticuleLabels(DrawingCanvas& canvas, const MapView& v, double lonStep, do
                     label);
 }
 
-void legendItem(DrawingCanvas& canvas, double& x, double y, const Stroke& stroke,
-                const Colour* fill, const std::string& text) {
-    canvas.rectangle(x, y - 8.0, 12.0, 9.0, stroke, fill);
-    canvas.text(x + 16.0, y, text, TextStyle{kLabelColour, kLabelSize, TextAnchor::Start, false});
-    x += 16.0 + 6.5 * static_cast<double>(text.size()) + 12.0;
+// The legend's items in a row, narrowed (smaller text, closer) until the row fits.
+struct LegendItem {
+    Stroke stroke;
+    const Colour* fill;
+    std::string text;
+};
+
+void legend(DrawingCanvas& canvas, double x, double y, double room,
+            const std::vector<LegendItem>& items) {
+    double wide = 0.0;
+    for (const LegendItem& item : items)
+        wide += 16.0 + 6.5 * static_cast<double>(item.text.size()) + 12.0;
+    const double narrow = std::clamp(room / std::max(wide, 1.0), 0.7, 1.0);
+    for (const LegendItem& item : items) {
+        canvas.rectangle(x, y - 8.0, 12.0, 9.0, item.stroke, item.fill);
+        canvas.text(x + 16.0, y, item.text,
+                    TextStyle{kLabelColour, kLabelSize * std::max(narrow, 0.8), TextAnchor::Start, false});
+        x += (16.0 + 6.5 * static_cast<double>(item.text.size()) + 12.0) * narrow;
+    }
 }
 
 // The margins painted over whatever reached into them: the canvas has no clip of its own.
@@ -130,6 +144,11 @@ void margins(DrawingCanvas& canvas, const MapView& v) {
 
 std::string mapAngleLabel(double degrees, bool longitude) {
     const AngleAxis axis = longitude ? AngleAxis::Longitude : AngleAxis::Latitude;
+    // Past the antimeridian a longitude is read the other way round (190 E is 170 W).
+    if (longitude && degrees > 180.0)
+        degrees -= 360.0 * std::ceil((degrees - 180.0) / 360.0);
+    else if (longitude && degrees < -180.0)
+        degrees += 360.0 * std::ceil((-180.0 - degrees) / 360.0);
     // Header seconds: a longitude positive west; 0.0 - x keeps Greenwich from reading -0.
     const double seconds = longitude ? 0.0 - degrees * kSecondsPerDegree
                                      : degrees * kSecondsPerDegree;
@@ -325,17 +344,16 @@ void drawGridMap(DrawingCanvas& canvas, const MapScene& map, const MapView& v) {
             canvas.text(v.plotLeft(), 14.0, "nothing to extract: " + plan->reason,
                         TextStyle{kSnappedColour, 11.0, TextAnchor::Start, true});
         // The legend: what the outlines mean.
-        double x = v.plotLeft();
-        const double y = v.height() - 8.0;
+        std::vector<LegendItem> items;
         for (SubGridFate fate : {SubGridFate::Kept, SubGridFate::Clipped, SubGridFate::Promoted,
                                  SubGridFate::Dropped})
-            legendItem(canvas, x, y, Stroke{fateColour(fate), 1.6, false}, &kShade,
-                       fateText(fate, false));
-        legendItem(canvas, x, y, Stroke{kTypedColour, 1.4, true}, nullptr,
-                   scene.location ? "square" : "as typed");
-        legendItem(canvas, x, y, Stroke{kSnappedColour, 2.0, false}, nullptr, "as snapped");
+            items.push_back({Stroke{fateColour(fate), 1.6, false}, &kShade, fateText(fate, false)});
+        items.push_back({Stroke{kTypedColour, 1.4, true}, nullptr,
+                         scene.location ? "square" : "as typed"});
+        items.push_back({Stroke{kSnappedColour, 2.0, false}, nullptr, "as snapped"});
         if (highlighted)
-            legendItem(canvas, x, y, Stroke{kHighlightColour, 2.0, false}, nullptr, "selected");
+            items.push_back({Stroke{kHighlightColour, 2.0, false}, nullptr, "selected"});
+        legend(canvas, v.plotLeft(), v.height() - 8.0, v.width() - v.plotLeft() - 4.0, items);
     } else if (count == 0) {
         canvas.text(v.plotLeft(), 14.0, "no grid open",
                     TextStyle{kLabelColour, 11.0, TextAnchor::Start, true});

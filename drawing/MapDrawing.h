@@ -38,7 +38,8 @@ GeoBox limitsBox(const PlanLimits& seconds);
 void drawGridMap(DrawingCanvas& canvas, const MapScene& map, const MapView& view);
 
 // A graticule label in the CLI's letters: "34° 00' 00" S", "151° 30' 00" E"; Greenwich and
-// the equator without a letter of the other side ("0° 00' 00" N", "0° 00' 00" E").
+// the equator without a letter of the other side ("0° 00' 00" N", "0° 00' 00" E"); a longitude
+// past the antimeridian as the other side reads it (190 -> "170° 00' 00" W").
 std::string mapAngleLabel(double degrees, bool longitude);
 // The graticule's step in degrees for a span of degrees over pixels, labels labelRoom apart.
 double mapGraticuleStep(double span, double pixels, double labelRoom);

@@ -109,7 +109,8 @@ void CMapShading::DrawScale(DrawingCanvas& canvas, const MapView& v) const {
     constexpr double kBarWidth = 14.0, kBarHeight = 120.0, kSteps = 48;
     const double x = v.plotLeft() + v.plotWidth() - kBarWidth - 70.0, top = v.plotTop() + 24.0;
     const Colour white{255, 255, 255, 220};
-    canvas.rectangle(x - 6.0, top - 20.0, kBarWidth + 76.0, kBarHeight + 30.0, Stroke{}, &white);
+    canvas.rectangle(x - 130.0, top - 20.0, kBarWidth + 200.0, 16.0, Stroke{}, &white);
+    canvas.rectangle(x - 6.0, top - 4.0, kBarWidth + 76.0, kBarHeight + 14.0, Stroke{}, &white);
     for (int k = 0; k < kSteps; ++k) {
         const Colour c = shadeColour(1.0 - (k + 0.5) / kSteps);
         canvas.rectangle(x, top + kBarHeight * k / kSteps, kBarWidth, kBarHeight / kSteps + 0.5,
@@ -122,6 +123,6 @@ void CMapShading::DrawScale(DrawingCanvas& canvas, const MapView& v) const {
     canvas.text(x + kBarWidth + 4.0, top + kBarHeight / 2 + 4.0, scaleLabel((m_low + m_high) / 2),
                 label);
     canvas.text(x + kBarWidth + 4.0, top + kBarHeight + 4.0, scaleLabel(m_low), label);
-    canvas.text(x - 2.0, top - 8.0, shadeUnitText(m_mode),
-                TextStyle{Colour{30, 30, 30, 255}, 10.0, TextAnchor::Start, true});
+    canvas.text(x + kBarWidth + 64.0, top - 8.0, shadeUnitText(m_mode),
+                TextStyle{Colour{30, 30, 30, 255}, 10.0, TextAnchor::End, true});
 }

@@ -27,6 +27,13 @@ CExtractJob::CExtractJob(JobRequest request, JobClock clock)
     : m_request(std::move(request)), m_clock(std::move(clock)) {}
 
 CExtractJob::~CExtractJob() {
+    {
+        // A worker still running uses the records below.
+        std::unique_lock<std::mutex> lock(m_lockRun);
+        m_signalDone.wait(lock, [&] { return !m_bRunning; });
+    }
+    if (m_worker.joinable())
+        m_worker.join();
     if (m_pOwned)
         FreeGridFileHeader(m_pOwned.get());
 }
@@ -148,62 +155,110 @@ ExtractPlan CExtractJob::Plan() const {
 }
 
 JobOutcome CExtractJob::Run(std::FILE* log, CRunObserver* observer) {
-    JobOutcome outcome;
+    if (!Start(log))
+        return JobOutcome{}; // no worker, so nothing ran
+    // Progress is shown every poll interval, but the wait ends as soon as the worker does: a
+    // short extraction must not cost a whole interval.
+    std::unique_lock<std::mutex> lock(m_lockRun);
+    while (m_bRunning) {
+        m_signalDone.wait_for(lock, kPollInterval, [&] { return !m_bRunning; });
+        if (observer != nullptr) {
+            lock.unlock();
+            Poll(*observer);
+            lock.lock();
+        }
+    }
+    lock.unlock();
+    return Finish();
+}
+
+bool CExtractJob::Start(std::FILE* log) {
+    std::unique_lock<std::mutex> lock(m_lockRun);
+    if (m_bRunning)
+        return false; // one run at a time
+    if (m_worker.joinable())
+        m_worker.join(); // an earlier run's, ended
+    m_outcome = JobOutcome{};
+    m_outcome.started = true;
+    m_pEngine = std::make_unique<CGridEngine>();
+    m_pEngine->SetCancelFlag(&m_bCancel);
+    m_bCancel.store(false);
     if (m_pGrid == nullptr) {
-        outcome.started = true;
-        outcome.result = kInputNotOpened;
-        return outcome;
+        m_outcome.result = kInputNotOpened;
+        return true; // ended before it began: Done at once
     }
     // The engine's records: the grid's as read (its table shared, never written) and the new
     // one named as NameNewGrid checked it.
-    auto parent = std::make_unique<GridFileInfo>(*m_pGrid);
-    auto newGrid = std::make_unique<GridFileInfo>();
+    m_pRunParent = std::make_unique<GridFileInfo>(*m_pGrid);
+    m_pRunNew = std::make_unique<GridFileInfo>();
     std::string newFile = m_strNewFile.empty() ? m_request.newGrid : m_strNewFile;
-    if (int named = nameNewGrid(newFile, newGrid.get()); named != kSuccess) {
-        outcome.started = true;
-        outcome.result = named;
-        return outcome;
+    if (int named = nameNewGrid(newFile, m_pRunNew.get()); named != kSuccess) {
+        m_outcome.result = named;
+        return true;
     }
-    const NewLimits l = FrameLimits();
-    const ExtractOptions options = Options();
-    m_bCancel.store(false);
+    m_bRunning = true;
+    lock.unlock();
 
-    CGridEngine engine;
-    engine.SetCancelFlag(&m_bCancel);
-    // Progress is shown every poll interval, but the wait ends as soon as the worker does: a
-    // short extraction must not cost a whole interval.
-    std::mutex doneLock;
-    std::condition_variable doneSignal;
-    bool extracting = true;
-    int result = kSuccess;
-    try {
-        std::thread worker([&] {
-            engine.Extract(l.east, l.west, l.south, l.north, parent.get(), newGrid.get(), log,
-                           &result, options);
-            std::lock_guard<std::mutex> lock(doneLock);
-            extracting = false;
-            doneSignal.notify_one();
-        });
-        std::unique_lock<std::mutex> lock(doneLock);
-        while (extracting) {
-            doneSignal.wait_for(lock, kPollInterval, [&] { return !extracting; });
-            if (observer != nullptr) {
-                lock.unlock();
-                observer->Progress(engine.GetProgress(), engine.GetSubGridName());
-                lock.lock();
-            }
+    auto run = [this, log] { return RunEngine(log); };
+    auto finished = [this](JobOutcome outcome) { Finished(std::move(outcome)); };
+    bool launched = false;
+    if (m_fnLaunch) {
+        launched = m_fnLaunch(run, finished);
+    } else {
+        try {
+            m_worker = std::thread([run, finished] { finished(run()); });
+            launched = true;
+        } catch (const std::system_error&) {
+            launched = false;
         }
-        lock.unlock();
-        worker.join();
-    } catch (const std::system_error&) {
-        // No worker, so nothing ran and nothing waits for a flag no one would clear.
-        outcome.started = false;
-        return outcome;
     }
+    if (!launched) {
+        // Nothing waits for a worker that will never end.
+        lock.lock();
+        m_bRunning = false;
+        m_outcome.started = false;
+    }
+    return launched;
+}
+
+JobOutcome CExtractJob::RunEngine(std::FILE* log) {
+    const NewLimits l = FrameLimits();
+    JobOutcome outcome;
     outcome.started = true;
-    outcome.result = result;
-    outcome.detail = engine.GetFailureDetail();
-    outcome.conversionNote = engine.GetConversionNote();
+    m_pEngine->Extract(l.east, l.west, l.south, l.north, m_pRunParent.get(), m_pRunNew.get(),
+                       log, &outcome.result, Options());
+    outcome.detail = m_pEngine->GetFailureDetail();
+    outcome.conversionNote = m_pEngine->GetConversionNote();
+    return outcome;
+}
+
+void CExtractJob::Finished(JobOutcome outcome) {
+    // Notified under the lock: the job may be gone as soon as it is released.
+    std::lock_guard<std::mutex> lock(m_lockRun);
+    m_outcome = std::move(outcome);
+    m_outcome.started = true;
+    m_bRunning = false;
+    m_signalDone.notify_all();
+}
+
+void CExtractJob::Poll(CRunObserver& observer) const {
+    if (m_pEngine == nullptr)
+        return;
+    observer.Progress(m_pEngine->GetProgress(), m_pEngine->GetSubGridName());
+}
+
+bool CExtractJob::Done() const {
+    std::lock_guard<std::mutex> lock(m_lockRun);
+    return !m_bRunning;
+}
+
+JobOutcome CExtractJob::Finish() {
+    std::unique_lock<std::mutex> lock(m_lockRun);
+    m_signalDone.wait(lock, [&] { return !m_bRunning; });
+    JobOutcome outcome = m_outcome;
+    lock.unlock();
+    if (m_worker.joinable())
+        m_worker.join(); // it has handed its outcome over, so this returns at once
     return outcome;
 }
 

@@ -9,6 +9,9 @@
 //   if (job.Obsolete()) ...warn...                  //   NameNewGrid one at a time
 //   ExtractPlan plan = job.Plan();                  // what a run would write, or
 //   JobOutcome outcome = job.Run(log, &observer);   // the run on a worker, polled every 100 ms
+//
+// A front end with an event loop of its own (a window) cannot wait in Run: it calls the
+// pieces Run is made of, Start, then Poll from its timer until Done, then Finish.
 #pragma once
 
 #include "ExtractPlan.h"
@@ -17,12 +20,17 @@
 #include "GtgWriter.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+
+class CGridEngine;
 
 // The moment a job stamps its new grid's VERSION with (local month and year).
 using JobClock = std::function<std::time_t()>;
@@ -55,6 +63,11 @@ struct JobOutcome {
     std::string conversionNote;
 };
 
+// How a job starts its worker: given the run and what to hand its outcome to, true when a
+// worker will call finished(run()). The default starts a thread; tests hold or refuse it.
+using WorkerLaunch = std::function<bool(std::function<JobOutcome()> run,
+                                        std::function<void(JobOutcome)> finished)>;
+
 class CExtractJob {
 public:
     explicit CExtractJob(JobRequest request, JobClock clock = wallClock);
@@ -63,6 +76,8 @@ public:
     CExtractJob& operator=(const CExtractJob&) = delete;
 
     const JobRequest& Request() const { return m_request; }
+    // A write-protected earlier file may be replaced: the user agreed to it after the checks.
+    void SetReplaceProtected(bool replace) { m_request.replaceProtected = replace; }
 
     // The checks that need no file read: names given, the new name not the grid (any case,
     // any spelling, also with ".gsb" added) nor a device, pipe or folder, the limit texts
@@ -106,6 +121,17 @@ public:
     // Runs the extraction on a worker thread and waits for it, telling observer (may be null)
     // the progress. log receives the engine's log section (not the outcome lines).
     JobOutcome Run(std::FILE* log, CRunObserver* observer);
+
+    // Run in pieces. Start begins the run and returns at once: false when no worker could be
+    // started (nothing was written, nothing to wait for). Then Poll tells observer the
+    // progress now, Done whether the worker has ended, and Finish waits for it and gives the
+    // outcome. A job destroyed while its worker runs waits for it first.
+    bool Start(std::FILE* log);
+    void Poll(CRunObserver& observer) const;
+    bool Done() const;
+    JobOutcome Finish();
+    // Replaces how Start starts its worker (tests).
+    void SetWorkerLaunch(WorkerLaunch launch) { m_fnLaunch = std::move(launch); }
     // Asks a running Run to stop (from the observer or any thread): it ends with 25 and an
     // earlier file of the new name is left as it was.
     void Cancel() { m_bCancel.store(true); }
@@ -123,4 +149,17 @@ private:
     bool m_bResolved = false;
     std::string m_strNewFile;
     std::atomic<bool> m_bCancel{false};
+
+    // The run under way, from Start to Finish.
+    JobOutcome RunEngine(std::FILE* log);
+    void Finished(JobOutcome outcome);
+    std::unique_ptr<CGridEngine> m_pEngine;
+    std::unique_ptr<GridFileInfo> m_pRunParent; // the engine's records of the run
+    std::unique_ptr<GridFileInfo> m_pRunNew;
+    WorkerLaunch m_fnLaunch;
+    std::thread m_worker; // the default launch's thread
+    mutable std::mutex m_lockRun;
+    std::condition_variable m_signalDone;
+    bool m_bRunning = false; // guarded by m_lockRun: started and not yet finished
+    JobOutcome m_outcome;    // guarded by m_lockRun
 };

@@ -2,15 +2,18 @@
 
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "GtgWriter.h"
 #include "HeaderText.h"
 #include "ResultCodes.h"
 #include "Selection.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -164,6 +167,14 @@ int planExtraction(const GridFileInfo* parent, double east, double west, double 
     }
     plan.fileBytes = countNewGrid(&newGrid, count, unit, plan.asciiOut) +
                      endRecordBytes(plan.asciiOut);
+    if (outputType == kTypeGtg) {
+        plan.gtgOut = true;
+        GtgWriteOptions gtg = options.gtg;
+        gtg.unitSeconds = unit;
+        if (gtg.sourceName.empty())
+            gtg.sourceName = utf8Text(std::filesystem::path(utf8Path(parent->szFileName)).filename());
+        plan.fileBytes = static_cast<std::int64_t>(gtgFileBytesBound(newGrid, gtg));
+    }
 
     plan.entries.reserve(static_cast<std::size_t>(newGrid.NUM_FILE)); // no growth to copy
     bool first = true;

@@ -38,6 +38,8 @@ struct ExtractPlan {
                                  // header's angles would not read back
     std::string reason;          // why nothing would be written (empty otherwise)
     bool asciiOut = false;       // the encoding the size is counted for
+    bool gtgOut = false;         // a .tif: fileBytes is then the most it can take, since
+                                 // its compressed size depends on the values
     PlanLimits typed;            // the limits as the selection takes them
     PlanLimits snapped;          // the extent of the written sub-grids (when result is 0)
     std::vector<PlanEntry> entries;
@@ -49,7 +51,7 @@ struct ExtractPlan {
 };
 
 // The plan of an extraction from parent with limits in decimal degrees, given as Extract
-// takes them (with Extract's options), into a file of type outputType (kTypeAscii or kTypeBinary). Returns
+// takes them (with Extract's options), into a file of type outputType (kTypeAscii, kTypeBinary or kTypeGtg). Returns
 // plan.result. The size is exact unless an ASCII shift value needs more than its 10 columns,
 // which only the records can tell.
 int planExtraction(const GridFileInfo* parent, double east, double west, double south,

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -370,42 +371,11 @@ std::optional<ExtractRefusal> checkRecordNames(const std::string& grid,
     return std::nullopt;
 }
 
-LimitsInput limitsInputOf(const ExtractRequest& request) {
-    if (request.wholeGrid)
-        return WholeGrid{};
-    if (!request.limitsMode)
-        return LocationRadius{request.latitude, request.longitude, request.radius};
-    if (!request.boundingBox.empty())
-        return BoundingBox{request.boundingBox};
-    return LimitTexts{request.north, request.south, request.east, request.west};
-}
-
-RequestCheck checkExtractRequest(const ExtractRequest& request) {
-    RequestCheck check;
-    auto refuse = [&](ExtractRefusal refusal) {
-        check.refusal = std::move(refusal);
-        return check;
-    };
-    if (request.grid.empty() || request.newGrid.empty())
-        return refuse(*checkNames(request.grid, request.newGrid));
-    check.prepared.newFile = finalNewName(request.newGrid);
-    if (auto refused = checkNames(request.grid, request.newGrid))
-        return refuse(*refused);
-    const LimitsInput input = limitsInputOf(request);
-    ResolvedLimits resolved;
-    std::optional<ExtractRefusal> refused = resolveLimits(input, request.signRule, nullptr, resolved);
-    PreparedExtract& p = check.prepared;
-    p.limits = resolved.limits;
-    p.limitsComputed = resolved.computed;
-    p.latitude = resolved.latitude;
-    p.longitude = resolved.longitude;
-    p.radius = resolved.radius;
-    p.signs = resolved.signs;
-    if (refused)
-        return refuse(*refused);
-    if (auto names = checkRecordNames(request.grid, request.newGrid))
-        return refuse(*names);
-    return check;
+void loadMessages(MessageTable table) {
+    for (int code = 0; code <= kLastMessageCode; ++code) {
+        std::strncpy(table[code], resultMessage(code), kMessageSize - 1);
+        table[code][kMessageSize - 1] = '\0';
+    }
 }
 
 std::string resultText(const MessageTable& table, int code) {

@@ -50,30 +50,9 @@ using LimitsInput = std::variant<LimitTexts, BoundingBox, LocationRadius, SubGri
 // same file under another spelling (a link, a relative path).
 bool sameAsGrid(const std::string& grid, const std::string& name);
 
-// The request of the dialog until it fills a JobRequest (ExtractJob.h): the same checks, the
-// limits mode spread over flags.
-struct ExtractRequest {
-    std::string grid;    // path of the grid to read
-    std::string newGrid; // name of the grid to write, as typed (".gsb" is added when bare)
-    bool limitsMode = true;
-    std::string north, south, east, west;     // limits mode
-    std::string latitude, longitude, radius;  // location mode
-    // How an angle text without a hemisphere letter is read (HemisphereText.h): south and
-    // east, or signed with north and east positive.
-    SignRule signRule = SignRule::SouthEast;
-    // Limits mode: when not empty, "W,S,E,N" in signed decimal degrees instead of the four
-    // packed texts (refusals name the west field).
-    std::string boundingBox;
-    // A conversion of the whole grid: no limits are typed, so none are checked.
-    bool wholeGrid = false;
-};
-// The limits mode of such a request as one input.
-LimitsInput limitsInputOf(const ExtractRequest& request);
-
 struct ExtractRefusal {
     enum class Kind {
         Missing,       // a text is empty: the dialog stops without a word, the CLI names the option
-        Empty = Missing,
         Code,          // explained by the message of a result code
         Text,          // explained by text
     };
@@ -123,33 +102,6 @@ std::optional<ExtractRefusal> resolveLimits(const LimitsInput& input, SignRule r
 // the new name and type (16, 10).
 std::optional<ExtractRefusal> checkRecordNames(const std::string& grid, const std::string& newGrid);
 
-// What the engine is handed. Limits in decimal degrees, latitudes positive north and
-// longitudes positive west; location and radius as converted (location mode only).
-struct PreparedExtract {
-    NewLimits limits;
-    bool limitsComputed = false; // the limits hold values (also with an order refusal)
-    double latitude = 0.0;
-    double longitude = 0.0;
-    double radius = 0.0;
-    std::string newFile; // the name written: ".gsb" added to a name without extension
-    // How the engine takes the limits: Signed once any angle is read with its sign or letter.
-    LimitSigns signs = LimitSigns::SouthEast;
-};
-
-struct RequestCheck {
-    std::optional<ExtractRefusal> refusal; // none: the request may run
-    PreparedExtract prepared;
-    bool accepted() const { return !refusal.has_value(); }
-};
-
-// Every check made before the grid is read again, in this order: names present, the new name
-// not the grid (any case, any spelling, also once ".gsb" is added) nor a device, pipe or
-// folder, angle and radius texts
-// present and well formed, limits from the texts or the location's square, the square within
-// the earth's limits, the limits' order, the grid's file type, the names fitting the header
-// records. Nothing is read or written.
-RequestCheck checkExtractRequest(const ExtractRequest& request);
-
 // A packed angle text checked on its own: empty when it is a well-formed D.MMSS angle within
 // the field's range (90 degrees for a latitude, 360 for a longitude), else the reason it is
 // refused, naming the field and explaining the form.
@@ -161,6 +113,9 @@ std::optional<NewLimits> locationSquare(const std::string& latitude,
                                         const std::string& longitude,
                                         const std::string& radius,
                                         SignRule rule = SignRule::SouthEast);
+
+// Fills entries 0..kLastMessageCode of a message table with the result codes' texts.
+void loadMessages(MessageTable table);
 
 // The text of a result code: the table's entry, else the fixed text, else a text that gives
 // the number.

@@ -1,15 +1,13 @@
 #include "GridEngine.h"
 
+#include "ExtractRequest.h"
+#include "LocalTime.h"
 #include "Selection.h"
 #include "TextCompare.h"
 
 #include <cmath>
-
 #include <cstring>
 #include <ctime>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 
 namespace {
 constexpr int kTimeBufferSize = 100;
@@ -49,27 +47,12 @@ void CGridEngine::PromoteEqualChildren(GridFileInfo* newGrid, int count) {
 }
 
 void CGridEngine::FormatTime(char* buffer, const char* pattern) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    // Through the classic locale: English day and month names even when a front end (Qt does)
-    // has switched the C library to the user's locale.
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << std::put_time(&local, pattern);
-    std::string formatted = text.str().substr(0, kTimeBufferSize - 1);
+    const std::string formatted = localTimeText(pattern).substr(0, kTimeBufferSize - 1);
     std::memcpy(buffer, formatted.c_str(), formatted.size() + 1);
 }
 
 void CGridEngine::LoadMessages(MessageTable messages) {
-    for (int code = 0; code <= kLastMessageCode; ++code) {
-        std::strncpy(messages[code], resultMessage(code), kMessageSize - 1);
-        messages[code][kMessageSize - 1] = '\0';
-    }
+    loadMessages(messages);
 }
 
 int CGridEngine::GridFileType(const char* fileType) {

@@ -1,5 +1,6 @@
 #include "GtgTransfer.h"
 
+#include "ByteOrder.h"
 #include "FilePosition.h"
 #include "GridEngine.h"
 #include "GridGeometry.h"
@@ -9,6 +10,7 @@
 #include "Utf8Path.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -159,28 +161,35 @@ int copyGtgToRecords(CGtgReader& reader, std::FILE* out, const GridFileInfo* par
                 detail = reader.Detail().empty() ? std::string() : reader.Detail() + "\n";
                 return code;
             }
+            const std::size_t valueCount = static_cast<std::size_t>(n) * 4;
+            bool finite = true;
+            for (std::size_t i = 0; i < valueCount; ++i)
+                finite &= (std::bit_cast<std::uint32_t>(values[i]) & 0x7f800000u) != 0x7f800000u;
+            if (!finite) {
+                detail = "Sub-grid " + trimmedName(e.SUB_NAME) + ": a shift value is not a finite number.\n";
+                return kShiftValueUnfit;
+            }
             std::size_t produced = 0;
-            for (std::int64_t k = 0; k < n; ++k) {
-                const float* v = &values[static_cast<std::size_t>(4 * k)];
-                for (int i = 0; i < 4; ++i)
-                    if (!std::isfinite(v[i])) {
-                        detail = "Sub-grid " + trimmedName(e.SUB_NAME) +
-                                 ": a shift value is not a finite number.\n";
-                        return kShiftValueUnfit;
-                    }
-                if (asciiOut) {
-                    const std::size_t length = formatAsciiShift(v, bytes.data() + produced);
+            if (asciiOut) {
+                for (std::int64_t k = 0; k < n; ++k) {
+                    const std::size_t length = formatAsciiShift(&values[static_cast<std::size_t>(4 * k)],
+                                                                bytes.data() + produced);
                     if (length != kAsciiShiftLine) {
                         detail = "Sub-grid " + trimmedName(e.SUB_NAME) +
                                  ": a shift value does not fit the ten columns of an ASCII grid.\n";
                         return kShiftValueUnfit;
                     }
                     produced += length;
-                } else {
-                    encodeBinaryShift(v, reinterpret_cast<unsigned char*>(bytes.data()) + produced,
-                                      newGrid->byteOrder);
-                    produced += kBinaryRecordSize;
                 }
+            } else {
+                // Records are the four values back to back: one loop over all of them.
+                auto* to = reinterpret_cast<unsigned char*>(bytes.data());
+                if (std::endian::native == std::endian::little && newGrid->byteOrder == ByteOrder::Little)
+                    std::memcpy(to, values.data(), valueCount * 4);
+                else
+                    for (std::size_t i = 0; i < valueCount; ++i)
+                        putFloat(to + 4 * i, values[i], newGrid->byteOrder);
+                produced = valueCount * 4;
             }
             if (std::fwrite(bytes.data(), 1, produced, out) != produced)
                 return kOutputWriteFailed;

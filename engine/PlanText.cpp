@@ -78,7 +78,11 @@ void eachPlanLine(const ExtractPlan& plan, bool southEast,
     for (const DroppedChild& d : plan.droppedChildren)
         take(d.text);
     const std::size_t count = plan.entries.size();
-    take(std::to_string(count) + (count == 1 ? " sub-grid, " : " sub-grids, ") +
-         std::to_string(plan.fileBytes) + (plan.asciiOut ? " bytes as an " : " bytes as a ") +
-         encodingName(plan.asciiOut) + " file");
+    const std::string subGrids = std::to_string(count) + (count == 1 ? " sub-grid, " : " sub-grids, ");
+    if (plan.gtgOut)
+        take(subGrids + "at most " + std::to_string(plan.fileBytes) +
+             " bytes as a GeoTIFF file (compressed: how much smaller depends on the values)");
+    else
+        take(subGrids + std::to_string(plan.fileBytes) + (plan.asciiOut ? " bytes as an " : " bytes as a ") +
+             encodingName(plan.asciiOut) + " file");
 }

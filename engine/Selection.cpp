@@ -373,16 +373,10 @@ void stampVersion(char* version, const char* parentVersion, std::time_t time) {
 
 std::vector<DroppedChild> selectNewGrid(const GridFileInfo& parent, const PlanLimits& seconds,
                                         std::time_t time, GridFileInfo& newGrid) {
-    copyName(newGrid.GS_TYPE, parent.GS_TYPE);
-    copyName(newGrid.SYSTEM_F, parent.SYSTEM_F);
-    copyName(newGrid.SYSTEM_T, parent.SYSTEM_T);
-    newGrid.MAJOR_F = parent.MAJOR_F;
-    newGrid.MAJOR_T = parent.MAJOR_T;
-    newGrid.MINOR_F = parent.MINOR_F;
-    newGrid.MINOR_T = parent.MINOR_T;
-    newGrid.NUM_OREC = parent.NUM_OREC;
-    newGrid.NUM_SREC = parent.NUM_SREC;
-    newGrid.NUM_FILE = parent.NUM_FILE;
+    // The new file's byte order is its caller's to choose, not the parent's.
+    const ByteOrder order = newGrid.byteOrder;
+    copyOverview(newGrid, parent);
+    newGrid.byteOrder = order;
 
     stampVersion(newGrid.VERSION, parent.VERSION, time);
 

@@ -2,8 +2,8 @@
 # The Windows build, made here with MinGW-w64 and run under Wine: the engine, the header reader,
 # tessel-cli, the dialog's Qt-free registry reader and their tests in build-mingw/, then real
 # extractions by tessel-cli.exe compared byte for byte with those of the Linux build (LINUX_BUILD,
-# default build/), one of them into a folder whose name is not ASCII; last the installer and the
-# portable archive (scripts/check-windows-installer.sh).
+# default build/), one of them into a folder whose name is not ASCII, .tif grids written and read
+# by both; last the installer and the portable archive (scripts/check-windows-installer.sh).
 #   scripts/check-windows.sh [LINUX_BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +14,10 @@ fail() { echo "check-windows: $*" >&2; exit 1; }
 launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
+# libtiff from Debian's source package, built once per source version outside the clone.
+tiff=$(bash scripts/mingw-tiff.sh) || fail "no libtiff for the Windows build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTESSEL_MINGW_TIFF="$tiff" \
     -DTESSEL_BUILD_DIALOG=OFF -DTESSEL_BUILD_BENCH=OFF "${launcher[@]}" > /dev/null
 cmake --build "$build" --parallel "$jobs"
 
@@ -51,6 +53,17 @@ nz=/usr/share/proj/nzgd2kgrid0005.gsb
 if [ -f "$nz" ]; then
     extract_both nz.asc "$nz" --limits 40 42 176 174
     extract_both "Grilles é/nz.gsb" "$out/linux/nz.asc" --limits 40 41 176 175
+fi
+# Geodetic TIFF grids, written and read alike (the DateTime tag fixed); CHENYX06 is tiled.
+export SOURCE_DATE_EPOCH=1700000000
+extract_both sample.tif samples/sample.gsb --limits 32 34 154 152
+extract_both sample-from-tif.asc "$out/linux/sample.tif" --limits 32 33 153 152
+ch=/usr/share/proj/CHENYX06.gsb
+if [ -f "$ch" ]; then
+    "$linux/tessel-cli" convert "$ch" "$out/linux/CHENYX06.tif" -q > /dev/null
+    "$wine" "$cli" convert "$ch" "$out/windows/CHENYX06.tif" -q > /dev/null
+    cmp "$out/linux/CHENYX06.tif" "$out/windows/CHENYX06.tif" || fail "CHENYX06.tif differs between Linux and Windows"
+    extract_both "Grilles é/CHENYX06.gsb" "$out/linux/CHENYX06.tif" --limits 47.5 46.5 8 7
 fi
 # The native dialog, driven on a virtual screen: its cuts must be tessel-cli's.
 bash scripts/check-win32-dialog.sh "$build" "$linux"

@@ -6,6 +6,7 @@
 #include "DialogTexts.h"
 #include "Geodesy.h"
 #include "HeaderText.h"
+#include "LocalTime.h"
 #include "OutputFile.h"
 #include "PathNames.h"
 #include "Selection.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr const char* kNoGridSpecified = "no_grid_specified";
-constexpr int kTimeTextSize = 100;
 
 // The controls that need an open grid.
 constexpr int kGridControls[] = {
@@ -97,10 +97,7 @@ CDialogModel::CDialogModel(CModelServices& services, std::FILE* log, std::string
     m_paneTexts[1] = stringResource(kStringStatusPane1);
 }
 
-CDialogModel::~CDialogModel() {
-    if (m_worker.joinable())
-        m_worker.join();
-}
+CDialogModel::~CDialogModel() = default; // a job still running is waited for
 
 bool CDialogModel::IsAngleEdit(int id) {
     return contains(std::begin(kAngleEdits), std::end(kAngleEdits), id);
@@ -175,7 +172,6 @@ std::string CDialogModel::MessageText(int code) const {
 
 void CDialogModel::Initialise(const std::string& startupGrid) {
     m_pParentGrid = nullptr;
-    m_pNewGrid = nullptr;
     std::memset(m_szMessages, 0, sizeof m_szMessages);
     m_bCurrentFormat = 1;
     m_bNSEWLimits = 1;
@@ -220,8 +216,7 @@ void CDialogModel::Initialise(const std::string& startupGrid) {
 void CDialogModel::WriteLogHeader() {
     if (m_pLogFile == nullptr)
         return;
-    char created[kTimeTextSize] = {};
-    CGridEngine::FormatTime(created, " %A, %d %B %Y, %I:%M:%S %p.");
+    const std::string created = localTimeText(" %A, %d %B %Y, %I:%M:%S %p.");
     std::string text = "//////////////////     NTv2 Tessel Log File      ////////////////////////"
                        "\n\nCreated:  ";
     text += created;
@@ -348,7 +343,7 @@ int CDialogModel::OpenGrid(const std::string& path) {
     int result = kInputNotOpened;
     const std::string type = extensionOf(path);
     ReadGridFileHeader(path.c_str(), type.c_str(), m_pParentGrid, &result);
-    CGridEngine::LoadMessages(m_szMessages);
+    loadMessages(m_szMessages);
     m_bCurrentFormat = result == kObsoleteFormat ? 0 : 1;
     ++m_nGridRevision;
     // The hemisphere rule follows the grid that is open; without one, the original rule.
@@ -708,7 +703,7 @@ void CDialogModel::HelpPressed(const std::string& page, const std::vector<std::s
 }
 
 bool CDialogModel::CloseRequested(bool byEscape) {
-    if (g_bExtracting || m_bExtractRunning)
+    if (m_bExtractRunning)
         return false;
     if (!byEscape || !HasUntakenText())
         return true;
@@ -725,6 +720,4 @@ void CDialogModel::ReleaseGrids() {
         delete m_pParentGrid;
         m_pParentGrid = nullptr;
     }
-    delete m_pNewGrid; // its table went with the extraction run
-    m_pNewGrid = nullptr;
 }

@@ -10,7 +10,6 @@
 #include "ExtractJob.h"
 #include "ExtractPlan.h"
 #include "ExtractRequest.h"
-#include "GridEngine.h"
 #include "GridFileInfo.h"
 #include "HemisphereText.h"
 #include "ModelServices.h"
@@ -21,15 +20,10 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
-
-// Shared with the extraction worker: set by the model before the start, cleared by the
-// worker as its last action (the clear publishes everything the worker wrote).
-extern std::atomic<int> g_bExtracting;
-extern int g_nExtractResult;
 
 // What the preview shows for the dialog's inputs now: the plan's lines and, when the inputs
 // make a plan, the plan itself and the location's point.
@@ -87,21 +81,21 @@ public:
 
     // --- the extraction ----------------------------------------------------------------------
     // Extract pressed: every check and box up to the run. True when a run is prepared; the
-    // view then locks its commands, calls StartWorker, polls WorkerDone (showing Progress and
-    // PaneText(0)) and ends with FinishExtract.
+    // view then locks its commands, calls StartWorker, polls (PollWorker, then showing
+    // Progress and PaneText(0)) until WorkerDone and ends with FinishExtract.
     bool BeginExtract();
+    // Starts the prepared job's run; false when no worker could be started.
     bool StartWorker();
-    bool WorkerDone() const { return g_bExtracting.load() == 0; }
-    int Progress() const { return m_engine.GetProgress(); }
-    // The running text while the worker runs, refreshed by each call.
+    bool WorkerDone() const { return m_pJob == nullptr || m_pJob->Done(); }
+    // The percent and running text of the last poll.
+    int Progress() const { return m_runStatus.percent; }
+    // Asks the job how far its run is: Progress and the running text, refreshed.
     void PollWorker();
-    // Waits for the worker's end (it has cleared the flag) and reports the outcome.
+    // Waits for the run's end (it has ended when WorkerDone) and reports the outcome.
     void FinishExtract(bool started);
     bool ExtractionRunning() const { return m_bExtractRunning; }
-    // The worker's function: runs the engine, then clears g_bExtracting.
-    static int ExtractThreadProc(CDialogModel* model);
-    // How the worker is started, when set (tests refuse it); true when it started.
-    std::function<bool()> m_fnStartWorker;
+    // How the job starts its worker, when set (tests hold or refuse it).
+    WorkerLaunch m_fnLaunchWorker;
 
     // --- state out ---------------------------------------------------------------------------
     const std::string& Text(int id) const;
@@ -147,17 +141,15 @@ public:
     static bool IsAngleEdit(int id);
 
     // --- members (the dialog's data) ---------------------------------------------------------
-    // Both records are allocated with new GridFileInfo{} (zero-filled) and freed by CMainApp
-    // after the dialog has closed, never by the model.
+    // The open grid's header, allocated with new GridFileInfo{} (zero-filled) and freed by
+    // ReleaseGrids after the dialog has closed. Extract's job reads the grid again for its run.
     GridFileInfo* m_pParentGrid = nullptr;
-    GridFileInfo* m_pNewGrid = nullptr;
-    // The limits handed to the engine by the last accepted (or order-refused) Extract.
+    // The limits the last accepted (or order-refused) Extract read.
     double m_dNorthLimit = 0.0;
     double m_dSouthLimit = 0.0;
     double m_dEastLimit = 0.0;
     double m_dWestLimit = 0.0;
     std::FILE* m_pLogFile = nullptr;
-    CGridEngine m_engine;
     std::string m_strLocationLat;
     std::string m_strLocationLong;
     std::string m_strRadius;
@@ -174,6 +166,7 @@ public:
     // The open grid lies wholly south and east (or none is open): angles show and read
     // unsigned, as south latitudes and east longitudes; otherwise with hemisphere letters.
     bool m_bSouthEastGrid = true;
+    // How the last Extract's limits were read: each -|value| (south and east) or as signed.
     LimitSigns m_eLimitSigns = LimitSigns::SouthEast;
     // The user agreed to replace a write-protected earlier file for this run.
     bool m_bReplaceProtected = false;
@@ -221,7 +214,7 @@ private:
     // extraction
     // The request the texts make now; for the preview, with a stand-in new name.
     JobRequest Request(bool forPreview) const;
-    void ReportOutcome(int code);
+    void ReportOutcome(const JobOutcome& outcome);
     void ViewLogFile();
     void WriteLog(const std::string& text);
     void ShowError(const std::string& caption, const std::string& text);
@@ -259,5 +252,12 @@ private:
     std::vector<std::string> m_recentFiles;
     unsigned m_nRecentRevision = 0;
     bool m_bExtractRunning = false;
-    std::thread m_worker;
+    // The job Extract prepared, from BeginExtract to FinishExtract.
+    std::unique_ptr<CExtractJob> m_pJob;
+    // Told the run's progress at each poll.
+    struct RunStatus : CRunObserver {
+        void Progress(int done, const std::string& subGrid) override;
+        int percent = 0;
+        std::string running; // the status pane's text while the run lasts
+    } m_runStatus;
 };

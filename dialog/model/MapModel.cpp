@@ -114,7 +114,7 @@ PlanLimits drawnLimits(const GridFileInfo& grid, const GeoBox& box) {
 }
 
 CMapModel::CMapModel(CDialogModel& model) : m_model(model) {
-    m_status = {kHint, ""};
+    m_status = {kHint, "", ""};
 }
 
 CMapModel::~CMapModel() = default;
@@ -169,7 +169,7 @@ void CMapModel::ShowState(const PreviewState& state) {
         m_dLocationLatitude = signedLatitudeDegrees(state.locationLatitude);
         m_dLocationLongitude = signedLongitudeDegrees(state.locationLongitude);
     }
-    if (m_status.size() == 2 && (m_status[0] == kHint || m_status[0] == kLocationHint))
+    if (!m_status.empty() && (m_status[0] == kHint || m_status[0] == kLocationHint))
         m_status[0] = m_bLocationMode ? kLocationHint : kHint;
     Changed();
 }
@@ -384,7 +384,25 @@ void CMapModel::DragTo(double x, double y) {
     default:
         return;
     }
-    m_model.LimitsDrawn(drawnLimits(m_grid, m_dragBox));
+    PlanLimits limits = drawnLimits(m_grid, m_dragBox);
+    if (m_drag == Drag::Move) {
+        // Snapped outward a moved box would grow by a node line: it keeps its size, on the
+        // line nearer each way (the moved limits lie on node lines as before).
+        const PlanLimits start = drawnLimits(m_grid, m_dragStart);
+        const double extraAcross = (limits.west - limits.east) - (start.west - start.east);
+        if (extraAcross > 0.5) {
+            const double overWest = limits.west - longitudeSeconds(m_dragBox.west);
+            const double overEast = longitudeSeconds(m_dragBox.east) - limits.east;
+            (overWest > overEast ? limits.west -= extraAcross : limits.east += extraAcross);
+        }
+        const double extraDown = (limits.north - limits.south) - (start.north - start.south);
+        if (extraDown > 0.5) {
+            const double overNorth = limits.north - latitudeSeconds(m_dragBox.north);
+            const double overSouth = latitudeSeconds(m_dragBox.south) - limits.south;
+            (overNorth > overSouth ? limits.north -= extraDown : limits.south += extraDown);
+        }
+    }
+    m_model.LimitsDrawn(limits);
     Changed();
 }
 
@@ -419,7 +437,7 @@ void CMapModel::DoubleClick(double x, double y) {
 void CMapModel::Leave() {
     if (Dragging())
         return;
-    m_status = {m_bLocationMode ? kLocationHint : kHint, ""};
+    m_status = {m_bLocationMode ? kLocationHint : kHint, "", ""};
     m_cursor = MapCursor::Arrow;
     Changed();
 }
@@ -433,7 +451,7 @@ int CMapModel::SubGridAt(double x, double y) const {
 void CMapModel::Hover(double x, double y) {
     m_cursor = CursorAt(x, y);
     if (Grid() == nullptr || !m_view.inPlot(x, y)) {
-        m_status = {m_bLocationMode ? kLocationHint : kHint, ""};
+        m_status = {m_bLocationMode ? kLocationHint : kHint, "", ""};
     } else {
         m_status = StatusAt(m_view.latitudeAt(y), m_view.longitudeAt(x));
     }
@@ -444,33 +462,35 @@ std::vector<std::string> CMapModel::StatusAt(double latitude, double longitude) 
     std::string where = mapAngleLabel(latitude, false) + "  " + mapAngleLabel(longitude, true) +
                         "  (" + fixed(latitude, 7) + ", " + fixed(longitude, 7) + ")";
     if (Grid() == nullptr)
-        return {where, ""};
+        return {where, "", ""};
     if (!m_query && !m_strGridPath.empty())
         m_query = std::make_unique<CPointQuery>(m_strGridPath);
     if (!m_query || m_query->code() != 0)
-        return {where, "the grid's values cannot be read"};
+        return {where, "", "the grid's values cannot be read"};
     PointShift shift;
     const PointStatus status = m_query->shiftAt(latitude, longitude, shift);
     if (status == PointStatus::Outside)
-        return {where + "  \u00b7  no sub-grid here", ""};
+        return {where + "  \u00b7  no sub-grid here", "", ""};
     if (status != PointStatus::Inside || shift.subGrid < 0 ||
         shift.subGrid >= m_query->grid().NUM_FILE)
-        return {where, "the grid's values cannot be read: " + m_query->readProblem()};
+        return {where, "", "the grid's values cannot be read: " + m_query->readProblem()};
     const SubGridInfo& g = m_query->grid().pSubGrids[shift.subGrid];
     const std::int64_t row = shift.row + (shift.rowFraction >= 0.5 ? 1 : 0);
     const std::int64_t column = shift.column + (shift.columnFraction >= 0.5 ? 1 : 0);
     const double nodeLat = signedLatitudeDegrees(g.S_LAT + static_cast<double>(row) * g.LAT_INC);
     const double nodeLon =
         signedLongitudeDegrees(g.E_LONG + static_cast<double>(column) * g.LONG_INC);
-    where += "  \u00b7  " + trimmedHeaderFieldText(g.SUB_NAME) + "  \u00b7  nearest node " +
-             mapAngleLabel(nodeLat, false) + " " + mapAngleLabel(nodeLon, true) + " (row " +
-             std::to_string(row + 1) + ", column " + std::to_string(column + 1) + ")";
+    where += "  \u00b7  " + trimmedHeaderFieldText(g.SUB_NAME) + "  ";
+    const std::string node = "Nearest node " + mapAngleLabel(nodeLat, false) + "  " +
+                             mapAngleLabel(nodeLon, true) + "  (row " + std::to_string(row + 1) +
+                             " from the south, column " + std::to_string(column + 1) +
+                             " from the east)";
     const std::string values = "Latitude shift " + fixed(shift.latShift, 6) +
                                "\"  \u00b7  longitude shift " + fixed(shift.longShift, 6) +
-                               "\" (positive west)  \u00b7  accuracies " +
+                               "\" (+W)  \u00b7  accuracy " +
                                fixed(shift.latAccuracy, 6) + "\", " +
                                fixed(shift.longAccuracy, 6) + "\"";
-    return {where, values};
+    return {where, node, values};
 }
 
 MapScene CMapModel::Scene(const PreviewState& state) const {

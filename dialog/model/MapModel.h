@@ -62,7 +62,8 @@ public:
     // The map's scene over the preview's state (which must outlive the scene).
     MapScene Scene(const PreviewState& state) const;
     MapCursor Cursor() const { return m_cursor; }
-    // Two lines: the position, its sub-grid and nearest node; the values interpolated there.
+    // Three lines: the position and its sub-grid; the nearest node; the values interpolated
+    // there.
     // A hint of what the pointer does while it is off the grid.
     const std::vector<std::string>& StatusLines() const { return m_status; }
     // Changes whenever the picture or the status changes.

@@ -13,9 +13,6 @@
 #include <filesystem>
 #include <system_error>
 
-std::atomic<int> g_bExtracting{0};
-int g_nExtractResult = 0;
-
 namespace {
 
 const char* const kAbortedLine = "Grid extraction aborted.\n";
@@ -54,6 +51,13 @@ bool fileExists(const std::string& path) {
     return !path.empty() && std::filesystem::exists(utf8Path(path), error);
 }
 
+// What a refusal says: its code's text or its own, and how texts were read after 13 or 14.
+std::string refusalText(const ExtractRefusal& refusal, const MessageTable& table) {
+    std::string text = refusal.kind == ExtractRefusal::Kind::Code ? resultText(table, refusal.code)
+                                                                  : refusal.text;
+    return text + refusal.note;
+}
+
 // The codes of a run that failed at the new file rather than at the open grid.
 bool failedAtNewFile(int code) {
     return code == kOutputNotOpened || code == kOutputWriteFailed || code == kOutputNotRegular;
@@ -88,23 +92,26 @@ bool CDialogModel::BeginExtract() {
     CommitFocusedAngle();
     m_strNewFile = Text(kIdNewFile);
     m_strRadius = Text(kIdRadius);
-    const JobRequest request = Request(false);
+    auto job = std::make_unique<CExtractJob>(Request(false));
+    const JobRequest& request = job->Request();
     // The job's own checks, in its order: the names (the new one no device either), the
     // texts, the limits in the open grid's frame, the names fitting the records.
-    CExtractJob job(request);
-    std::optional<ExtractRefusal> refused = job.CheckInputs();
+    std::optional<ExtractRefusal> refused = job->CheckInputs();
+    auto keepLimits = [this, &job] {
+        const ResolvedLimits& read = job->Limits();
+        if (!read.computed)
+            return;
+        // Kept after a refusal of the limits as well.
+        m_dNorthLimit = read.limits.north;
+        m_dSouthLimit = read.limits.south;
+        m_dEastLimit = read.limits.east;
+        m_dWestLimit = read.limits.west;
+        m_eLimitSigns = read.signs;
+        ShowLocationSquare();
+    };
     if (!refused && m_pParentGrid != nullptr) {
-        refused = job.ResolveLimits(*m_pParentGrid);
-        const ResolvedLimits& read = job.Limits();
-        if (read.computed) {
-            // Kept after a refusal of the limits as well.
-            m_dNorthLimit = read.limits.north;
-            m_dSouthLimit = read.limits.south;
-            m_dEastLimit = read.limits.east;
-            m_dWestLimit = read.limits.west;
-            m_eLimitSigns = read.signs;
-            ShowLocationSquare();
-        }
+        refused = job->ResolveLimits(*m_pParentGrid);
+        keepLimits();
     }
     if (!refused)
         refused = checkRecordNames(request.grid, request.newGrid);
@@ -114,33 +121,32 @@ bool CDialogModel::BeginExtract() {
             Changed();
             return false; // nothing typed yet: no word, the focus stays
         }
-        std::string text = refusal.kind == ExtractRefusal::Kind::Code ? MessageText(refusal.code)
-                                                                      : refusal.text;
-        if (!refusal.note.empty())
-            text += refusal.note;
-        ShowError(captionOfRefusal(refusal), text);
+        ShowError(captionOfRefusal(refusal), refusalText(refusal, m_szMessages));
         if (const int edit = editOfField(refusal.field); edit != kIdNone && Visible(edit))
             RequestFocus(edit);
         Changed();
         return false;
     }
-    std::string newPath = request.newGrid;
 
-    // The open grid, read again: it may have changed since it was opened.
-    if (m_pParentGrid == nullptr)
-        m_pParentGrid = new GridFileInfo{};
-    if (int stored = nameOpenGrid(request.grid, m_pParentGrid); stored != kSuccess) {
-        ShowError(kPropertiesCaption, MessageText(stored));
-        Changed();
-        return false;
-    }
-    if (int code = OpenGrid(request.grid); code > 0) {
-        ShowError(kPropertiesCaption, MessageText(code));
+    // The open grid, read again by the job for its run: it may have changed since it was
+    // opened. A grid that cannot be read now is open no more.
+    if (std::optional<ExtractRefusal> unread = job->ReadGrid()) {
+        ShowError(captionOfRefusal(*unread), refusalText(*unread, m_szMessages));
         DisableGridControls();
         Changed();
         return false;
     }
-    if (m_bCurrentFormat == 0) {
+    if (m_pParentGrid == nullptr) {
+        // Only a direct call reaches this without an open grid: the limits in the read one's.
+        if (std::optional<ExtractRefusal> limits = job->ResolveLimits()) {
+            keepLimits();
+            ShowError(captionOfRefusal(*limits), refusalText(*limits, m_szMessages));
+            Changed();
+            return false;
+        }
+        keepLimits();
+    }
+    if (job->Obsolete()) {
         std::string url;
         if (m_services.ReadMachineSetting(kFileLocationsKey, kObsoleteUrlValueName, url) !=
                 CModelServices::Setting::Found ||
@@ -150,15 +156,14 @@ bool CDialogModel::BeginExtract() {
         ShowError(kObsoleteCaption, obsoleteFormatText(url));
     }
 
-    if (m_pNewGrid == nullptr)
-        m_pNewGrid = new GridFileInfo{};
-    if (int named = nameNewGrid(newPath, m_pNewGrid); named != kSuccess) {
+    if (std::optional<ExtractRefusal> unnamed = job->NameNewGrid()) {
         // Refused rather than cut short: 16 for the path, 10 for the extension.
-        ShowError(kNamingCaption, MessageText(named));
+        ShowError(kNamingCaption, refusalText(*unnamed, m_szMessages));
         RequestFocus(kIdNewFile);
         Changed();
         return false;
     }
+    const std::string newPath = job->NewFile();
     m_strNewFile = newPath; // the edit keeps what the user typed
     // An earlier file of the new name is replaced only when the user says so: a name typed,
     // left from an earlier run or kept over another grid is asked about here; one agreed to
@@ -171,66 +176,57 @@ bool CDialogModel::BeginExtract() {
         Changed();
         return false;
     }
+    job->SetReplaceProtected(m_bReplaceProtected); // asked and agreed to
+    m_pJob = std::move(job);
     return true;
+}
+
+void CDialogModel::RunStatus::Progress(int done, const std::string& subGrid) {
+    percent = done;
+    // The name without the blanks that pad it to eight characters.
+    running = "Extracting " + trimmedName(subGrid) + "...";
 }
 
 bool CDialogModel::StartWorker() {
     m_bExtractRunning = true;
     if (m_bStatusBar)
         m_bPaneBordered = true; // stays bordered after the run
-    g_bExtracting = 1;
+    m_runStatus = RunStatus{};
     bool started = false;
-    if (m_fnStartWorker) {
-        started = m_fnStartWorker();
-    } else {
-        try {
-            m_worker = std::thread([this] { ExtractThreadProc(this); });
-            started = true;
-        } catch (const std::system_error&) {
-            started = false;
-        }
+    if (m_pJob != nullptr) {
+        if (m_fnLaunchWorker)
+            m_pJob->SetWorkerLaunch(m_fnLaunchWorker);
+        started = m_pJob->Start(m_pLogFile);
     }
-    if (!started)
-        g_bExtracting = 0; // no worker will clear it, so there is nothing to wait for
     Changed();
     return started;
 }
 
-int CDialogModel::ExtractThreadProc(CDialogModel* model) {
-    CDialogModel& d = *model;
-    ExtractOptions options(d.m_eLimitSigns);
-    options.replaceProtected = d.m_bReplaceProtected; // asked and agreed to
-    d.m_engine.Extract(d.m_dEastLimit, d.m_dWestLimit, d.m_dSouthLimit, d.m_dNorthLimit,
-                       d.m_pParentGrid, d.m_pNewGrid, d.m_pLogFile, &g_nExtractResult,
-                       options);
-    g_bExtracting = 0; // last: publishes the result, the log writes and both records
-    return 0;
-}
-
 void CDialogModel::PollWorker() {
-    if (!m_bStatusBar)
+    if (m_pJob == nullptr)
         return;
-    // The name without the blanks that pad it to eight characters.
-    const std::string running = "Extracting " + trimmedName(m_engine.GetSubGridName()) + "...";
-    if (m_paneTexts[0] != running) {
-        m_paneTexts[0] = running;
+    m_pJob->Poll(m_runStatus);
+    if (m_bStatusBar && m_paneTexts[0] != m_runStatus.running) {
+        m_paneTexts[0] = m_runStatus.running;
         ++m_nRevision;
     }
 }
 
 void CDialogModel::FinishExtract(bool started) {
-    if (m_worker.joinable())
-        m_worker.join(); // it has cleared the flag, so this returns at once
+    JobOutcome outcome;
+    if (started && m_pJob != nullptr)
+        outcome = m_pJob->Finish(); // it has ended, so this returns at once
     m_paneTexts[0] = stringResource(kStringStatusPane0);
     m_bExtractRunning = false;
     // The name is now the file this run wrote (or kept): a next run asks again.
     m_strReplaceAgreed.clear();
-    if (started) {
-        ReportOutcome(g_nExtractResult);
+    if (outcome.started) {
+        ReportOutcome(outcome);
     } else {
         WriteLog(std::string(kWorkerNotStartedText) + kAbortedLine + "\n\n");
         ShowError(kErrorCaption, kWorkerNotStartedText);
     }
+    m_pJob.reset();
     Changed();
 }
 
@@ -241,8 +237,9 @@ void CDialogModel::WriteLog(const std::string& text) {
     std::fflush(m_pLogFile);
 }
 
-void CDialogModel::ReportOutcome(int code) {
-    const OutcomeLines lines = outcomeLines(m_szMessages, code, m_engine.GetFailureDetail());
+void CDialogModel::ReportOutcome(const JobOutcome& outcome) {
+    const int code = outcome.result;
+    const OutcomeLines lines = m_pJob->Outcome(m_szMessages, outcome);
     WriteLog(lines.log);
     std::string msg = lines.shown;
     const std::string written = absoluteNativePath(m_strNewFile);

@@ -205,9 +205,9 @@ void CWin32Dialog::OnExtract() {
 void CWin32Dialog::OnWorkerTick() {
     // The display gets one more update after the poll that sees the flag clear.
     const bool done = m_model->WorkerDone();
+    m_model->PollWorker();
     if (m_hProgress != nullptr)
         SendMessageW(m_hProgress, PBM_SETPOS, WPARAM(m_model->Progress()), 0);
-    m_model->PollWorker();
     Paint();
     if (!done)
         return;

@@ -426,22 +426,33 @@ void checkSubGridTree(ValidationReport& report) {
     std::vector<std::int64_t> overlapCount(static_cast<std::size_t>(count), 0);
     std::int64_t compared = 0, pairs = 0;
     bool stopped = false;
+    // The sweep reads each family's edges from one array in sweep order, not through the
+    // table: its millions of comparisons then stay in the cache.
+    struct Box {
+        double east, west, south, north;
+        int index;
+    };
+    std::vector<Box> boxes;
     for (auto& [parent, members] : families) {
         std::sort(members.begin(), members.end(),
                   [&](int a, int b) { return t[a].E_LONG < t[b].E_LONG; });
-        for (std::size_t a = 0; a < members.size() && !stopped; ++a) {
-            const SubGridInfo& x = t[members[a]];
-            for (std::size_t b = a + 1; b < members.size(); ++b) {
+        boxes.clear();
+        boxes.reserve(members.size());
+        for (int m : members)
+            boxes.push_back({t[m].E_LONG, t[m].W_LONG, t[m].S_LAT, t[m].N_LAT, m});
+        for (std::size_t a = 0; a < boxes.size() && !stopped; ++a) {
+            const Box& x = boxes[a];
+            for (std::size_t b = a + 1; b < boxes.size(); ++b) {
                 if (++compared > kOverlapBudget) {
                     stopped = true;
                     break;
                 }
-                const SubGridInfo& y = t[members[b]];
-                if (y.E_LONG >= x.W_LONG - tolerance)
+                const Box& y = boxes[b];
+                if (y.east >= x.west - tolerance)
                     break; // this one and all after it lie west of x
-                if (x.S_LAT < y.N_LAT - tolerance && y.S_LAT < x.N_LAT - tolerance) {
-                    const int first = std::min(members[a], members[b]);
-                    const auto later = static_cast<std::size_t>(std::max(members[a], members[b]));
+                if (x.south < y.north - tolerance && y.south < x.north - tolerance) {
+                    const int first = std::min(x.index, y.index);
+                    const auto later = static_cast<std::size_t>(std::max(x.index, y.index));
                     ++pairs;
                     ++overlapCount[later];
                     // The smallest indexes seen, kept sorted.

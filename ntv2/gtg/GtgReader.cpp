@@ -7,6 +7,11 @@
 #include "Utf8Path.h"
 
 #include <tiffio.h>
+#include <zlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +121,11 @@ struct IfdLayout {
     int sampleOf[4] = {0, 1, -1, -1};
     bool longitudeEast = true;
     float accuracyFill = 0.0f;
+    // Blocks this reader decodes itself (raw bytes, zlib, the predictor undone in one pass):
+    // uncompressed or Deflate, no predictor or the floating-point one. Others go through libtiff.
+    bool ownDecode = false;
+    bool deflate = false;
+    bool floatPredictor = false;
 };
 
 struct CachedBlock {
@@ -123,6 +133,70 @@ struct CachedBlock {
     std::uint32_t strile;
     std::vector<float> values;
 };
+
+// The floating-point predictor undone for one row of n values (stride: values per pixel in
+// the row's interleaving): the byte differences summed, then the four byte planes (most
+// significant first) joined into values. This is libtiff's fpAcc in one pass, without its
+// allocation per row; with SSE2 (every x86-64) sixteen bytes at a time.
+void sumBytes(unsigned char* bytes, std::size_t total, std::size_t stride) {
+    if (stride != 1) {
+        for (std::size_t i = stride; i < total; ++i)
+            bytes[i] = static_cast<unsigned char>(bytes[i] + bytes[i - stride]);
+        return;
+    }
+    std::size_t i = 0;
+    unsigned char carry = 0;
+#if defined(__SSE2__)
+    __m128i running = _mm_setzero_si128();
+    for (; i + 16 <= total; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi8(x, running);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), x);
+        // The last byte, in every lane: the carry into the next sixteen.
+        running = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_unpackhi_epi8(x, x), 0xFF), 0xFF);
+    }
+    if (i > 0)
+        carry = bytes[i - 1];
+#endif
+    for (; i < total; ++i) {
+        carry = static_cast<unsigned char>(carry + bytes[i]);
+        bytes[i] = carry;
+    }
+}
+
+void undoFloatPredictor(unsigned char* bytes, std::size_t n, std::size_t stride, float* out) {
+    sumBytes(bytes, n * 4, stride);
+    const unsigned char* b0 = bytes;
+    const unsigned char* b1 = bytes + n;
+    const unsigned char* b2 = bytes + 2 * n;
+    const unsigned char* b3 = bytes + 3 * n;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Little-endian floats: byte 3 (least significant plane) first.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b0 + i));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b1 + i));
+        const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b2 + i));
+        const __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b3 + i));
+        const __m128i low32 = _mm_unpacklo_epi8(p3, p2), high32 = _mm_unpackhi_epi8(p3, p2);
+        const __m128i low10 = _mm_unpacklo_epi8(p1, p0), high10 = _mm_unpackhi_epi8(p1, p0);
+        auto* to = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(low32, low10));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low32, low10));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high32, high10));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high32, high10));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t bits = std::uint32_t{b0[i]} << 24 | std::uint32_t{b1[i]} << 16 |
+                                   std::uint32_t{b2[i]} << 8 | b3[i];
+        std::memcpy(out + i, &bits, 4);
+    }
+}
 
 std::string ifdName(int ifd) {
     return "IFD " + std::to_string(ifd);
@@ -148,9 +222,14 @@ struct CGtgReader::Impl {
     tdir_t current = static_cast<tdir_t>(-1);
     std::list<CachedBlock> cache; // most recent first
     std::size_t cached = 0;
-    std::vector<float> scratch;
+    std::vector<float> spare;              // an evicted block's storage, reused
+    std::vector<unsigned char> raw, plain; // one block as stored and as inflated
+    z_stream zip{};
+    bool zipReady = false;
 
     ~Impl() {
+        if (zipReady)
+            inflateEnd(&zip);
         if (tif)
             TIFFClose(tif);
         if (stream.file)
@@ -158,7 +237,74 @@ struct CGtgReader::Impl {
     }
 
     const float* block(int subGrid, std::uint32_t strile, std::string& detail);
+    bool decodeOwn(const IfdLayout& l, std::uint32_t strile, std::size_t count, float* values,
+                   std::string& why);
 };
+
+bool CGtgReader::Impl::decodeOwn(const IfdLayout& l, std::uint32_t strile, std::size_t count,
+                                 float* values, std::string& why) {
+    const std::size_t perNode = l.separate ? 1 : static_cast<std::size_t>(l.samples);
+    const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * perNode;
+    // A strip at the foot of the image holds only the rows left; a tile is always whole.
+    std::size_t rows = l.blockHeight;
+    if (!l.tiled) {
+        const std::uint32_t blocksPerPlane = l.across * l.down;
+        const std::uint32_t first = (strile % blocksPerPlane) / l.across * l.blockHeight;
+        rows = std::min<std::size_t>(l.blockHeight, l.height - first);
+    }
+    const std::size_t wanted = rows * rowValues * 4;
+    const std::uint64_t stored = TIFFGetStrileByteCount(tif, strile);
+    if (stored == 0 || stored > (std::uint64_t{256} << 20)) {
+        why = "its byte count is " + std::to_string(stored);
+        return false;
+    }
+    raw.resize(static_cast<std::size_t>(stored));
+    const tmsize_t got = l.tiled ? TIFFReadRawTile(tif, strile, raw.data(), static_cast<tmsize_t>(stored))
+                                 : TIFFReadRawStrip(tif, strile, raw.data(), static_cast<tmsize_t>(stored));
+    if (got != static_cast<tmsize_t>(stored)) {
+        why = libtiffError.empty() ? "it is cut short" : libtiffError;
+        return false;
+    }
+    unsigned char* bytes = raw.data();
+    if (l.deflate) {
+        if (!zipReady) {
+            if (inflateInit(&zip) != Z_OK) {
+                why = "the decompressor could not be started";
+                return false;
+            }
+            zipReady = true;
+        } else {
+            inflateReset(&zip);
+        }
+        plain.resize(wanted);
+        zip.next_in = raw.data();
+        zip.avail_in = static_cast<uInt>(raw.size());
+        zip.next_out = plain.data();
+        zip.avail_out = static_cast<uInt>(wanted);
+        int state = Z_OK;
+        while (zip.avail_out > 0 && state == Z_OK)
+            state = inflate(&zip, Z_FINISH);
+        if (zip.avail_out > 0 || (state != Z_OK && state != Z_STREAM_END && state != Z_BUF_ERROR)) {
+            why = zip.avail_out > 0 && (state == Z_STREAM_END || state == Z_BUF_ERROR)
+                      ? "it inflates to fewer bytes than the block holds"
+                      : std::string("its Deflate stream is damaged") + (zip.msg ? std::string(" (") + zip.msg + ")" : "");
+            return false;
+        }
+        bytes = plain.data();
+    } else if (raw.size() < wanted) {
+        why = "it holds fewer bytes than the block";
+        return false;
+    }
+    if (l.floatPredictor) {
+        for (std::size_t r = 0; r < rows; ++r)
+            undoFloatPredictor(bytes + r * rowValues * 4, rowValues, perNode, values + r * rowValues);
+    } else {
+        std::memcpy(values, bytes, wanted);
+    }
+    if (rows * rowValues < count)
+        std::fill(values + rows * rowValues, values + count, 0.0f);
+    return true;
+}
 
 const float* CGtgReader::Impl::block(int subGrid, std::uint32_t strile, std::string& detail) {
     for (auto it = cache.begin(); it != cache.end(); ++it)
@@ -178,17 +324,28 @@ const float* CGtgReader::Impl::block(int subGrid, std::uint32_t strile, std::str
     const std::size_t count = static_cast<std::size_t>(l.blockWidth) * l.blockHeight * perNode;
     while (!cache.empty() && cached + count * 4 > kCacheBudget) {
         cached -= cache.back().values.size() * 4;
+        spare = std::move(cache.back().values);
         cache.pop_back();
     }
-    CachedBlock b{subGrid, strile, {}};
-    b.values.assign(count, 0.0f);
+    CachedBlock b{subGrid, strile, std::move(spare)};
+    spare.clear();
+    b.values.resize(count);
     libtiffError.clear();
-    const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tif, strile, b.values.data(), count * 4)
-                                 : TIFFReadEncodedStrip(tif, strile, b.values.data(), count * 4);
-    if (got < 0) {
+    std::string why;
+    bool decoded = false;
+    if (l.ownDecode) {
+        decoded = decodeOwn(l, strile, count, b.values.data(), why);
+    } else {
+        const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tif, strile, b.values.data(), count * 4)
+                                     : TIFFReadEncodedStrip(tif, strile, b.values.data(), count * 4);
+        decoded = got >= 0;
+        why = libtiffError;
+    }
+    if (!decoded) {
         detail = ifdName(l.directory) + (l.tiled ? " TileOffsets/TileByteCounts" : " StripOffsets/StripByteCounts") +
                  ": block " + std::to_string(strile) + " could not be decoded" +
-                 (libtiffError.empty() ? "." : " (" + libtiffError + ").");
+                 (why.empty() ? "." : " (" + why + ").");
+        spare = std::move(b.values);
         return nullptr;
     }
     cached += count * 4;
@@ -295,6 +452,19 @@ int CGtgReader::finishOpen() {
         l.samples = spp;
         l.separate = planar == PLANARCONFIG_SEPARATE;
         l.tiled = TIFFIsTiled(im.tif) != 0;
+        {
+            std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE,
+                          fillOrder = FILLORDER_MSB2LSB;
+            TIFFGetFieldDefaulted(im.tif, TIFFTAG_COMPRESSION, &compression);
+            TIFFGetFieldDefaulted(im.tif, TIFFTAG_PREDICTOR, &predictor);
+            TIFFGetFieldDefaulted(im.tif, TIFFTAG_FILLORDER, &fillOrder);
+            l.deflate = compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE;
+            l.floatPredictor = predictor == PREDICTOR_FLOATINGPOINT;
+            // Without the predictor the values are in the file's byte order: ours only if it is
+            // the machine's.
+            l.ownDecode = (l.deflate || compression == COMPRESSION_NONE) && fillOrder == FILLORDER_MSB2LSB &&
+                          (l.floatPredictor || (predictor == PREDICTOR_NONE && !TIFFIsByteSwapped(im.tif)));
+        }
         if (l.tiled) {
             TIFFGetField(im.tif, TIFFTAG_TILEWIDTH, &l.blockWidth);
             TIFFGetField(im.tif, TIFFTAG_TILELENGTH, &l.blockHeight);

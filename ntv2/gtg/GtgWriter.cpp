@@ -247,6 +247,9 @@ public:
           m_scan(scan), m_big(bigTiff), m_progress(progress) {}
 
     int Write(std::string& detail);
+    // Where the blocks start: the header, every IFD and the strile arrays before them (starts:
+    // each IFD's offset, then the end of the last).
+    std::uint64_t DataStart(std::vector<std::uint64_t>& starts);
 
 private:
     std::vector<Entry> entries(std::size_t k) const;
@@ -509,7 +512,7 @@ void CTiffWriter::serialize(std::size_t k, std::uint64_t offset, std::uint64_t n
         bytes.u8(0);
 }
 
-int CTiffWriter::Write(std::string& detail) {
+std::uint64_t CTiffWriter::DataStart(std::vector<std::uint64_t>& starts) {
     // Layout: the IFDs with their values, then every strile array, then the blocks.
     const std::uint64_t headerSize = m_big ? 16 : 8;
     std::uint64_t strileBytes = 0;
@@ -518,7 +521,7 @@ int CTiffWriter::Write(std::string& detail) {
         const std::uint64_t offsets = n * (m_big ? 8 : 4), counts = n * 4;
         strileBytes += (offsets > inlineSize() ? offsets + 1 : 0) + (counts > inlineSize() ? counts + 1 : 0);
     }
-    std::vector<std::uint64_t> starts(m_ifds.size() + 1);
+    starts.assign(m_ifds.size() + 1, 0);
     std::uint64_t position = headerSize;
     for (std::size_t k = 0; k < m_ifds.size(); ++k) {
         starts[k] = position;
@@ -528,8 +531,14 @@ int CTiffWriter::Write(std::string& detail) {
         position += bytes.size();
     }
     starts[m_ifds.size()] = position;
-    std::uint64_t strileAt = position;
-    const std::uint64_t dataStart = position + strileBytes + ((position + strileBytes) & 1);
+    return position + strileBytes + ((position + strileBytes) & 1);
+}
+
+int CTiffWriter::Write(std::string& detail) {
+    const std::uint64_t headerSize = m_big ? 16 : 8;
+    std::vector<std::uint64_t> starts;
+    const std::uint64_t dataStart = DataStart(starts);
+    std::uint64_t strileAt = starts.back();
     if (!m_big && dataStart > 0xFFFFFFFFull)
         return kRestartAsBigTiff;
 
@@ -731,6 +740,34 @@ int writeGtg(std::FILE* out, const GridFileInfo& grid, CGtgShiftSource& source,
     }
     message = "The file would pass what BigTIFF addresses.";
     return kOutputWriteFailed;
+}
+
+std::uint64_t gtgFileBytesBound(const GridFileInfo& grid, const GtgWriteOptions& options) {
+    struct CNoSource : CGtgShiftSource {
+        int ReadNodes(int, std::int64_t, std::int64_t, std::int64_t, float*) override { return kSuccess; }
+    } none;
+    if (grid.pSubGrids == nullptr || grid.NUM_FILE <= 0)
+        return 0;
+    const double unit =
+        options.unitSeconds > 0.0 ? options.unitSeconds : secondsPerAngleUnit(grid.GS_TYPE);
+    // Four samples unless told otherwise: accuracies left out only make the file smaller.
+    const int samples = options.accuracies ? 4 : 2;
+    const AccuracyScan scan;
+    std::uint64_t bytes = 0;
+    for (bool big : {options.forceBigTiff, true}) {
+        std::vector<Ifd> ifds = planIfds(grid, unit, samples);
+        CTiffWriter writer(nullptr, grid, none, options, ifds, scan, big, {});
+        std::vector<std::uint64_t> starts;
+        bytes = writer.DataStart(starts);
+        for (const Ifd& f : ifds) {
+            const uLong blockBytes = static_cast<uLong>(f.blockWidth) * f.blockHeight * 4;
+            bytes += static_cast<std::uint64_t>(f.blocks()) * static_cast<std::uint64_t>(f.samples) *
+                     compressBound(blockBytes);
+        }
+        if (big || bytes <= 0xFFFFFFFFull)
+            break;
+    }
+    return bytes;
 }
 
 bool isGtgType(const char* fileType) {

@@ -56,5 +56,10 @@ int writeGtg(std::FILE* out, const GridFileInfo& grid, CGtgShiftSource& source,
              const GtgWriteOptions& options, std::string* detail = nullptr,
              const GtgProgress& progress = {});
 
+// The most bytes writeGtg can give grid with these options (every block as Deflate's worst
+// case, the accuracies kept unless options leave them out): what a plan shows before writing,
+// since the compressed size depends on the values.
+std::uint64_t gtgFileBytesBound(const GridFileInfo& grid, const GtgWriteOptions& options);
+
 // True for the extensions that choose this encoding: "tif" and "tiff", any case.
 bool isGtgType(const char* fileType);

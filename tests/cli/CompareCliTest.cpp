@@ -180,6 +180,72 @@ TEST(CompareCli, FindsEachChangeAtItsNode) {
         << text.out;
 }
 
+// The sample's TOP01 at twice its interval (every other row and column), as ASCII, with the
+// latitude shift of its node row 2, column 3 raised by half a second.
+std::string coarseSample() {
+    const std::string ascii = (folder() / "fine.asc").string(), coarse = (folder() / "coarse.asc").string();
+    std::filesystem::remove(ascii);
+    EXPECT_EQ(runCli({"convert", kSample, ascii, "-q"}).status, 0);
+    std::vector<std::string> lines;
+    std::istringstream in(bytesOf(ascii));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line); // each keeps its CR
+    // 11 overview lines, TOP01's 11, then its 13 x 13 shift lines.
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (i >= 11 && i < 22 && (line.rfind("LAT_INC", 0) == 0 || line.rfind("LONG_INC", 0) == 0))
+            line.replace(line.find("1800.000000"), 11, "3600.000000");
+        if (i >= 11 && i < 22 && line.rfind("GS_COUNT", 0) == 0)
+            line = "GS_COUNT    49\r";
+        if (i >= 22 && i < 22 + 169) {
+            const std::size_t k = i - 22, row = k / 13, column = k % 13;
+            if (row % 2 != 0 || column % 2 != 0)
+                continue;
+            if (row == 4 && column == 6) {
+                char value[16];
+                std::snprintf(value, sizeof value, "%10.6f", std::stod(line.substr(0, 10)) + 0.5);
+                line.replace(0, 10, value);
+            }
+        }
+        out += line + "\n";
+    }
+    writeFile(coarse, out);
+    return coarse;
+}
+
+// Sub-grids of other intervals are compared on the nodes they share, each node found at its
+// own row and column whichever grid is the finer.
+TEST(CompareCli, ComparesOtherIntervalsOnTheNodesTheyShare) {
+    const std::string coarse = coarseSample();
+    struct Case {
+        std::string a, b;
+        std::int64_t common, between, row, column;
+    };
+    const std::vector<Case> cases = {
+        {kSample, coarse, 49, 120, 4, 6}, // A the finer: half its nodes' rows and columns
+        {coarse, kSample, 49, 0, 2, 3},
+    };
+    for (const Case& c : cases) {
+        const auto json = compareJson(c.a, c.b, 1);
+        EXPECT_EQ(json["valuesBeyondTolerance"], 1);
+        const auto& top = pairNamed(json, "TOP01");
+        EXPECT_EQ(top["commonNodes"], c.common);
+        EXPECT_EQ(top["betweenNodesOfB"], c.between);
+        EXPECT_EQ(top["onlyInA"], 0);
+        const auto& lat = top["values"]["latitudeShift"];
+        EXPECT_NEAR(std::fabs(lat["largestSeconds"].get<double>()), 0.5, 1e-6);
+        EXPECT_EQ(lat["largestAt"]["row"], c.row);
+        EXPECT_EQ(lat["largestAt"]["column"], c.column);
+        // Node row 4 of 30' from 36 S, column 6 of 30' from 156 E: 34 S, 153 E.
+        EXPECT_DOUBLE_EQ(lat["largestAt"]["latitude"].get<double>(), -34.0);
+        EXPECT_DOUBLE_EQ(lat["largestAt"]["longitude"].get<double>(), 153.0);
+        EXPECT_EQ(top["values"]["longitudeShift"]["largestSeconds"], 0);
+        // The other sub-grids are the same in both.
+        EXPECT_EQ(pairNamed(json, "FINE01")["values"]["latitudeShift"]["largestSeconds"], 0);
+    }
+}
+
 // B - A over every node of A: each change at its node and nothing else, no value where B has
 // no node.
 TEST(CompareCli, TheDifferenceFieldIsBMinusAOnTheNodesInCommon) {

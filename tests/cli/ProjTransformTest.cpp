@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -261,6 +262,76 @@ TEST_P(ProjTransform, GivesCctsCoordinatesForwardAndInverse) {
         EXPECT_EQ(run.status, 1);
     }
 }
+
+#ifdef TESSEL_GTG_READER
+// PROJ builds a GeoTIFF grid's tree by its own rule: a parent_grid_name that names a grid not
+// holding the child counts for nothing, and the child goes where its extent fits. The sample
+// with TOP02 (north of everything) naming FINE01 as its parent: in the .gsb TOP02 serves no
+// point, in the .tif it is a top-level grid. tessel-cli must give what cct gives on each.
+TEST(ProjTransformTrees, EachEncodingKeepsItsOwnTreeRule) {
+    if (std::system("command -v cct > /dev/null") != 0)
+        GTEST_SKIP() << "cct is missing (proj-bin)";
+    const std::filesystem::path folder = std::filesystem::path(TESSEL_TEST_TMP) / "proj-trees";
+    std::filesystem::create_directories(folder);
+    const std::string ascii = (folder / "sample.asc").string(), odd = (folder / "odd.asc").string();
+    std::filesystem::remove(ascii);
+    ASSERT_EQ(runCli({"convert", TESSEL_SAMPLE_GRID, ascii, "-q"}).status, 0);
+    std::string text;
+    {
+        std::ifstream in(ascii, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t top2 = text.find("SUB_NAMETOP02   \r\nPARENT  NONE    ");
+    ASSERT_NE(top2, std::string::npos);
+    text.replace(top2 + 26, 8, "FINE01  ");
+    std::ofstream(odd, std::ios::binary) << text;
+    CPointQuery query(odd);
+    ASSERT_EQ(query.code(), 0);
+    const auto points = testPoints(subGridBoxes(query.grid()), 20261222u);
+    const std::string ours = (folder / "latlon.txt").string(), theirs = (folder / "lonlat.txt").string();
+    {
+        std::ofstream a(ours), b(theirs);
+        char line[128];
+        for (const auto& [lat, lon] : points) {
+            std::snprintf(line, sizeof line, "%.17g %.17g\n", lat, lon);
+            a << line;
+            std::snprintf(line, sizeof line, "%.17g %.17g\n", lon, lat);
+            b << line;
+        }
+    }
+    std::vector<Result> byProj[2];
+    const char* const types[2] = {"gsb", "tif"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(types[k]);
+        const std::string grid = (folder / (std::string("odd.") + types[k])).string();
+        std::filesystem::remove(grid);
+        ASSERT_EQ(runCli({"convert", odd, grid, "-q"}).status, 0);
+        byProj[k] = cctResults(run("cct -d 10 -z 0 -t 0 +proj=hgridshift +grids=" + grid + " < " +
+                                   theirs + " 2>/dev/null"));
+        const std::vector<Result> mine = ourResults(runCli({"transform", grid, "--input", ours}).out);
+        ASSERT_EQ(byProj[k].size(), points.size());
+        ASSERT_EQ(mine.size(), points.size());
+        int mismatches = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Result& c = byProj[k][i];
+            const Result& m = mine[i];
+            const bool agree = c.shifted == m.shifted &&
+                               (!c.shifted || (std::fabs(c.latitude - m.latitude) <= kAgreement &&
+                                               std::fabs(c.longitude - m.longitude) <= kAgreement));
+            if (!agree && ++mismatches <= 5)
+                ADD_FAILURE() << "point " << points[i].first << ", " << points[i].second
+                              << ": cct " << (c.shifted ? "shifts it" : "outside")
+                              << ", tessel-cli " << (m.shifted ? "shifts it" : "outside");
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    // The two rules do differ here: TOP02's points.
+    int differ = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        differ += !byProj[0][i].shifted && byProj[1][i].shifted ? 1 : 0;
+    EXPECT_GT(differ, 100);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(ProjGrids, ProjTransform, ::testing::ValuesIn(gridCases()),
                          [](const auto& info) { return info.param.name; });

@@ -206,6 +206,8 @@ private slots:
     void ending() {
         QFETCH(QString, how);
         CDialogRun run(QStringLiteral("ending"));
+        QVERIFY(dialogGrids::writeNested(run.folder + QStringLiteral("/nested.gsb")));
+        run.setDefaultGrid(run.folder + QStringLiteral("/nested.gsb"));
         CMainDlg& dlg = *run.dialog;
         dlg.OnInitDialog();
         dlg.show();
@@ -218,10 +220,32 @@ private slots:
             else
                 dlg.close();
         };
-        // Refused while an extraction runs.
-        g_bExtracting = 1;
+        // Refused while an extraction runs: one begun on the model, its worker held.
+        CDialogModel& model = dlg.Model();
+        auto typed = [&](int id, const std::string& text) {
+            model.FocusEntered(id);
+            model.TextChanged(id, text);
+            model.FocusLeft(id, false);
+        };
+        typed(kIdNewNorth, "31");
+        typed(kIdNewSouth, "33.3");
+        typed(kIdNewEast, "153.3");
+        typed(kIdNewWest, "151");
+        typed(kIdNewFile, (run.folder + QStringLiteral("/new.gsb")).toStdString());
+        std::function<void(JobOutcome)> finish;
+        model.m_fnLaunchWorker = [&](auto, std::function<void(JobOutcome)> finished) {
+            finish = finished;
+            return true;
+        };
+        QVERIFY(model.BeginExtract());
+        QVERIFY(model.StartWorker());
         end();
-        g_bExtracting = 0;
+        QVERIFY(dlg.isVisible());
+        JobOutcome ended;
+        ended.result = kNoSubGridsInLimits;
+        finish(ended);
+        QVERIFY(model.WorkerDone());
+        model.FinishExtract(true);
         QVERIFY(dlg.isVisible());
         end();
         QTRY_VERIFY(!dlg.isVisible());

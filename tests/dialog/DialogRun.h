@@ -31,7 +31,6 @@ struct CDialogRun {
             if (dialog->Model().m_pParentGrid != nullptr)
                 FreeGridFileHeader(dialog->Model().m_pParentGrid);
             delete dialog->Model().m_pParentGrid;
-            delete dialog->Model().m_pNewGrid;
             dialog.reset();
         }
         if (log != nullptr)

@@ -6,8 +6,6 @@
 
 #include "CliRunner.h"
 
-#include "GridEngine.h"
-
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -125,7 +123,7 @@ class DlgExtractTest : public QObject {
     }
     // The dialog is back in its normal state after a run.
     void expectIdle() {
-        QCOMPARE(g_bExtracting.load(), 0);
+        QVERIFY(dlg().Model().WorkerDone());
         QVERIFY(!dlg().ExtractionRunning());
         QVERIFY(dlg().Button(kIdExtract)->isEnabled());
         QVERIFY(dlg().Button(kIdExit)->isEnabled());
@@ -441,7 +439,8 @@ private slots:
         expectOutcome(0);
         QCOMPARE(dlg().Edit(kIdNewFile)->text(), m_ui->path("plain"));
         QCOMPARE(QString::fromStdString(dlg().Model().m_strNewFile), m_ui->path("plain.gsb"));
-        QCOMPARE(QString::fromUtf8(dlg().Model().m_pNewGrid->szFileType), QStringLiteral("gsb"));
+        // Binary: the first record's value is the 32-bit count 11, not text.
+        QVERIFY(fileBytes(m_ui->path("plain.gsb")).startsWith(QByteArray("NUM_OREC\x0b\0\0\0", 12)));
         QVERIFY(QFile::exists(m_ui->path("plain.gsb")));
         m_ui->extract();
         QCOMPARE(QString::fromStdString(dlg().Model().m_strNewFile), m_ui->path("plain.gsb"));
@@ -531,7 +530,7 @@ private slots:
         open("nested.gsb");
         typeCuttingLimits();
         dlg().Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
-        dlg().Model().m_fnStartWorker = [] { return false; };
+        dlg().Model().m_fnLaunchWorker = [](auto, auto) { return false; };
         m_ui->extract(); // returns: nothing waits for a flag no worker would clear
 
         QCOMPARE(m_ui->services.boxes.size(), 1);
@@ -548,10 +547,11 @@ private slots:
         typeCuttingLimits();
         dlg().Edit(kIdNewFile)->setText(m_ui->path("new.gsb"));
         std::thread worker;
-        dlg().Model().m_fnStartWorker = [&] {
-            worker = std::thread([] {
-                g_nExtractResult = 99;
-                g_bExtracting = 0;
+        dlg().Model().m_fnLaunchWorker = [&](auto, std::function<void(JobOutcome)> finished) {
+            worker = std::thread([finished] {
+                JobOutcome outcome;
+                outcome.result = 99;
+                finished(outcome);
             });
             return true;
         };
@@ -575,10 +575,11 @@ private slots:
 
         std::atomic<bool> release{false};
         std::thread worker;
-        d->Model().m_fnStartWorker = [&] {
-            worker = std::thread([&, d] {
+        d->Model().m_fnLaunchWorker = [&](std::function<JobOutcome()> run,
+                                          std::function<void(JobOutcome)> finished) {
+            worker = std::thread([&release, run, finished] {
                 release.wait(false); // until the checks below have run
-                CDialogModel::ExtractThreadProc(&d->Model());
+                finished(run());
             });
             return true;
         };
@@ -601,7 +602,7 @@ private slots:
                 }
                 return; // the first refresh comes with the first poll
             }
-            seen.running = d->ExtractionRunning() && g_bExtracting.load() == 1;
+            seen.running = d->ExtractionRunning() && !d->Model().WorkerDone();
             seen.extractEnabled = d->Button(kIdExtract)->isEnabled();
             seen.exitEnabled = d->Button(kIdExit)->isEnabled();
             seen.nameEditable = d->Edit(kIdNewFile)->isEnabled();

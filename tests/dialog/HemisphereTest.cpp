@@ -236,6 +236,39 @@ private slots:
         QVERIFY(!QFile::exists(m_ui->path("refused.gsb")));
     }
 
+    // Limits out of order on a grid not wholly south and east: the code's text, then how
+    // texts without a letter were read (here 44.3 is north, -1 is west), and the focus on
+    // the edit at fault.
+    void orderRefusalSaysHowTextsWereRead_data() {
+        QTest::addColumn<QStringList>("typed"); // N S E W
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("focus");
+        QTest::newRow("north south of south") << QStringList{"44.3", "45.3", "2", "-1"} << 13
+                                              << int(kIdNewNorth);
+        QTest::newRow("east west of west") << QStringList{"45.3", "44.3", "-1", "2"} << 14
+                                           << int(kIdNewWest);
+    }
+    void orderRefusalSaysHowTextsWereRead() {
+        QFETCH(QStringList, typed);
+        QFETCH(int, code);
+        QFETCH(int, focus);
+        open(kGreenwich);
+        m_ui->typeLimits(typed[0], typed[1], typed[2], typed[3]);
+        m_ui->type(kIdNewFile, m_ui->path("refused.gsb"));
+        m_ui->services.boxes.clear();
+        m_ui->extract();
+        QCOMPARE(m_ui->services.boxes.size(), 1);
+        QCOMPARE(m_ui->services.boxes[0].caption, QStringLiteral("Grid Limit Error"));
+        const QString text = m_ui->services.boxes[0].text;
+        QVERIFY2(text.startsWith(message(code)), qPrintable(text));
+        QCOMPARE(text.mid(message(code).size()),
+                 QStringLiteral("On this grid an angle without a hemisphere letter is read by "
+                                "its sign, north and east positive (-1 is 1\u00B0 S or 1\u00B0 "
+                                "W); a letter after it (N, S, E or W) names its hemisphere.\n"));
+        QVERIFY(m_ui->edit(focus)->hasFocus());
+        QVERIFY(!QFile::exists(m_ui->path("refused.gsb")));
+    }
+
     // A big-endian copy opens as the original and cuts to the very same bytes.
     void bigEndianGridCutsAsTheOriginal() {
         const QString little = m_ui->path("little.gsb"), big = m_ui->path("big.gsb");

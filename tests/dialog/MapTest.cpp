@@ -221,7 +221,7 @@ private slots:
             QImage picture(map()->size(), QImage::Format_ARGB32);
             map()->render(&picture);
             // Not the white and pale blue of the plain map: the scale's colours.
-            const QPoint inside = at(153.0, -33.0);
+            const QPoint inside = at(152.93, -33.07); // off the graticule's lines
             const QColor c = picture.pixelColor(inside);
             QVERIFY2(c.saturation() > 60, qPrintable(c.name()));
         }

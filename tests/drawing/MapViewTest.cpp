@@ -103,6 +103,8 @@ TEST(MapView, AxisLabelsInTheCliLetters) {
         {-5.5, true, "5\u00b0 30' 00\" W"},    {47.25, false, "47\u00b0 15' 00\" N"},
         {0.0, true, "0\u00b0 00' 00\" E"},     {0.0, false, "0\u00b0 00' 00\" N"},
         {-0.5 / 3600 * 2, false, "0\u00b0 00' 01\" S"},
+        {180.0, true, "180\u00b0 00' 00\" E"},    {190.0, true, "170\u00b0 00' 00\" W"},
+        {-185.5, true, "174\u00b0 30' 00\" E"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mapAngleLabel(c.degrees, c.longitude), c.label) << c.degrees;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -93,7 +94,7 @@ TEST(ExtractJob, OrderRefusalSaysHowTextsAreRead) {
 }
 
 // The new name's place is one of the checks, for every front end: a device is 17 as typed,
-// before any file is read, never a new "/dev/null.gsb" (the legacy request of the dialog too).
+// before any file is read, never a new "/dev/null.gsb".
 TEST(ExtractJob, DeviceRefusedWithTheNames) {
 #if !defined(_WIN32)
     CExtractJob job({"grid.gsb", "/dev/null", LimitTexts{"31", "33", "154", "152"}});
@@ -102,16 +103,12 @@ TEST(ExtractJob, DeviceRefusedWithTheNames) {
     EXPECT_EQ(refused->code, kOutputNotRegular);
     EXPECT_EQ(refused->field, RequestField::NewGrid);
 
-    ExtractRequest dialog;
-    dialog.grid = "grid.gsb";
-    dialog.newGrid = "/dev/null";
-    dialog.north = "31";
-    dialog.south = "33";
-    dialog.east = "154";
-    dialog.west = "152";
-    const RequestCheck check = checkExtractRequest(dialog);
-    ASSERT_FALSE(check.accepted());
-    EXPECT_EQ(check.refusal->code, kOutputNotRegular);
+    // Also when the name is only given at the naming step (the dialog's own check order).
+    CExtractJob named({"grid.gsb", "/dev/null", LimitTexts{"31", "33", "154", "152"}});
+    const std::optional<ExtractRefusal> atNaming = named.NameNewGrid();
+    ASSERT_TRUE(atNaming.has_value());
+    EXPECT_EQ(atNaming->code, kOutputNotRegular);
+    EXPECT_EQ(atNaming->field, RequestField::NewGrid);
 #endif
 }
 
@@ -181,6 +178,58 @@ TEST(ExtractJob, CancelledRunKeepsTheEarlierFile) {
     EXPECT_EQ(code, kExtractionCancelled);
     std::ifstream in(output, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+}
+
+// Run in pieces, as a window runs it: Done stays false while the worker is held, Poll tells
+// the observer, a Cancel before the worker writes ends the run with 25 and leaves the earlier
+// file of the new name; a worker that cannot start leaves nothing to wait for.
+TEST(ExtractJob, HeldRunCancelledThroughTheJob) {
+    const fs::path dir = fs::path(TESSEL_TEST_TMP) / "extract-job-held";
+    fs::create_directories(dir);
+    const fs::path grid = dir / "large.gsb";
+    ASSERT_EQ(writeFixtureGrid(grid.string(), FixtureKind::Large), 0);
+    const fs::path output = dir / "kept.gsb";
+    { std::ofstream(output, std::ios::binary) << "earlier"; }
+    CExtractJob job({grid.string(), output.string(), WholeGrid{}});
+    ASSERT_FALSE(job.Prepare().has_value());
+
+    std::function<JobOutcome()> held;
+    std::function<void(JobOutcome)> handOver;
+    job.SetWorkerLaunch([&](std::function<JobOutcome()> run,
+                            std::function<void(JobOutcome)> finished) {
+        held = std::move(run);
+        handOver = std::move(finished);
+        return true;
+    });
+    std::FILE* log = scratchStream();
+    ASSERT_TRUE(job.Start(log));
+    EXPECT_FALSE(job.Done());
+    struct Seen : CRunObserver {
+        int calls = 0;
+        int percent = -1;
+        void Progress(int done, const std::string&) override {
+            ++calls;
+            percent = done;
+        }
+    } seen;
+    job.Poll(seen);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.percent, 0);
+
+    job.Cancel();
+    handOver(held()); // the worker's part, here on the test's thread
+    EXPECT_TRUE(job.Done());
+    const JobOutcome outcome = job.Finish();
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.result, kExtractionCancelled);
+    std::ifstream in(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+
+    job.SetWorkerLaunch([](auto, auto) { return false; });
+    EXPECT_FALSE(job.Start(log));
+    EXPECT_TRUE(job.Done());
+    if (log != nullptr)
+        std::fclose(log);
 }
 
 } // namespace

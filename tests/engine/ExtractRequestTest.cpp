@@ -1,34 +1,52 @@
-// The one check both front ends make before an extraction: which texts it refuses, which
-// field it names, what it hands the engine, and the outcome lines after a run.
+// The checks both front ends make before an extraction, in the dialog's order (the job's
+// checks, the limits in the open grid's frame, the names against the records): which texts
+// they refuse, which field they name, what the engine is handed, and the outcome lines after
+// a run.
+#include "ExtractJob.h"
 #include "ExtractRequest.h"
+#include "GridBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-ExtractRequest limitsRequest(std::string n, std::string s, std::string e, std::string w) {
-    ExtractRequest r;
-    r.grid = "/grids/nz.gsb";
-    r.newGrid = "/grids/new.gsb";
-    r.north = std::move(n);
-    r.south = std::move(s);
-    r.east = std::move(e);
-    r.west = std::move(w);
-    return r;
+JobRequest limitsRequest(std::string n, std::string s, std::string e, std::string w) {
+    return {"/grids/nz.gsb", "/grids/new.gsb",
+            LimitTexts{std::move(n), std::move(s), std::move(e), std::move(w)}};
 }
-ExtractRequest locationRequest(std::string lat, std::string lon, std::string radius) {
-    ExtractRequest r = limitsRequest("", "", "", "");
-    r.limitsMode = false;
-    r.latitude = std::move(lat);
-    r.longitude = std::move(lon);
-    r.radius = std::move(radius);
-    return r;
+JobRequest locationRequest(std::string lat, std::string lon, std::string radius) {
+    return {"/grids/nz.gsb", "/grids/new.gsb",
+            LocationRadius{std::move(lat), std::move(lon), std::move(radius)}};
+}
+
+// What the dialog's Extract decides before the grid is read again, on an open grid wholly
+// south and east (as New Zealand's).
+struct Checked {
+    std::optional<ExtractRefusal> refusal;
+    ResolvedLimits limits;
+    std::string newFile;
+    bool accepted() const { return !refusal.has_value(); }
+};
+Checked checked(const JobRequest& request) {
+    GridBuilder open({{"NZ", "NONE", 48.0, 33.0, 180.0, 165.0, 3600.0, 3600.0}});
+    CExtractJob job(request);
+    Checked c;
+    c.refusal = job.CheckInputs();
+    if (!c.refusal)
+        c.refusal = job.ResolveLimits(open.info());
+    c.limits = job.Limits();
+    if (!c.refusal)
+        c.refusal = checkRecordNames(request.grid, request.newGrid);
+    if (!c.refusal)
+        c.refusal = job.NameNewGrid();
+    c.newFile = job.NewFile();
+    return c;
 }
 
 struct RefusedText {
     const char* name;
-    ExtractRequest request;
+    JobRequest request;
     RequestField field;
     const char* says; // a piece of the explanation
 };
@@ -37,7 +55,7 @@ class RefusedTexts : public ::testing::TestWithParam<RefusedText> {};
 
 TEST_P(RefusedTexts, NameTheirFieldAndExplainTheForm) {
     const RefusedText& c = GetParam();
-    const RequestCheck check = checkExtractRequest(c.request);
+    const Checked check = checked(c.request);
     ASSERT_FALSE(check.accepted());
     EXPECT_EQ(check.refusal->kind, ExtractRefusal::Kind::Text);
     EXPECT_EQ(check.refusal->field, c.field);
@@ -112,25 +130,25 @@ TEST(ExtractRequest, WellFormedTextsGiveTheLimitsTheEngineGets) {
                           {".3", -0.5},        {"40.", -40.0},     {"40.5959", -(40 + 59 / 60.0 + 59 / 3600.0)},
                           {"90", -90.0},       {"40.123456", -(40 + 12 / 60.0 + 34.56 / 3600.0)}};
     for (const Case& c : cases) {
-        const RequestCheck check = checkExtractRequest(limitsRequest(c.north, "90", "176", "174"));
+        const Checked check = checked(limitsRequest(c.north, "90", "176", "174"));
         ASSERT_TRUE(check.accepted()) << c.north << ": " << check.refusal->text;
-        EXPECT_NEAR(check.prepared.limits.north, c.degrees, 1e-9) << c.north;
-        EXPECT_EQ(check.prepared.limits.east, -176.0);
-        EXPECT_EQ(check.prepared.newFile, "/grids/new.gsb");
+        EXPECT_NEAR(check.limits.limits.north, c.degrees, 1e-9) << c.north;
+        EXPECT_EQ(check.limits.limits.east, -176.0);
+        EXPECT_EQ(check.newFile, "/grids/new.gsb");
     }
 }
 
 TEST(ExtractRequest, LocationGivesTheDocumentedSquare) {
-    const RequestCheck check = checkExtractRequest(locationRequest("27.3", "153", "10000"));
+    const Checked check = checked(locationRequest("27.3", "153", "10000"));
     ASSERT_TRUE(check.accepted());
-    EXPECT_NEAR(check.prepared.limits.north, -27.410168796, 5e-10);
-    EXPECT_NEAR(check.prepared.limits.south, -27.589831204, 5e-10);
-    EXPECT_NEAR(check.prepared.limits.west, -152.898725922, 5e-10);
-    EXPECT_NEAR(check.prepared.limits.east, -153.101274078, 5e-10);
-    EXPECT_EQ(check.prepared.radius, 10000.0);
+    EXPECT_NEAR(check.limits.limits.north, -27.410168796, 5e-10);
+    EXPECT_NEAR(check.limits.limits.south, -27.589831204, 5e-10);
+    EXPECT_NEAR(check.limits.limits.west, -152.898725922, 5e-10);
+    EXPECT_NEAR(check.limits.limits.east, -153.101274078, 5e-10);
+    EXPECT_EQ(check.limits.radius, 10000.0);
     const auto square = locationSquare("27.3", "153", "1e4");
     ASSERT_TRUE(square.has_value());
-    EXPECT_EQ(square->north, check.prepared.limits.north);
+    EXPECT_EQ(square->north, check.limits.limits.north);
     EXPECT_FALSE(locationSquare("27.3", "153", "0").has_value());
     EXPECT_FALSE(locationSquare("27.6", "153", "1000").has_value());
 }
@@ -138,27 +156,27 @@ TEST(ExtractRequest, LocationGivesTheDocumentedSquare) {
 TEST(ExtractRequest, OtherRefusalsInTheDialogsOrder) {
     struct Case {
         const char* name;
-        ExtractRequest request;
+        JobRequest request;
         ExtractRefusal::Kind kind;
         int code;
         RequestField field;
     };
-    ExtractRequest noGrid = limitsRequest("40", "42", "176", "174");
+    JobRequest noGrid = limitsRequest("40", "42", "176", "174");
     noGrid.grid.clear();
-    ExtractRequest same = limitsRequest("40", "42", "176", "174");
+    JobRequest same = limitsRequest("40", "42", "176", "174");
     same.newGrid = "/GRIDS/NZ"; // the grid once ".gsb" is added, in other case
-    ExtractRequest noType = limitsRequest("40", "42", "176", "174");
+    JobRequest noType = limitsRequest("40", "42", "176", "174");
     noType.grid = "/grids/nz";
-    ExtractRequest longType = limitsRequest("40", "42", "176", "174");
+    JobRequest longType = limitsRequest("40", "42", "176", "174");
     longType.newGrid = "/grids/new.gsbx";
     // An empty text stops before any text is checked.
-    ExtractRequest emptyFirst = limitsRequest("abc", "", "176", "174");
+    JobRequest emptyFirst = limitsRequest("abc", "", "176", "174");
     using K = ExtractRefusal::Kind;
     const Case cases[] = {
-        {"no grid", noGrid, K::Empty, 0, RequestField::Grid},
+        {"no grid", noGrid, K::Missing, 0, RequestField::Grid},
         {"same file", same, K::Code, kSameInputAndOutput, RequestField::NewGrid},
-        {"empty angle", emptyFirst, K::Empty, 0, RequestField::South},
-        {"empty radius", locationRequest("41", "175", ""), K::Empty, 0, RequestField::Radius},
+        {"empty angle", emptyFirst, K::Missing, 0, RequestField::South},
+        {"empty radius", locationRequest("41", "175", ""), K::Missing, 0, RequestField::Radius},
         {"north of south", limitsRequest("42", "40", "176", "174"), K::Code, kNorthSouthOfSouth,
          RequestField::North},
         {"east of west", limitsRequest("40", "42", "174", "176"), K::Code, kWestEastOfEast,
@@ -167,16 +185,16 @@ TEST(ExtractRequest, OtherRefusalsInTheDialogsOrder) {
         {"long extension", longType, K::Code, kOutputTypeUnsupported, RequestField::NewGrid},
     };
     for (const Case& c : cases) {
-        const RequestCheck check = checkExtractRequest(c.request);
+        const Checked check = checked(c.request);
         ASSERT_FALSE(check.accepted()) << c.name;
         EXPECT_EQ(check.refusal->kind, c.kind) << c.name;
         EXPECT_EQ(check.refusal->code, c.code) << c.name;
         EXPECT_EQ(check.refusal->field, c.field) << c.name;
     }
     // The limits of an order refusal are handed back all the same.
-    const RequestCheck order = checkExtractRequest(limitsRequest("28", "27.3", "153", "151"));
-    EXPECT_TRUE(order.prepared.limitsComputed);
-    EXPECT_EQ(order.prepared.limits.north, -28.0);
+    const Checked order = checked(limitsRequest("28", "27.3", "153", "151"));
+    EXPECT_TRUE(order.limits.computed);
+    EXPECT_EQ(order.limits.limits.north, -28.0);
 }
 
 TEST(ExtractRequest, OutcomeLinesOfSuccessFailureAndAnUnknownCode) {

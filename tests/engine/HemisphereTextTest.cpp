@@ -1,7 +1,9 @@
 // Hemisphere letters and signs on angle texts, the display form with its letter, the signed
 // bounding box, and what the one extraction request makes of them.
 #include "AngleText.h"
+#include "ExtractJob.h"
 #include "ExtractRequest.h"
+#include "GridBuilder.h"
 #include "HemisphereText.h"
 
 #include <gtest/gtest.h>
@@ -81,15 +83,26 @@ INSTANTIATE_TEST_SUITE_P(Table, Problems,
                                          Problem{"-5.3W", kLon, "not both"},
                                          Problem{"+47N", kLat, "not both"}));
 
+// The job's checks and its limits read in the frame of an open grid wholly south and east, so
+// that only letters (or a box) make a reading signed.
+struct Checked {
+    std::optional<ExtractRefusal> refusal;
+    ResolvedLimits prepared;
+    bool accepted() const { return !refusal.has_value(); }
+};
+Checked checked(LimitsInput limits) {
+    GridBuilder southEast({{"AU", "NONE", 36.0, 30.0, 156.0, 150.0, 1800.0, 1800.0}});
+    CExtractJob job({"/grids/ntf_r93.gsb", "/grids/new.gsb", std::move(limits)});
+    Checked c;
+    c.refusal = job.CheckInputs();
+    if (!c.refusal)
+        c.refusal = job.ResolveLimits(southEast.info());
+    c.prepared = job.Limits();
+    return c;
+}
+
 TEST(HemisphereText, RequestRefusesAMisplacedLetterNamingItsField) {
-    ExtractRequest r;
-    r.grid = "/grids/beta.gsb";
-    r.newGrid = "/grids/new.gsb";
-    r.north = "50N";
-    r.south = "48N";
-    r.east = "8.3N";
-    r.west = "6E";
-    const RequestCheck check = checkExtractRequest(r);
+    const Checked check = checked(LimitTexts{"50N", "48N", "8.3N", "6E"});
     ASSERT_FALSE(check.accepted());
     EXPECT_EQ(check.refusal->field, RequestField::East);
     EXPECT_NE(check.refusal->text.find("E Longitude: \"8.3N\""), std::string::npos)
@@ -165,20 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Box{"0,1,2,3,4", false}, Box{"1e1,2,3,4", false}, Box{"0,1,nan,2", false},
                     Box{"+-1,2,3,4", false}, Box{"1,2,3,", false}));
 
-ExtractRequest request() {
-    ExtractRequest r;
-    r.grid = "/grids/ntf_r93.gsb";
-    r.newGrid = "/grids/new.gsb";
-    return r;
-}
-
 TEST(HemisphereText, RequestReadsLettersAndBoxesSigned) {
-    ExtractRequest r = request();
-    r.north = "46N";
-    r.south = "45N";
-    r.east = "2.57E";
-    r.west = "1.03W";
-    RequestCheck check = checkExtractRequest(r);
+    Checked check = checked(LimitTexts{"46N", "45N", "2.57E", "1.03W"});
     ASSERT_TRUE(check.accepted());
     EXPECT_EQ(check.prepared.signs, LimitSigns::Signed);
     EXPECT_DOUBLE_EQ(check.prepared.limits.north, 46.0);
@@ -186,47 +187,31 @@ TEST(HemisphereText, RequestReadsLettersAndBoxesSigned) {
     EXPECT_DOUBLE_EQ(check.prepared.limits.west, 1 + 3.0 / 60);
 
     // Out of order once the letters place them: west lies east of east.
-    r.east = "1.03W";
-    r.west = "2.57E";
-    check = checkExtractRequest(r);
+    check = checked(LimitTexts{"46N", "45N", "1.03W", "2.57E"});
     ASSERT_FALSE(check.accepted());
     EXPECT_EQ(check.refusal->code, kWestEastOfEast);
 
-    ExtractRequest box = request();
-    box.boundingBox = "-1.05,45,2.95,46";
-    check = checkExtractRequest(box);
+    check = checked(BoundingBox{"-1.05,45,2.95,46"});
     ASSERT_TRUE(check.accepted());
     EXPECT_EQ(check.prepared.signs, LimitSigns::Signed);
     EXPECT_DOUBLE_EQ(check.prepared.limits.west, 1.05);
     EXPECT_DOUBLE_EQ(check.prepared.limits.east, -2.95);
-    box.boundingBox = "2.95,45,-1.05,46";
-    check = checkExtractRequest(box);
+    check = checked(BoundingBox{"2.95,45,-1.05,46"});
     ASSERT_FALSE(check.accepted());
     EXPECT_EQ(check.refusal->code, kWestEastOfEast);
-    box.boundingBox = "1,2,3";
-    check = checkExtractRequest(box);
+    check = checked(BoundingBox{"1,2,3"});
     ASSERT_FALSE(check.accepted());
     EXPECT_EQ(check.refusal->field, RequestField::West);
 
     // No letter and the south/east rule: the engine's original path.
-    ExtractRequest plain = request();
-    plain.north = "40";
-    plain.south = "42";
-    plain.east = "176";
-    plain.west = "174";
-    check = checkExtractRequest(plain);
+    check = checked(LimitTexts{"40", "42", "176", "174"});
     ASSERT_TRUE(check.accepted());
     EXPECT_EQ(check.prepared.signs, LimitSigns::SouthEast);
     EXPECT_EQ(check.prepared.limits.north, angleFromText("40"));
 }
 
 TEST(HemisphereText, LocationSquareAroundANorthernPlace) {
-    ExtractRequest r = request();
-    r.limitsMode = false;
-    r.latitude = "47.3N";
-    r.longitude = "8.3E";
-    r.radius = "10000";
-    const RequestCheck check = checkExtractRequest(r);
+    const Checked check = checked(LocationRadius{"47.3N", "8.3E", "10000"});
     ASSERT_TRUE(check.accepted());
     const double d = 10000 * 180.0 / 6378160.0 / 3.14159265359;
     const double c = std::cos(47.5 * 3.14159265359 / 180.0);

@@ -6,8 +6,6 @@
 
 #include "CliRunner.h"
 
-#include "GridEngine.h"
-
 #include <QCryptographicHash>
 #include <QProgressBar>
 
@@ -253,7 +251,7 @@ private slots:
             QVERIFY(!d.Button(kIdExtract)->isEnabled()); // no open grid until the next Browse
 
         // At rest again, with the grid's bytes as they were.
-        QCOMPARE(g_bExtracting.load(), 0);
+        QVERIFY(d.Model().WorkerDone());
         QVERIFY(!d.ExtractionRunning());
         QVERIFY(d.findChildren<QProgressBar*>().isEmpty());
         QCOMPARE(checksum(gridPath), before);

@@ -6,8 +6,8 @@
 # Usage: gtg_profile.sh TESSEL_CLI WORK_DIR SAMPLE_GSB
 set -euo pipefail
 cli=$1 work=$2 sample=$3
-for tool in gdalinfo tiffinfo listgeo; do
-    command -v "$tool" > /dev/null || { echo "$tool is missing (gdal-bin, libtiff-tools, geotiff-bin)"; exit 1; }
+for tool in gdalinfo tiffinfo tiffset listgeo cct; do
+    command -v "$tool" > /dev/null || { echo "$tool is missing (gdal-bin, libtiff-tools, geotiff-bin, proj-bin)"; exit 1; }
 done
 rm -rf "$work" && mkdir -p "$work/a" "$work/b"
 cd "$work"
@@ -104,12 +104,64 @@ check "the plain copy has no items of ours" test -z "$(tiffinfo plain.tif 2>/dev
 warned=$("$cli" convert plain.tif plain.gsb 2>&1 > /dev/null)
 check "the missing NTv2 fields are named" has "no GS_TYPE, VERSION, SYSTEM_F, SYSTEM_T" "$warned"
 check "the NTv2 grid from a plain .tif is sound" "$cli" validate plain.gsb -q
+# The same grid in other layouts GDAL writes gives the same NTv2 records: pixel- or
+# band-interleaved, tiled with partial edge tiles or in strips, Deflate with the floating-point
+# predictor, LZW, big-endian, or none.
+for layout in "-co INTERLEAVE=PIXEL -co COMPRESS=DEFLATE -co PREDICTOR=3" \
+    "-co INTERLEAVE=BAND -co COMPRESS=DEFLATE -co PREDICTOR=3 -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16" \
+    "-co INTERLEAVE=BAND -co COMPRESS=DEFLATE -co PREDICTOR=3 -co BLOCKYSIZE=2" \
+    "-co INTERLEAVE=PIXEL -co COMPRESS=LZW -co PREDICTOR=3" \
+    "-co INTERLEAVE=BAND -co COMPRESS=DEFLATE -co ENDIANNESS=BIG" \
+    "-co INTERLEAVE=BAND -co COMPRESS=NONE -co PREDICTOR=1"; do
+    rm -f layout.tif layout.gsb
+    gdal_translate -q -of GTiff $layout plain.vrt layout.tif
+    "$cli" convert layout.tif layout.gsb -q 2> /dev/null > /dev/null
+    check "GDAL's $layout reads as its plain copy" cmp -s plain.gsb layout.gsb
+done
 points='150.3 -27.2
 153.71 -28.45
 155.9 -29.9'
 want=$(cct -d 10 -z 0 -t 0 +proj=hgridshift +grids="$PWD/a/sample.gsb" <<< "$points")
 got=$(cct -d 10 -z 0 -t 0 +proj=hgridshift +grids="$PWD/plain.gsb" <<< "$points")
 check "the NTv2 grid from a plain .tif shifts as the original" test "$want" = "$got"
+
+# A nested .tif with nothing of ours in any IFD (tiffset rewrites each GDAL_METADATA): the
+# tree comes from grid_name/parent_grid_name, and with those gone too from the extents, as
+# PROJ infers it; PROJ shifts through the NTv2 grid made of either as through the original.
+strip_items() { # file, pattern of the items to drop
+    local d xml
+    for d in 0 1 2 3; do
+        xml=$(tiffinfo "$1" 2>/dev/null | awk -v want="$d" '/^TIFF Directory/ { k++ }
+            k == want + 1 && /GDAL Metadata: / { on = 1; sub(/.*GDAL Metadata: /, "") }
+            on { print } on && /<\/GDALMetadata>/ { on = 0 }' | grep -vE "$2")
+        tiffset -d "$d" -s 42112 "$xml" "$1" 2> /dev/null
+    done
+}
+cp a/sample.tif named.tif
+strip_items named.tif 'name="ntv2_'
+cp a/sample.tif unnamed.tif
+strip_items unnamed.tif 'name="(ntv2_[A-Z_]*|grid_name|parent_grid_name)"'
+check "the nested copies have no items of ours" test -z "$(tiffinfo named.tif unnamed.tif 2>/dev/null | grep ntv2_)"
+check "the unnamed copy has no grid names" test -z "$(tiffinfo unnamed.tif 2>/dev/null | grep grid_name)"
+check "the tree from grid_name/parent_grid_name" \
+    test "$("$cli" info named.tif --tree 2> /dev/null)" = "$("$cli" info a/sample.gsb --tree)"
+# Named by their IFDs: TOP01 GRID0, TOP02 GRID1, MID01 GRID2, FINE01 GRID3.
+check "the tree from the extents" test "$("$cli" info unnamed.tif --tree 2> /dev/null | tr -s ' ')" = \
+    "$("$cli" info a/sample.gsb --tree | sed 's/TOP01/GRID0/;s/TOP02/GRID1/;s/MID01/GRID2/;s/FINE01/GRID3/' | tr -s ' ')"
+warned=$("$cli" convert unnamed.tif unnamed.gsb 2>&1 > /dev/null)
+check "the unnamed copy's fields are named" has "no GS_TYPE, VERSION, SYSTEM_F, SYSTEM_T" "$warned"
+"$cli" convert named.tif named.gsb -q 2> /dev/null > /dev/null
+check "the NTv2 grid from the unnamed copy is sound" "$cli" validate unnamed.gsb -q
+# A point in each level: FINE01, MID01 only, TOP01 only, TOP02.
+points='153.1 -33.1
+152.2 -32.2
+151.1 -35.2
+155.3 -28.4'
+want=$(cct -d 10 -z 0 -t 0 +proj=hgridshift +grids="$PWD/a/sample.gsb" <<< "$points")
+for grid in named.gsb unnamed.gsb unnamed.tif; do
+    got=$(cct -d 10 -z 0 -t 0 +proj=hgridshift +grids="$PWD/$grid" <<< "$points")
+    check "$grid shifts as the original" test "$want" = "$got"
+done
 
 [ $fail -eq 0 ] && echo "GDAL, libtiff and libgeotiff read the profile; the round trips hold"
 exit $fail

@@ -2,7 +2,8 @@
 # PROJ shifts points through a .tif written by tessel-cli exactly as through the .gsb it came
 # from: for each grid given, for a window cut of it and for the whole grid, at 2,000 random
 # points spread over every sub-grid (so the finest children are hit too), cct's text is the
-# same to ten decimals; and the .tif converts back to the original .gsb byte for byte.
+# same to ten decimals; and the .tif converts back to the original .gsb byte for byte. The
+# dry-run's size of each .tif is at least the file's.
 # Usage: proj_reads_gtg.sh TESSEL_CLI WORK_DIR GRID...
 set -euo pipefail
 cli=$1 work=$2
@@ -65,6 +66,19 @@ for grid in "$@"; do
     "$cli" extract "$name.gsb" "$name-cut.tif" --bbox="$bbox" -q > /dev/null
     points_of "$name-cut.gsb" $((seed++)) > "$name-cut.points"
     compare "$name (cut $bbox)" "$name-cut.gsb" "$name-cut.tif" "$name-cut.points"
+
+    # The dry-run's size of a .tif is a bound the written file keeps to, accuracies or none.
+    for accuracy in "" --no-accuracy; do
+        plan=$("$cli" extract "$name.gsb" "$name-plan.tif" --bbox=-180,-90,180,90 $accuracy --dry-run | tail -n 1)
+        bound=$(sed -nE 's/.*, at most ([0-9]+) bytes as a GeoTIFF file.*/\1/p' <<< "$plan")
+        "$cli" extract "$name.gsb" "$name-plan.tif" --bbox=-180,-90,180,90 $accuracy -q > /dev/null
+        size=$(stat -c %s "$name-plan.tif")
+        if [ -z "$bound" ] || [ "$size" -gt "$bound" ]; then
+            echo "FAIL: $name $accuracy: the dry-run said \"$plan\", the file has $size bytes"
+            fail=1
+        fi
+        rm -f "$name-plan.tif"
+    done
 done
 
 [ $fail -eq 0 ] && echo "PROJ shifts through the .tif grids as through the .gsb grids"

@@ -51,7 +51,6 @@ public:
             FreeGridFileHeader(dialog->Model().m_pParentGrid);
             delete dialog->Model().m_pParentGrid;
         }
-        delete dialog->Model().m_pNewGrid;
         dialog.reset();
         if (m_log != nullptr)
             std::fclose(m_log);

@@ -113,7 +113,6 @@ protected:
             FreeGridFileHeader(model->m_pParentGrid);
             delete model->m_pParentGrid;
         }
-        delete model->m_pNewGrid;
         model.reset();
         std::fclose(m_log);
     }

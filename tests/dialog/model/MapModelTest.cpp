@@ -158,6 +158,25 @@ TEST_F(MapModel, DragDrawsLimitsAndMovesAndResizesThem) {
     EXPECT_EQ(model->m_strWestLimit, "151.0000");
 }
 
+// Moved by any amount, the limits keep their size on the node lines nearer each way.
+TEST_F(MapModel, MovedLimitsKeepTheirSize) {
+    drag(px(150.61), py(-34.13), px(151.87), py(-35.42)); // 150 30' to 152 E, 34 to 35 30' S
+    for (const double by : {0.2, 0.3, -0.45, 0.74}) {
+        SCOPED_TRACE(by);
+        const GeoBox before = limitsBox(state.plan.typed);
+        const double cx = px((before.west + before.east) / 2);
+        const double cy = py((before.south + before.north) / 2);
+        drag(cx, cy, cx + (px(151.0 + by) - px(151.0)), cy + (py(-33.0 + by) - py(-33.0)));
+        const GeoBox after = limitsBox(state.plan.typed);
+        EXPECT_NEAR(after.east - after.west, 1.5, 1e-9);
+        EXPECT_NEAR(after.north - after.south, 1.5, 1e-9);
+        // On TOP01's 30' lines, half a step of the move at most away from it.
+        EXPECT_NEAR(after.west * 2, std::round(after.west * 2), 1e-9);
+        EXPECT_LE(std::fabs(after.west - before.west - by), 0.25 + 1e-9);
+        EXPECT_LE(std::fabs(after.north - before.north - by), 0.25 + 1e-9);
+    }
+}
+
 TEST_F(MapModel, ClickSelectsAndDoubleClickAdoptsTheFinestSubGrid) {
     const double x = px(153.0), y = py(-33.0); // FINE01, inside MID01 and TOP01
     map->Press(x, y, MapButton::Left);
