@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds NTv2 Tessel and runs every test: the release tree in build/, then the whole suite again
-# in a Debug build (build-debug/), under AddressSanitizer + UndefinedBehaviorSanitizer
-# (build-asan/), under ThreadSanitizer (build-tsan/), and a short run of each fuzz target
+# in a Debug build under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), under
+# ThreadSanitizer (build-tsan/), and a short run of each fuzz target
 # (build-fuzz/, clang). Between them it installs and packages the release tree and checks
 # what a user gets (also of a CLI-only tree, build-cli/), and cross-builds for Windows with
 # MinGW-w64 (build-mingw/), whose tests and extractions run under Wine.
@@ -9,7 +9,7 @@
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs for builds and tests (default: one per
 # core). Compiles go through ccache when it is installed, its cache outside the clone
 # (CCACHE_DIR, default ~/.cache/tessel-ccache, CCACHE_MAXSIZE, default 6G), so a second run
-# recompiles only what changed. Each stage's time is printed at the end.
+# recompiles only what changed. Each stage's time and CPU seconds are printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -24,23 +24,43 @@ fi
 
 stage_names=()
 stage_seconds=()
+stage_cpu=()
 stage_start=0
+cpu_start=0
 run_start=$(date +%s)
+cpu_file=$(mktemp)
+# CPU seconds (user + system) of every finished child so far, into cpu_now: what a stage would
+# cost a machine with fewer cores, whatever this one's load. Called in this shell, not in $( ):
+# a subshell's `times` counts only its own children.
+child_cpu() {
+    local user sys
+    times > "$cpu_file"
+    { read -r _ _; read -r user sys; } < "$cpu_file"
+    cpu_now=$(awk -v u="$user" -v s="$sys" 'function sec(t, m) { split(t, m, "m"); return m[1] * 60 + m[2] }
+        BEGIN { printf "%d\n", sec(u) + sec(s) }')
+}
 end_stage() {
-    [ "$stage_start" -eq 0 ] || stage_seconds+=($(($(date +%s) - stage_start)))
+    [ "$stage_start" -eq 0 ] || {
+        stage_seconds+=($(($(date +%s) - stage_start)))
+        child_cpu
+        stage_cpu+=($((cpu_now - cpu_start)))
+    }
 }
 stage() {
     end_stage
     stage_names+=("$*")
     stage_start=$(date +%s)
+    child_cpu
+    cpu_start=$cpu_now
     printf '\n=== %s (%s)\n' "$*" "$(date +%T)"
 }
 summary() {
     local status=$? i
     end_stage
-    printf '\n=== stage times (%s jobs)\n' "$jobs"
+    rm -f "$cpu_file"
+    printf '\n=== stage times (%s jobs; CPU = user + system seconds of all its processes)\n' "$jobs"
     for i in "${!stage_seconds[@]}"; do
-        printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"
+        printf '%6d s  %7d s CPU  %s\n' "${stage_seconds[$i]}" "${stage_cpu[$i]}" "${stage_names[$i]}"
     done
     local outcome=""
     if [ "$status" -ne 0 ]; then
@@ -57,13 +77,6 @@ trap summary EXIT
 stage "release build and tests"
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
-
-# Without optimisation the linker keeps one copy of each inline function and class, so a name
-# defined twice in one test program (a one-definition-rule fault) breaks a test here.
-stage "debug build and tests"
-cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" > /dev/null
-cmake --build build-debug --parallel "$jobs"
-ctest --test-dir build-debug --output-on-failure --parallel "$jobs"
 
 # What a packager and a user get: the install into an empty prefix, run from elsewhere; the two
 # Debian packages, unpacked and run, linted, hardened and reproducible; a configure without the
@@ -99,12 +112,15 @@ sanitized_build() {
     cmake --build "$dir" --parallel "$jobs"
 }
 
-stage "AddressSanitizer + UndefinedBehaviorSanitizer"
-sanitized_build build-asan -DTESSEL_SANITIZE=address,undefined
+# The sanitizers' trees are Debug builds: assertions on, and without optimisation the linker
+# keeps one copy of each inline function and class, so a name defined twice in one test program
+# (a one-definition-rule fault) breaks a test here. ThreadSanitizer needs -O1 to be quick enough.
+stage "Debug build under AddressSanitizer + UndefinedBehaviorSanitizer"
+sanitized_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=address,undefined
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
 stage "ThreadSanitizer"
-sanitized_build build-tsan -DTESSEL_SANITIZE=thread
+sanitized_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DTESSEL_SANITIZE=thread
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs"
 
 fuzz_seconds=${TESSEL_FUZZ_SECONDS:-30}
