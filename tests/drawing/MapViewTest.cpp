@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(MapView, FitShowsTheWholeBoxAndPanFollowsThePointer) {
     EXPECT_LE(seen.south, box.south);
     EXPECT_GE(seen.north, box.north);
     // A degree of latitude is longer on the picture than a degree of longitude at 31.5 S.
-    EXPECT_NEAR(view.pixelsPerDegreeX() / view.pixelsPerDegreeY(), std::cos(31.5 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(view.pixelsPerDegreeX() / view.pixelsPerDegreeY(), std::cos(31.5 * std::numbers::pi / 180), 1e-9);
 
     const double lon = view.longitudeAt(200), lat = view.latitudeAt(150);
     view.pan(30, -20); // the map follows the pointer
