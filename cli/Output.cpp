@@ -199,6 +199,10 @@ JsonEncoding encodingOfName(const std::string& path) {
     return sameTextIgnoringCase(extension, "asc") ? JsonEncoding::Ascii : JsonEncoding::Binary;
 }
 
+void appendJsonString(std::string& out, std::string_view text) {
+    appendString(out, text);
+}
+
 Json jsonText(std::string_view bytes) {
     return headerText(bytes);
 }
@@ -244,6 +248,12 @@ std::string JsonWriter::elementText(const Json& value, std::size_t index) {
     std::string text = index == 0 ? "\n    " : ",\n    ";
     appendLines(text, value, "    ");
     return text;
+}
+
+void JsonWriter::laidOutElement(std::string_view objectText) {
+    std::string text = m_elements++ == 0 ? "\n    " : ",\n    ";
+    text += objectText;
+    m_write(text);
 }
 
 void JsonWriter::endArray() {

@@ -25,6 +25,8 @@ inline constexpr int kJsonSchemaVersion = 2;
 
 // Header bytes (or any text that may not be UTF-8) as a JSON string, by the header-text rule.
 Json jsonText(std::string_view bytes);
+// text as a JSON string, the bytes the library's dump writes, appended to out.
+void appendJsonString(std::string& out, std::string_view text);
 // A held nine-byte header field, blank padding kept.
 Json jsonField(const char* held);
 // A number: whole values without a fraction ("6378160", not "6378160.0"), others in the
@@ -45,6 +47,9 @@ public:
     // element(subGridJson(g, unitSeconds)) with the members of more after GS_COUNT's, rows
     // and columns replaced where given (>= 0): the same bytes, laid out straight from the
     // record, as fast as the 100,000 sub-grids of a big grid need.
+    // An element the caller laid out (an object's text as element() lays one out, from its
+    // opening to its closing brace), for elements too many to build as values.
+    void laidOutElement(std::string_view objectText);
     void subGridElement(const SubGridInfo& g, double unitSeconds, const Json* more = nullptr,
                         std::int64_t rows = -1, std::int64_t columns = -1);
     void endArray();

@@ -90,15 +90,27 @@ void writeJson(const ValidationReport& report, const std::string& path, bool str
         doc.subGridElement(g, unit);
     doc.endArray();
     doc.beginArray("findings");
+    // Laid out by hand, as element() would lay out the object: a hostile grid has hundreds
+    // of thousands of findings.
+    std::string item;
     findings([&](const ValidationFinding& f) {
-        Json item;
-        item["severity"] = severityText(f.severity);
+        item = "{\n      \"severity\": \"";
+        item += severityText(f.severity);
         // The sub-grid's place in the file from 1, and its name; null for the whole file.
-        item["subGridNumber"] = f.subGridIndex < 0 ? Json() : Json(f.subGridIndex + 1);
-        item["subGrid"] = f.subGridIndex < 0 ? Json() : jsonText(f.subGrid);
-        item["field"] = jsonText(f.field);
-        item["message"] = jsonText(f.message);
-        doc.element(item);
+        item += "\",\n      \"subGridNumber\": ";
+        if (f.subGridIndex < 0) {
+            item += "null,\n      \"subGrid\": null";
+        } else {
+            item += std::to_string(f.subGridIndex + 1);
+            item += ",\n      \"subGrid\": ";
+            appendJsonString(item, headerText(f.subGrid));
+        }
+        item += ",\n      \"field\": ";
+        appendJsonString(item, headerText(f.field));
+        item += ",\n      \"message\": ";
+        appendJsonString(item, headerText(f.message));
+        item += "\n    }";
+        doc.laidOutElement(item);
     });
     doc.endArray();
     doc.member("errors", report.errors());

@@ -853,7 +853,7 @@ void CMainDlg::ShowPreview() {
         if (const auto size = pairOf(m_services.ReadUserSetting(kPreviewSizeSetting)))
             m_pPreview->resize(qMax(size->first, m_pPreview->minimumWidth()),
                                qMax(size->second, m_pPreview->minimumHeight()));
-        if (m_pPreview->PlaceBeside(this)) {
+        if (m_pPreview->PlaceBeside(this) || (MakeRoomBeside() && m_pPreview->PlaceBeside(this))) {
             m_pPreview->show();
             m_pPreview->raise();
             return;
@@ -861,6 +861,28 @@ void CMainDlg::ShowPreview() {
         DockPreview();
     }
     m_pPreview->show();
+}
+
+bool CMainDlg::MakeRoomBeside() {
+    // The screen is wide enough for both side by side, only not on either side of the dialog
+    // where it stands: the two are centred on the screen together, the dialog on the left.
+    QScreen* where = screen();
+    if (where == nullptr)
+        return false;
+    const QRect room = where->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize decoration = frame.size() - size();
+    const int previewWidth =
+        qMax(m_pPreview->minimumSizeHint().width(), m_pPreview->minimumWidth()) +
+        decoration.width();
+    const int together = frame.width() + kDockGap + previewWidth;
+    if (together > room.width())
+        return false;
+    const int left = room.left() + (room.width() - qMin(room.width(), frame.width() + kDockGap +
+                                                         qMax(previewWidth, m_pPreview->width()))) /
+                                       2;
+    move(qMax(room.left(), left), frame.top());
+    return true;
 }
 
 void CMainDlg::DockPreview() {

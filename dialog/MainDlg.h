@@ -111,6 +111,8 @@ private:
     // The docked window's parts: the splitter above the status bar.
     void LayoutDocked();
     void DockPreview();
+    // Moves the dialog so that the preview fits beside it; false when the screen is too narrow.
+    bool MakeRoomBeside();
     void UndockPreview();
     void SaveLayout();
     // Sets an edit's text; a text that would not fit gets a smaller font.

@@ -17,6 +17,7 @@ namespace {
 constexpr int kPlanLinesShown = 6;
 constexpr int kPlanLineColumns = 116;
 constexpr int kGap = 8;          // pixels between the dialog's frame and the window's
+constexpr int kGripRoom = 8;     // pixels kept free below the frame for a resize grip
 constexpr int kLeastWidth = 360; // below this the map is no use beside the dialog
 constexpr int kLeastPictureHeight = 200;
 
@@ -210,15 +211,20 @@ bool CPreviewWindow::PlaceBeside(QWidget* dialog) {
     const QRect room = screen->availableGeometry();
     const QRect frame = dialog->frameGeometry();
     // The window manager's frame around this window, as around the dialog's.
-    const QSize decoration = frame.size() - dialog->size();
-    const int least = kLeastPictureHeight + m_edtPlan->height() + m_stStatus->height();
+    // A resizable window's frame may have a grip below it that the fixed dialog's has not.
+    const QSize decoration = frame.size() - dialog->size() + QSize(0, kGripRoom);
+    // Never smaller than its controls need: the window would grow past the room again. Their
+    // needs are known once they are polished, as the first show would do.
+    const QSize needed = minimumSizeHint().expandedTo(minimumSize());
+    const int least = qMax(kLeastPictureHeight + m_edtPlan->height() + m_stStatus->height(),
+                           needed.height());
     const int height = qMin(room.height() - decoration.height(), this->height());
     if (height < least)
         return false;
     const int right = room.right() - frame.right() - kGap - decoration.width();
     const int left = frame.left() - room.left() - kGap - decoration.width();
     const int width = qMax(right, left);
-    if (width < kLeastWidth)
+    if (width < qMax(kLeastWidth, needed.width()))
         return false;
     resize(qMin(width, this->width()), height);
     const int x = right >= left ? frame.right() + 1 + kGap

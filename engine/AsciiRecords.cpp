@@ -6,7 +6,7 @@
 //   S_LAT    129600.000000  "%8s%15.6f" sub-grid angles, in the grid's GS_TYPE unit
 //   GS_COUNT   169       "%8s%6ld"
 // A wider value widens its field. Lines end CR LF whatever the host.
-#include "GridEngine.h"
+#include "GridWriter.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
 #include "ShiftRecords.h"
@@ -159,18 +159,18 @@ std::string asciiSubGridHeaderText(const GridFileInfo* grid, int index) {
     return text;
 }
 
-bool CGridEngine::WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid,
+bool CGridWriter::WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid,
                                      const KeptRecords* kept) {
     std::string text = asciiOverviewText(grid, kept);
     return writeAll(out, text.data(), text.size());
 }
 
-bool CGridEngine::WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* grid, int index) {
+bool CGridWriter::WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* grid, int index) {
     std::string text = asciiSubGridHeaderText(grid, index);
     return writeAll(out, text.data(), text.size());
 }
 
-bool CGridEngine::WriteAsciiEnd(std::FILE* out, const KeptRecords* kept) {
+bool CGridWriter::WriteAsciiEnd(std::FILE* out, const KeptRecords* kept) {
     if (kept != nullptr) {
         const std::string line = "END      " + asciiEndValueText(kept->endValue) + kLineEnd;
         return writeAll(out, line.data(), line.size());

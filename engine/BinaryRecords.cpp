@@ -9,10 +9,11 @@
 //   00000070  4d 41 4a 4f 52 5f 46 20  00 00 00 00 ac 54 58 41  |MAJOR_F .....TXA|
 // Integers: int32 then four zero bytes; reals: IEEE double; texts: eight characters.
 // A shift record is four float32; the end record is "END     " + 3.33e+32.
-#include "GridEngine.h"
+#include "GridWriter.h"
 #include "GridRecords.h"
 #include "ShiftRecords.h"
 #include "ByteOrder.h"
+#include "ResultCodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +77,7 @@ void encodeBinaryEnd(unsigned char record[kBinaryRecordSize], ByteOrder order) {
         std::reverse(record + kKeywordSize, record + kBinaryRecordSize);
 }
 
-bool CGridEngine::WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid,
+bool CGridWriter::WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid,
                                       const KeptRecords* kept) {
     HeaderBlock block(grid->byteOrder);
     block.integer("NUM_OREC", grid->NUM_OREC);
@@ -93,7 +94,7 @@ bool CGridEngine::WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid,
     return block.writeTo(out);
 }
 
-bool CGridEngine::WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* grid, int index) {
+bool CGridWriter::WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* grid, int index) {
     const SubGridInfo& g = grid->pSubGrids[index];
     // Held in seconds; the file carries the unit its GS_TYPE names.
     const double unit = secondsPerAngleUnit(grid->GS_TYPE);
@@ -112,7 +113,7 @@ bool CGridEngine::WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* g
     return block.writeTo(out);
 }
 
-bool CGridEngine::WriteBinaryEnd(std::FILE* out, ByteOrder order, const KeptRecords* kept) {
+bool CGridWriter::WriteBinaryEnd(std::FILE* out, ByteOrder order, const KeptRecords* kept) {
     unsigned char record[kBinaryRecordSize];
     encodeBinaryEnd(record, order);
     if (kept != nullptr)
@@ -130,7 +131,7 @@ int readBinaryShift(std::FILE* in, float values[4]) {
     return kSuccess;
 }
 
-bool CGridEngine::WriteBinaryShift(std::FILE* out, float latShift, float longShift, float latAcc,
+bool CGridWriter::WriteBinaryShift(std::FILE* out, float latShift, float longShift, float latAcc,
                                    float longAcc) {
     const float values[kShiftValueCount] = {latShift, longShift, latAcc, longAcc};
     unsigned char record[kBinaryRecordSize];

@@ -1,9 +1,11 @@
 #include "ExtractRequest.h"
 
 #include "Geodesy.h"
+#include "GridFile.h"
 #include "OutputFile.h"
 #include "PathNames.h"
 #include "TextCompare.h"
+#include "Utf8Path.h"
 
 #include <charconv>
 #include <cmath>
@@ -357,13 +359,29 @@ std::optional<ExtractRefusal> resolveLimits(const LimitsInput& input, SignRule r
     return std::nullopt;
 }
 
+namespace {
+// True when the file's first bytes show a grid's encoding: the reader then takes it whatever
+// its name's extension, or lack of one.
+bool bytesShowAGrid(const std::string& path) {
+    std::FILE* file = openUtf8File(path, "rb");
+    if (file == nullptr)
+        return false;
+    const bool shown = encodingOf(file) != GridEncoding::Unknown;
+    std::fclose(file);
+    return shown;
+}
+} // namespace
+
 std::optional<ExtractRefusal> checkRecordNames(const std::string& grid,
                                                const std::string& newGrid) {
-    if (extensionOf(grid).empty())
+    const bool shown = bytesShowAGrid(grid);
+    if (extensionOf(grid).empty() && !shown)
         return refusalByText(kNoFileTypeText, RequestField::Grid);
-    // Refused rather than cut short: the names must fit the header records.
+    // Refused rather than cut short: the names must fit the header records. A grid whose
+    // bytes show its encoding needs no extension of a known type.
     auto scratch = std::make_unique<GridFileInfo>();
-    if (int stored = nameOpenGrid(grid, scratch.get()); stored != kSuccess)
+    if (int stored = nameOpenGrid(grid, scratch.get());
+        stored != kSuccess && !(stored == kInputTypeUnsupported && shown))
         return refusalByCode(stored, RequestField::Grid);
     std::string newFile = newGrid;
     if (int named = nameNewGrid(newFile, scratch.get()); named != kSuccess)

@@ -1,19 +1,22 @@
 #include "GridEngine.h"
 
 #include "ExtractRequest.h"
+#include "ExtractPlan.h"
 #include "LocalTime.h"
+#include "OutputFile.h"
+#include "PathNames.h"
 #include "Selection.h"
 #include "TextCompare.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 namespace {
 constexpr int kTimeBufferSize = 100;
-}
-
-CGridEngine::CGridEngine() : m_strSubGridName(" ") {}
+constexpr char kEarlierFileUnchanged[] = "An earlier file of that name is unchanged.\n";
+} // namespace
 
 void CGridEngine::PrepareNewHeader(double east, double west, double south, double north,
                                    const GridFileInfo* parent, GridFileInfo* newGrid) {
@@ -72,26 +75,51 @@ int gridFileType(const char* fileType) {
     return kTypeUnknown;
 }
 
-int CGridEngine::GetProgress() const {
-    std::lock_guard<std::mutex> lock(m_lockProgress);
-    return static_cast<int>(m_dProgress);
+void CGridEngine::PrepareNewGrid(double east, double west, double south, double north,
+                                 const GridFileInfo* parent, GridFileInfo* newGrid,
+                                 const ExtractOptions& options) {
+    m_droppedChildren =
+        prepareNewGrid(*parent,
+                       secondsOf(east, west, south, north, options.signs == LimitSigns::SouthEast),
+                       options, *newGrid);
 }
 
-std::string CGridEngine::GetSubGridName() const {
-    std::lock_guard<std::mutex> lock(m_lockProgress);
-    return m_strSubGridName;
+int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log) {
+    const int code = m_writer.Write(parent, newGrid, log, ExtractOptions(), m_droppedChildren);
+    m_strFailureDetail = m_writer.FailureDetail();
+    m_strConversionNote = m_writer.ConversionNote();
+    return code;
 }
 
-void CGridEngine::SetProgress(double percent) {
-    // A shift value too wide for its ten ASCII columns makes the file longer than expected.
-    if (percent > 100.0)
-        percent = 100.0;
-    std::lock_guard<std::mutex> lock(m_lockProgress);
-    m_dProgress = percent;
-}
-
-void CGridEngine::SetSubGridName(const char* name) {
-    std::string copy(name);
-    std::lock_guard<std::mutex> lock(m_lockProgress);
-    m_strSubGridName.swap(copy);
+bool CGridEngine::Extract(double east, double west, double south, double north,
+                          GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log,
+                          int* result, const ExtractOptions& options) {
+    const std::size_t entries =
+        parent->NUM_FILE > 0 ? static_cast<std::size_t>(parent->NUM_FILE) : 1;
+    auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
+    m_strFailureDetail.clear();
+    m_strConversionNote.clear();
+    // Whatever fails from here on, a file that stands under the new name now stays as it is.
+    const bool earlier = isRegularFile(replacedFileOf(newGrid->szFileName));
+    int code;
+    if (table == nullptr) {
+        // Nothing can be written without the table; nothing has been opened.
+        code = kOutputNotOpened;
+    } else {
+        newGrid->pSubGrids = table;
+        PrepareNewGrid(east, west, south, north, parent, newGrid, options);
+        if (newGrid->NUM_FILE <= 0) {
+            code = kNoSubGridsInLimits;
+        } else {
+            code = m_writer.Write(parent, newGrid, log, options, m_droppedChildren);
+            m_strFailureDetail = m_writer.FailureDetail();
+            m_strConversionNote = m_writer.ConversionNote();
+        }
+        std::free(table);
+    }
+    newGrid->pSubGrids = nullptr;
+    if (code != kSuccess && earlier)
+        m_strFailureDetail += kEarlierFileUnchanged;
+    *result = code;
+    return code != kSuccess;
 }

@@ -1,5 +1,7 @@
-// The extraction engine: sub-grid selection, NTv2 record readers and writers, and the
-// extraction run that writes a new grid file and its log section.
+// The extraction engine as one facade: the selection (Selection.h, a pure function) and the
+// writer wing (GridWriter.h: records, the new file beside its name, the copy loops, the
+// input's identity) behind the engine's own operations, for the tests and tools that call
+// them by these names. Front ends run extractions through CExtractJob (ExtractJob.h).
 //
 // Failures are reported as result codes (ResultCodes.h), never as exceptions.
 // One worker thread runs Extract while another thread polls GetProgress / GetSubGridName.
@@ -7,30 +9,18 @@
 
 #include "ExtractOptions.h"
 #include "GridFileInfo.h"
-#include "GtgWriter.h"
+#include "GridWriter.h"
 #include "ResultCodes.h"
 #include "Selection.h"
 
 #include <atomic>
-#include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <vector>
 
-struct KeptRecords; // GridRecords.h: what a conversion keeps of its input's records
-
-// Where a kept sub-grid's window lies inside its input sub-grid.
-struct ReadWindow {
-    std::int64_t rowSkip;      // input rows south of the window
-    std::int64_t columnSkip;   // input columns east of the window
-    std::int64_t inputColumns; // records per input row
-    std::int64_t start;        // record number (from 1) of the window's south-east node
-};
-
 class CGridEngine {
 public:
-    CGridEngine();
+    CGridEngine() = default;
     CGridEngine(const CGridEngine&) = delete;
     CGridEngine& operator=(const CGridEngine&) = delete;
 
@@ -57,7 +47,7 @@ public:
     static void LoadMessages(MessageTable messages);
 
     // The new grid's record as Extract fills it before writing: the selection with the
-    // options' signs, byte order and header unit. The plan of a dry run calls it too.
+    // options' signs, byte order and header unit (prepareNewGrid, as the plan of a dry run).
     void PrepareNewGrid(double east, double west, double south, double north,
                         const GridFileInfo* parent, GridFileInfo* newGrid,
                         const ExtractOptions& options = {});
@@ -72,67 +62,73 @@ public:
     // unitSeconds: seconds per unit of the parent's header angles (secondsPerAngleUnit).
     static ReadWindow ComputeReadWindow(const SubGridInfo* parentTable,
                                         const SubGridInfo* newTable, int index,
-                                        double unitSeconds = 1.0);
+                                        double unitSeconds = 1.0) {
+        return CGridWriter::ComputeReadWindow(parentTable, newTable, index, unitSeconds);
+    }
 
     int CopyAsciiToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                         const GridFileInfo* newGrid, int index, int columns1, int rows1);
+                         const GridFileInfo* newGrid, int index, int columns1, int rows1) {
+        return m_writer.CopyAsciiToAscii(in, out, parent, newGrid, index, columns1, rows1);
+    }
     int CopyBinaryToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                           const GridFileInfo* newGrid, int index, int columns1, int rows1);
+                           const GridFileInfo* newGrid, int index, int columns1, int rows1) {
+        return m_writer.CopyBinaryToBinary(in, out, parent, newGrid, index, columns1, rows1);
+    }
     int CopyAsciiToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                          const GridFileInfo* newGrid, int index, int columns1, int rows1);
+                          const GridFileInfo* newGrid, int index, int columns1, int rows1) {
+        return m_writer.CopyAsciiToBinary(in, out, parent, newGrid, index, columns1, rows1);
+    }
     int CopyBinaryToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                          const GridFileInfo* newGrid, int index, int columns1, int rows1);
+                          const GridFileInfo* newGrid, int index, int columns1, int rows1) {
+        return m_writer.CopyBinaryToAscii(in, out, parent, newGrid, index, columns1, rows1);
+    }
 
     // --- records (formats) ----------------------------------------------------------------
     // Writers return false when the stream did not take every byte.
     static bool WriteAsciiOverview(std::FILE* out, const GridFileInfo* grid,
-                                   const KeptRecords* kept = nullptr);
-    static bool WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
+                                   const KeptRecords* kept = nullptr) {
+        return CGridWriter::WriteAsciiOverview(out, grid, kept);
+    }
+    static bool WriteAsciiSubGridHeader(std::FILE* out, const GridFileInfo* grid, int index) {
+        return CGridWriter::WriteAsciiSubGridHeader(out, grid, index);
+    }
     static bool WriteBinaryOverview(std::FILE* out, const GridFileInfo* grid,
-                                    const KeptRecords* kept = nullptr);
-    static bool WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* grid, int index);
-    static bool WriteAsciiEnd(std::FILE* out, const KeptRecords* kept = nullptr);
+                                    const KeptRecords* kept = nullptr) {
+        return CGridWriter::WriteBinaryOverview(out, grid, kept);
+    }
+    static bool WriteBinarySubGridHeader(std::FILE* out, const GridFileInfo* grid, int index) {
+        return CGridWriter::WriteBinarySubGridHeader(out, grid, index);
+    }
+    static bool WriteAsciiEnd(std::FILE* out, const KeptRecords* kept = nullptr) {
+        return CGridWriter::WriteAsciiEnd(out, kept);
+    }
     static bool WriteBinaryEnd(std::FILE* out, ByteOrder order = ByteOrder::Little,
-                               const KeptRecords* kept = nullptr);
+                               const KeptRecords* kept = nullptr) {
+        return CGridWriter::WriteBinaryEnd(out, order, kept);
+    }
     static bool WriteBinaryShift(std::FILE* out, float latShift, float longShift, float latAcc,
-                                 float longAcc);
+                                 float longAcc) {
+        return CGridWriter::WriteBinaryShift(out, latShift, longShift, latAcc, longAcc);
+    }
 
     // --- progress, read from another thread -----------------------------------------------
-    int GetProgress() const;
-    std::string GetSubGridName() const;
+    int GetProgress() const { return m_writer.Progress(); }
+    std::string GetSubGridName() const { return m_writer.SubGridName(); }
     // After a failed run, the lines that explain it beyond its code: the sub-grid and value
     // that failed it, that an earlier file of the new name is unchanged; "" after success.
     // Read once the run has ended.
-    std::string GetFailureDetail() const;
+    std::string GetFailureDetail() const { return m_strFailureDetail; }
     // After a conversion into ASCII: one line naming what its six decimals could not keep
     // (header values, shift values, the END value), or "" when it kept everything.
     std::string GetConversionNote() const { return m_strConversionNote; }
 
     // A flag another thread may set to stop a run (it then ends with 25); nullptr for none.
     // Must outlive the runs it is set for.
-    void SetCancelFlag(const std::atomic<bool>* flag) { m_pCancel = flag; }
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_writer.SetCancelFlag(flag); }
 
 private:
-    bool Cancelled() const { return m_pCancel != nullptr && m_pCancel->load(); }
-    void SetProgress(double percent);
-    void SetSubGridName(const char* name);
-    // The transfer scheme shared by the four Copy operations.
-    int CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
-                   const GridFileInfo* newGrid, int index, int columns1, int rows1,
-                   bool asciiIn, bool asciiOut);
-
-    std::int64_t m_nExpectedBytes = 0; // expected size of the new file, progress denominator
-    std::int64_t m_nWrittenBytes = 0;  // output written so far: counted, never asked of the
-                                       // stream, which cannot tell it for a pipe
-    double m_dProgress = 0.0;          // percent; guarded by m_lockProgress
-    std::string m_strSubGridName;      // guarded by m_lockProgress
-    mutable std::mutex m_lockProgress;
+    CGridWriter m_writer;
     std::string m_strFailureDetail; // the worker's own until the run has ended
-    GtgWriteOptions m_gtgOptions;   // of the run under way
-    const std::atomic<bool>* m_pCancel = nullptr;
-    bool m_bReplaceProtected = false; // from the options of the run under way
-    bool m_bWholeGrid = false;        // a conversion: the input's own records are kept
-    bool m_bShiftsRounded = false;    // a binary shift value lost digits to ASCII
-    std::string m_strConversionNote;  // what a conversion to ASCII could not keep
+    std::string m_strConversionNote;
     std::vector<DroppedChild> m_droppedChildren; // of the last PrepareNewGrid: the log says them
 };

@@ -1,15 +1,17 @@
-// The extraction run: selection, then the new grid file and the log section, copying each
-// kept sub-grid's window of shift records out of the parent's file.
+// The writer wing's run: the new grid file and the log section, copying each kept sub-grid's
+// window of shift records out of the parent's file.
+#include "GridWriter.h"
+
 #include "ExtractPlan.h"
 #include "FileIdentity.h"
 #include "FilePosition.h"
-#include "GridEngine.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
 #include "GtgTransfer.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "PathNames.h"
+#include "ResultCodes.h"
 #include "Selection.h"
 #include "SignedDegrees.h"
 #include "TextOut.h"
@@ -26,7 +28,6 @@
 namespace {
 
 
-constexpr char kEarlierFileUnchanged[] = "An earlier file of that name is unchanged.\n";
 constexpr char kFileSizeLimit[] = "The new file reached the file-size limit of this process.\n";
 
 // The system's own words for a create, write or rename that failed ("No space left on
@@ -112,7 +113,7 @@ std::string roundedByAscii(const GridFileInfo* grid, const KeptRecords& kept, bo
 
 } // namespace
 
-ReadWindow CGridEngine::ComputeReadWindow(const SubGridInfo* parentTable,
+ReadWindow CGridWriter::ComputeReadWindow(const SubGridInfo* parentTable,
                                           const SubGridInfo* newTable, int index,
                                           double unitSeconds) {
     const SubGridInfo& g = parentTable[index];
@@ -125,9 +126,40 @@ ReadWindow CGridEngine::ComputeReadWindow(const SubGridInfo* parentTable,
     return window;
 }
 
-int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log) {
-    const int inType = GridFileType(parent->szFileType);
-    const int outType = GridFileType(newGrid->szFileType);
+CGridWriter::CGridWriter() : m_strSubGridName(" ") {}
+
+int CGridWriter::Progress() const {
+    std::lock_guard<std::mutex> lock(m_lockProgress);
+    return static_cast<int>(m_dProgress);
+}
+
+std::string CGridWriter::SubGridName() const {
+    std::lock_guard<std::mutex> lock(m_lockProgress);
+    return m_strSubGridName;
+}
+
+void CGridWriter::SetProgress(double percent) {
+    // A shift value too wide for its ten ASCII columns makes the file longer than expected.
+    if (percent > 100.0)
+        percent = 100.0;
+    std::lock_guard<std::mutex> lock(m_lockProgress);
+    m_dProgress = percent;
+}
+
+void CGridWriter::SetSubGridName(const char* name) {
+    std::string copy(name);
+    std::lock_guard<std::mutex> lock(m_lockProgress);
+    m_strSubGridName.swap(copy);
+}
+
+int CGridWriter::Write(const GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log,
+                       const ExtractOptions& options,
+                       const std::vector<DroppedChild>& dropped) {
+    m_strFailureDetail.clear();
+    m_strConversionNote.clear();
+    const bool wholeGrid = options.wholeGrid;
+    const int inType = gridFileType(parent->szFileType);
+    const int outType = gridFileType(newGrid->szFileType);
     if (inType == kTypeUnknown)
         return kInputTypeUnsupported;
     if (outType == kTypeUnknown)
@@ -158,7 +190,7 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     // that name survives every failure.
     CReplacingFile file;
     errno = 0;
-    if (int code = file.Open(newGrid->szFileName, m_bReplaceProtected); code != kSuccess) {
+    if (int code = file.Open(newGrid->szFileName, options.replaceProtected); code != kSuccess) {
         const int error = errno;
         std::fclose(in);
         if (code == kOutputNotOpened)
@@ -177,8 +209,8 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     // A .tif carries them in items of its own.
     KeptRecords kept;
     const KeptRecords* keep = nullptr;
-    GtgWriteOptions gtgOptions = m_gtgOptions;
-    if (m_bWholeGrid) {
+    GtgWriteOptions gtgOptions = options.gtg;
+    if (wholeGrid) {
         if (gtgIn && result == kSuccess)
             keptFromGtg(gtgReader.WrittenWith(), kept);
         else if (!gtgIn)
@@ -211,7 +243,7 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     for (int i = 0; i < count; ++i)
         if (!isDropped(table[i]))
             logSubGrid(log, table[i]);
-    for (const DroppedChild& d : m_droppedChildren)
+    for (const DroppedChild& d : dropped)
         printText(log, "    %s\n\n", d.text.c_str());
 
     if (gtgOut && result == kSuccess) {
@@ -256,7 +288,7 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     if (result == kSuccess && !gtgOut &&
         !(asciiOut ? WriteAsciiEnd(out, keep) : WriteBinaryEnd(out, newGrid->byteOrder, keep)))
         result = kOutputWriteFailed;
-    if (result == kSuccess && m_bWholeGrid && asciiOut && !asciiIn)
+    if (result == kSuccess && wholeGrid && asciiOut && !asciiIn)
         m_strConversionNote = roundedByAscii(newGrid, kept, m_bShiftsRounded);
     // The same bytes all along, or the copy mixed two versions of the input: rewritten in
     // place (same size, other content), replaced under its name or cut during the run. A read
@@ -286,47 +318,4 @@ int CGridEngine::WriteGrid(GridFileInfo* parent, GridFileInfo* newGrid, std::FIL
     else if (result == kOutputWriteFailed || result == kOutputNotOpened)
         m_strFailureDetail += systemReasonLine(writeError);
     return result;
-}
-
-std::string CGridEngine::GetFailureDetail() const {
-    return m_strFailureDetail;
-}
-
-void CGridEngine::PrepareNewGrid(double east, double west, double south, double north,
-                                 const GridFileInfo* parent, GridFileInfo* newGrid,
-                                 const ExtractOptions& options) {
-    m_droppedChildren =
-        prepareNewGrid(*parent,
-                       secondsOf(east, west, south, north, options.signs == LimitSigns::SouthEast),
-                       options, *newGrid);
-}
-
-bool CGridEngine::Extract(double east, double west, double south, double north,
-                          GridFileInfo* parent, GridFileInfo* newGrid, std::FILE* log,
-                          int* result, const ExtractOptions& options) {
-    const std::size_t entries =
-        parent->NUM_FILE > 0 ? static_cast<std::size_t>(parent->NUM_FILE) : 1;
-    auto* table = static_cast<SubGridInfo*>(std::calloc(entries, sizeof(SubGridInfo)));
-    m_strFailureDetail.clear();
-    m_bReplaceProtected = options.replaceProtected;
-    m_bWholeGrid = options.wholeGrid;
-    m_strConversionNote.clear();
-    // Whatever fails from here on, a file that stands under the new name now stays as it is.
-    const bool earlier = isRegularFile(replacedFileOf(newGrid->szFileName));
-    int code;
-    if (table == nullptr) {
-        // Nothing can be written without the table; nothing has been opened.
-        code = kOutputNotOpened;
-    } else {
-        newGrid->pSubGrids = table;
-        m_gtgOptions = options.gtg;
-        PrepareNewGrid(east, west, south, north, parent, newGrid, options);
-        code = newGrid->NUM_FILE <= 0 ? kNoSubGridsInLimits : WriteGrid(parent, newGrid, log);
-        std::free(table);
-    }
-    newGrid->pSubGrids = nullptr;
-    if (code != kSuccess && earlier)
-        m_strFailureDetail += kEarlierFileUnchanged;
-    *result = code;
-    return code != kSuccess;
 }

@@ -2,7 +2,7 @@
 
 #include "ByteOrder.h"
 #include "FilePosition.h"
-#include "GridEngine.h"
+#include "GridWriter.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
 #include "PathNames.h"
@@ -69,7 +69,7 @@ public:
                   float* values) override {
         const double unit = secondsPerAngleUnit(m_parent->GS_TYPE);
         const ReadWindow w =
-            CGridEngine::ComputeReadWindow(m_parent->pSubGrids, m_newGrid->pSubGrids, subGrid, unit);
+            CGridWriter::ComputeReadWindow(m_parent->pSubGrids, m_newGrid->pSubGrids, subGrid, unit);
         const SubGridInfo& g = m_parent->pSubGrids[subGrid];
         const std::int64_t rows = rowSteps(g, unit) + 1;
         if (w.rowSkip < 0 || w.columnSkip < 0 || w.rowSkip + row >= rows ||
@@ -119,7 +119,7 @@ int writeGtgFromParent(std::FILE* in, std::FILE* out, const GridFileInfo* parent
             written.endValue = before.endValue;
         }
     } else {
-        records.reset(new CRecordSource(in, parent, CGridEngine::GridFileType(parent->szFileType) == kTypeAscii));
+        records.reset(new CRecordSource(in, parent, gridFileType(parent->szFileType) == kTypeAscii));
     }
     CGtgShiftSource& base = records ? *records : static_cast<CGtgShiftSource&>(reader);
     CWindowSource window(base, parent, newGrid);

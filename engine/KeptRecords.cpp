@@ -1,7 +1,7 @@
 // What a conversion keeps of its input beyond the header record: read from the input file
 // itself, since the header reader folds DATUM_F into SYSTEM_F and stops before the END record.
 #include "FilePosition.h"
-#include "GridEngine.h"
+#include "ExtractOptions.h"
 #include "GridRecords.h"
 #include "TextCompare.h"
 #include "Utf8Path.h"
@@ -102,7 +102,7 @@ bool readKeptRecords(const GridFileInfo* parent, KeptRecords& kept) {
     std::FILE* in = openUtf8File(parent->szFileName, "rb");
     if (in == nullptr)
         return false;
-    const bool ascii = CGridEngine::GridFileType(parent->szFileType) == kTypeAscii;
+    const bool ascii = gridFileType(parent->szFileType) == kTypeAscii;
     KeptRecords read;
     const bool whole = ascii ? readAscii(in, parent, read) : readBinary(in, parent, read);
     std::fclose(in);

@@ -7,7 +7,7 @@
 // published once per block from a running byte count.
 #include "ByteOrder.h"
 #include "FilePosition.h"
-#include "GridEngine.h"
+#include "GridWriter.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
 #include "ShiftText.h"
@@ -238,7 +238,7 @@ std::size_t finiteRecords(const char* from, std::size_t count, ByteOrder order, 
 
 } // namespace
 
-int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+int CGridWriter::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
                             const GridFileInfo* newGrid, int index, int columns1, int rows1,
                             bool asciiIn, bool asciiOut) {
     const int positionCode = asciiIn ? kAsciiPositionFailed : kBinaryPositionFailed;
@@ -336,24 +336,24 @@ int CGridEngine::CopyShifts(std::FILE* in, std::FILE* out, const GridFileInfo* p
     return output.flush() ? kSuccess : kOutputWriteFailed;
 }
 
-int CGridEngine::CopyAsciiToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+int CGridWriter::CopyAsciiToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
                                   const GridFileInfo* newGrid, int index, int columns1, int rows1) {
     return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, true, true);
 }
 
-int CGridEngine::CopyBinaryToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+int CGridWriter::CopyBinaryToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
                                     const GridFileInfo* newGrid, int index, int columns1,
                                     int rows1) {
     return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, false, false);
 }
 
-int CGridEngine::CopyAsciiToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+int CGridWriter::CopyAsciiToBinary(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
                                    const GridFileInfo* newGrid, int index, int columns1,
                                    int rows1) {
     return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, true, false);
 }
 
-int CGridEngine::CopyBinaryToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
+int CGridWriter::CopyBinaryToAscii(std::FILE* in, std::FILE* out, const GridFileInfo* parent,
                                    const GridFileInfo* newGrid, int index, int columns1,
                                    int rows1) {
     return CopyShifts(in, out, parent, newGrid, index, columns1, rows1, false, true);

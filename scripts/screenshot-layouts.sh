@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The dialog and its preview on the screens users have, under a window manager (openbox) on a
-# virtual X server: 1024x600, 1280x1024, 1920x1080, and 1920x1080 with QT_SCALE_FACTOR=2. On
+# virtual X server: 1024x600, 1280x1024, 1920x1080, and 1920x1080 and 1280x1024 with
+# QT_SCALE_FACTOR=2. On
 # each the sample grid is open, limits are typed and the preview opened (Alt+V); the picture of
 # the whole screen goes to build/screenshots/layout-SIZE[-scale2].png (with --docs also to
 # docs/). Each run also checks what a user would see: both windows' frames on the screen and
@@ -17,7 +18,7 @@ source scripts/sample-settings.sh
 use_sample_grid
 export XDG_DATA_HOME=$PWD/build/screenshot-data
 
-for layout in 1024x600:1 1280x1024:1 1920x1080:1 1920x1080:2; do
+for layout in 1024x600:1 1280x1024:1 1920x1080:1 1920x1080:2 1280x1024:2; do
     size=${layout%:*}
     scale=${layout#*:}
     name=layout-$size
@@ -44,15 +45,6 @@ for layout in 1024x600:1 1280x1024:1 1920x1080:1 1920x1080:2; do
         xdotool key alt+v
         sleep 2
         import -window root "$1"
-        root=$(xwininfo -root | awk "/Window id:/ {print \$4}")
-        frame() { # the window manager'"'"'s frame around a window, as x0 y0 x1 y1
-            local w=$1 parent
-            while parent=$(xwininfo -tree -id "$w" | awk "/Parent window id:/ {print \$4}") &&
-                  [ -n "$parent" ] && [ "$parent" != "$root" ]; do
-                w=$parent
-            done
-            xwininfo -id "$w" | awk "/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4} /Width/ {w=\$2} /Height/ {h=\$2} END {print x, y, x + w, y + h}"
-        }
         read -r sw sh <<< "$(xwininfo -root | awk "/Width/ {w=\$2} /Height/ {h=\$2} END {print w, h}")"
         read -r x0 y0 x1 y1 <<< "$(frame "$id")"
         echo "$2: dialog $x0,$y0 to $x1,$y1 on ${sw}x${sh}"

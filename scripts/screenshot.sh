@@ -45,15 +45,6 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash ${TESSEL_SCREENSHOT_TRACE:+-x} -c '
     [ -n "$box" ] || { echo "screenshot.sh: no outcome box" >&2; kill $pid; exit 1; }
     sleep 1
     # The framed dialog, with the framed box over it: the rectangle that holds both.
-    root=$(xwininfo -root | awk "/Window id:/ {print \$4}")
-    frame() { # the frame the window manager put around a window: its ancestor below the root
-        local w=$1 parent
-        while parent=$(xwininfo -tree -id "$w" | awk "/Parent window id:/ {print \$4}") &&
-              [ -n "$parent" ] && [ "$parent" != "$root" ]; do
-            w=$parent
-        done
-        xwininfo -id "$w" | awk "/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4} /Width/ {w=\$2} /Height/ {h=\$2} END {print x, y, x + w, y + h}"
-    }
     read -r x0 y0 x1 y1 <<< "$(frame "$id")"
     read -r bx0 by0 bx1 by1 <<< "$(frame "$box")"
     x0=$(( bx0 < x0 ? bx0 : x0 )); y0=$(( by0 < y0 ? by0 : y0 ))

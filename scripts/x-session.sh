@@ -24,3 +24,15 @@ start_dialog() {
     done
     [ -n "$id" ] || { echo "$1: the dialog did not appear" >&2; kill "$pid"; exit 1; }
 }
+
+# frame WINDOW: the frame the window manager put around a window (its ancestor below the
+# root), printed as "x0 y0 x1 y1".
+frame() {
+    local w=$1 parent root
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    while parent=$(xwininfo -tree -id "$w" | awk '/Parent window id:/ {print $4}') &&
+          [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+        w=$parent
+    done
+    xwininfo -id "$w" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width/ {w=$2} /Height/ {h=$2} END {print x, y, x + w, y + h}'
+}

@@ -623,9 +623,11 @@ void CDialogModel::SaveAsPressed() {
         request.name = fileNameOf(text);
         request.title = kGridFileTitle;
         request.defaultExtension = extension;
-        request.filter = kGridFileFilter;
+        request.filter = kSaveGridFilter;
         // Case-sensitive on purpose: an upper-case GSB proposes the ASCII filter.
         request.selectedFilter = extension == "gsb" ? kBinaryFilter : kAsciiFilter;
+        if (gridFileType(extension.c_str()) == kTypeGtg)
+            request.selectedFilter = kTiffFilter;
         Changed();
         const std::string chosen = m_services.ChooseFile(request);
         if (chosen.empty())

@@ -25,8 +25,12 @@
 namespace {
 const std::string kSample = TESSEL_SAMPLE_GRID;
 
+// A folder per test: ctest runs the tests of this program side by side, and several of them
+// write the same file names (changed.gsb).
 std::filesystem::path folder() {
-    const std::filesystem::path f = std::filesystem::path(TESSEL_TEST_TMP) / "values-compare";
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path f = std::filesystem::path(TESSEL_TEST_TMP) / "values-compare" /
+                                    (std::string(test->test_suite_name()) + "." + test->name());
     std::filesystem::create_directories(f);
     return f;
 }

@@ -67,6 +67,9 @@ class ContentCli : public ::testing::TestWithParam<ContentCase> {};
 TEST_P(ContentCli, EveryCommandReadsWhatTheBytesAre) {
     const ContentCase& c = GetParam();
     Folder f;
+    if (std::string(c.source) == "nested.tif" &&
+        runCli({"convert", f.path("nested.gsb"), f.path("nested.tif"), "-q"}).status != 0)
+        GTEST_SKIP() << "this build writes no GeoTIFF grid";
     if (c.link)
         fs::create_symlink(f.path(c.source), f.path(c.grid));
     else
@@ -105,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"BinaryNamedTxt", "nested.gsb", "nested.txt", false, "Binary", "binary"},
         ContentCase{"BinaryNamedAsc", "nested.gsb", "binary.asc", false, "Binary", "binary"},
         ContentCase{"AsciiNamedGsb", "nested.asc", "ascii.gsb", false, "ASCII", "ascii"},
-        ContentCase{"AsciiWithoutExtension", "nested.asc", "ascii", false, "ASCII", "ascii"}),
+        ContentCase{"AsciiWithoutExtension", "nested.asc", "ascii", false, "ASCII", "ascii"},
+        ContentCase{"GeoTiffNamedBin", "nested.tif", "geotiff.bin", false, "GeoTIFF", "geotiff"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the standard input ----------------------------------------------------------------------

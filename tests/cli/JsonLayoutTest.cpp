@@ -62,6 +62,11 @@ TEST(JsonLayout, ValuesReadAsTheLibraryWritesThem) {
         Json::object({{"a", Json::array({1, 2})}, {"b\"c", Json::object({{"d", 0.25}})}}),
     };
     for (const Json& value : values) {
+        if (value.is_string()) {
+            std::string literal;
+            appendJsonString(literal, value.get<std::string>());
+            EXPECT_EQ(literal, value.dump(-1, ' ', false, Json::error_handler_t::replace));
+        }
         const std::string text = written([&](JsonWriter& doc) { doc.member("v", value); });
         EXPECT_EQ(text, "{\n  \"schemaVersion\": " + std::to_string(kJsonSchemaVersion) +
                             ",\n  \"v\": " + libraryInline(value) + "\n}\n")
@@ -71,6 +76,19 @@ TEST(JsonLayout, ValuesReadAsTheLibraryWritesThem) {
     const Json element = Json::object({{"x", 1}, {"in", Json::object({{"y", "z"}})}});
     EXPECT_EQ(JsonWriter::elementText(element, 1),
               ",\n    {\n      \"x\": 1,\n      \"in\": {\"y\": \"z\"}\n    }");
+    // One laid out by hand goes where element() would put it.
+    EXPECT_EQ(written([&](JsonWriter& doc) {
+                  doc.beginArray("a");
+                  doc.element(element);
+                  doc.laidOutElement("{\n      \"x\": 2\n    }");
+                  doc.endArray();
+              }),
+              written([&](JsonWriter& doc) {
+                  doc.beginArray("a");
+                  doc.element(element);
+                  doc.element(Json::object({{"x", 2}}));
+                  doc.endArray();
+              }));
 }
 
 SubGridInfo subGrid(const char name[8], const char parent[8], double south, double north,

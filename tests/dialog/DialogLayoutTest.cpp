@@ -1,5 +1,5 @@
 // The dialog and the preview on the screen they are run on (ctest runs this suite on several:
-// 1024 x 600, 1280 x 1024, 1920 x 1080 and twice the scale): the preview never covers the
+// 1024 x 600, 1280 x 1024, 1920 x 1080, some at twice the scale): the preview never covers the
 // dialog's controls and both stay on the screen; where it is docked the shared window can be
 // resized and split by the user; the layout is kept for the next start.
 #include "DialogDriver.h"
@@ -92,6 +92,18 @@ private slots:
         QVERIFY(split != nullptr);
         QVERIFY(d.minimumSize().width() < d.maximumSize().width());
         QVERIFY(d.minimumSize().height() < d.maximumSize().height());
+        QList<int> sizes = split->sizes();
+        QCOMPARE(sizes.size(), 2);
+        // Towards the preview, or where one part is at its smallest, the other way.
+        const int moved = qMin(sizes[0], sizes[1]) / 2;
+        split->setSizes({sizes[0] - moved, sizes[1] + moved});
+        if (split->sizes()[0] == sizes[0])
+            split->setSizes({sizes[0] + moved, sizes[1] - moved});
+        QVERIFY2(split->sizes()[0] != sizes[0],
+                 qPrintable(QStringLiteral("%1 + %2").arg(sizes[0]).arg(sizes[1])));
+        QCOMPARE(split->sizes()[0] + split->sizes()[1], sizes[0] + sizes[1]);
+        expectApartAndOnTheScreen();
+
         const QSize smaller = (d.size() * 0.8).expandedTo(d.minimumSize());
         d.resize(smaller);
         QTRY_COMPARE(d.size(), smaller);
@@ -99,14 +111,6 @@ private slots:
         QCOMPARE(split->geometry().bottom() + 1, bar->geometry().top());
         QCOMPARE(bar->geometry().bottom() + 1, d.height());
         QCOMPARE(split->width(), d.width());
-        expectApartAndOnTheScreen();
-
-        QList<int> sizes = split->sizes();
-        QCOMPARE(sizes.size(), 2);
-        const int moved = sizes[0] / 2;
-        split->setSizes({sizes[0] - moved, sizes[1] + moved});
-        QTRY_VERIFY(split->sizes()[0] < sizes[0]);
-        QVERIFY(split->sizes()[1] > sizes[1]);
         expectApartAndOnTheScreen();
     }
 

@@ -4,8 +4,10 @@
 
 namespace {
 const QString kTitle = QStringLiteral("Select the NTv2 distortion grid file...");
+// The spec's two, then the Geodetic TIFF grids a new grid may also be.
 const QString kFilter =
-    QStringLiteral("NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc||");
+    QStringLiteral("NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc|"
+                   "Geodetic TIFF Grid File (*.tif)|*.tif;*.tiff||");
 const QString kConflictText =
     QStringLiteral("The new grid filename can not be the same as the original grid file.\n"
                    "\t     Please specify a new filename.");
@@ -48,6 +50,10 @@ private slots:
                                            << "/my.grids"
                                            << "new"
                                            << "gsb" << 1;
+        QTest::newRow("GeoTIFF") << "/grids/new.tif"
+                                 << "/grids"
+                                 << "new.tif"
+                                 << "tif" << 3;
     }
     void saveAsProposal() {
         QFETCH(QString, text);

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace {
 

@@ -4,10 +4,14 @@
 // a run.
 #include "ExtractJob.h"
 #include "ExtractRequest.h"
+#include "FixtureGrids.h"
 #include "GridBuilder.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -195,6 +199,25 @@ TEST(ExtractRequest, OtherRefusalsInTheDialogsOrder) {
     const Checked order = checked(limitsRequest("28", "27.3", "153", "151"));
     EXPECT_TRUE(order.limits.computed);
     EXPECT_EQ(order.limits.limits.north, -28.0);
+}
+
+TEST(ExtractRequest, AGridIsKnownByItsBytesNotItsName) {
+    // The dialog opens a grid by its content; its Extract must not refuse the name then.
+    const auto folder = scratchFolder("record-names-by-content");
+    const std::string named = (folder / "nested.gsb").string();
+    ASSERT_EQ(writeFixtureGrid(named, FixtureKind::Nested), 0);
+    std::filesystem::copy_file(named, folder / "nested");
+    std::filesystem::copy_file(named, folder / "nested.backup");
+    std::FILE* text = std::fopen((folder / "notes").string().c_str(), "wb");
+    ASSERT_NE(text, nullptr);
+    std::fputs("not a grid\n", text);
+    std::fclose(text);
+    const std::string newGrid = (folder / "new.gsb").string();
+    EXPECT_FALSE(checkRecordNames((folder / "nested").string(), newGrid));
+    EXPECT_FALSE(checkRecordNames((folder / "nested.backup").string(), newGrid));
+    const auto refused = checkRecordNames((folder / "notes").string(), newGrid);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text, "No Filetype specified");
 }
 
 TEST(ExtractRequest, OutcomeLinesOfSuccessFailureAndAnUnknownCode) {
