@@ -1,5 +1,6 @@
 #include "GridDrawing.h"
 
+#include "DrawingStyle.h"
 #include "HeaderText.h"
 #include "SubGridTree.h"
 
@@ -17,23 +18,9 @@ constexpr double kMarginLeft = 52.0;   // room for latitude labels
 constexpr double kMarginRight = 12.0;
 constexpr double kMarginTop = 22.0;    // room for the caption
 constexpr double kMarginBottom = 40.0; // longitude labels and the legend
-constexpr double kLabelSize = 10.0;
 constexpr int kMaxGraticuleLines = 8;
-// Marks and names only where a rectangle has room for them.
-constexpr double kMarkRoom = 14.0;
-constexpr double kNameRoomWidth = 56.0;
-constexpr double kNameRoomHeight = 26.0;
 
-const Colour kBackground{255, 255, 255, 255};
-const Colour kFrameColour{96, 96, 96, 255};
-const Colour kGraticuleColour{200, 200, 200, 255};
-const Colour kLabelColour{90, 90, 90, 255};
-const Colour kOutlineColour{70, 70, 70, 255};
-const Colour kShade{66, 133, 244, 34}; // one layer per nesting level
-const Colour kHighlightColour{142, 36, 170, 200}; // apart from the limits' red
 constexpr double kSelectionGap = 3.0; // pixels between a sub-grid and its selection frame
-const Colour kTypedColour{30, 30, 30, 255};
-const Colour kSnappedColour{198, 40, 40, 255};
 
 // Degrees, east and north positive.
 struct Box {
@@ -120,21 +107,6 @@ double graticuleStep(double span, double pixels, double labelRoom) {
     return 90;
 }
 
-char fateLetter(SubGridFate fate) {
-    switch (fate) {
-    case SubGridFate::Kept:
-        return 'K';
-    case SubGridFate::Clipped:
-        return 'C';
-    case SubGridFate::Promoted:
-        return 'P';
-    case SubGridFate::Replaced:
-    case SubGridFate::Dropped:
-        break;
-    }
-    return 0;
-}
-
 void drawGraticule(DrawingCanvas& canvas, const Frame& f) {
     const Stroke light{kGraticuleColour, 0.6, false};
     TextStyle label{kLabelColour, kLabelSize, TextAnchor::Middle, false};
@@ -175,6 +147,21 @@ void drawLegendItem(DrawingCanvas& canvas, double& x, double y, const Stroke& st
 }
 
 } // namespace
+
+char fateLetter(SubGridFate fate) {
+    switch (fate) {
+    case SubGridFate::Kept:
+        return 'K';
+    case SubGridFate::Clipped:
+        return 'C';
+    case SubGridFate::Promoted:
+        return 'P';
+    case SubGridFate::Replaced:
+    case SubGridFate::Dropped:
+        break;
+    }
+    return 0;
+}
 
 Colour fateColour(SubGridFate fate) {
     switch (fate) {

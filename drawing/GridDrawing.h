@@ -22,6 +22,8 @@ struct DrawingScene {
 
 // Colours of the marks, shared with anything that explains the picture.
 Colour fateColour(SubGridFate fate);
+// The letter a sub-grid's mark shows: K kept, C clipped, P promoted; 0 for none.
+char fateLetter(SubGridFate fate);
 
 // Draws the scene to fill width x height pixels of the canvas, begin() to end().
 void drawGridPicture(DrawingCanvas& canvas, const DrawingScene& scene, double width,

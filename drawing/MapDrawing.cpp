@@ -1,5 +1,6 @@
 #include "MapDrawing.h"
 
+#include "DrawingStyle.h"
 #include "HeaderText.h"
 #include "HemisphereText.h"
 #include "SignedDegrees.h"
@@ -11,12 +12,8 @@
 
 namespace {
 
-constexpr double kLabelSize = 10.0;
 constexpr double kLonLabelRoom = 100.0; // "151° 30' 00" E" and a gap
 constexpr double kLatLabelRoom = 28.0;
-constexpr double kMarkRoom = 14.0;
-constexpr double kNameRoomWidth = 56.0;
-constexpr double kNameRoomHeight = 26.0;
 // Outside the plot a rectangle is cut to the plot and a little more: the margins hide the cut
 // edges, and no coordinate grows past what a painter takes at the deepest zoom.
 constexpr double kCutRoom = 4.0;
@@ -25,15 +22,6 @@ constexpr double kCutRoom = 4.0;
 constexpr double kSnappedOffset = 2.5;
 constexpr double kSelectionGap = 5.5;
 
-const Colour kBackground{255, 255, 255, 255};
-const Colour kFrameColour{96, 96, 96, 255};
-const Colour kGraticuleColour{200, 200, 200, 255};
-const Colour kLabelColour{90, 90, 90, 255};
-const Colour kOutlineColour{70, 70, 70, 255};
-const Colour kShade{66, 133, 244, 34};
-const Colour kHighlightColour{142, 36, 170, 200};
-const Colour kTypedColour{30, 30, 30, 255};
-const Colour kSnappedColour{198, 40, 40, 255};
 const Colour kDragColour{0, 121, 107, 255};
 
 struct Rect {
@@ -66,21 +54,6 @@ Rect cut(Rect r, const MapView& v) {
 
 Rect grown(const Rect& r, double by) {
     return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
-}
-
-char fateLetter(SubGridFate fate) {
-    switch (fate) {
-    case SubGridFate::Kept:
-        return 'K';
-    case SubGridFate::Clipped:
-        return 'C';
-    case SubGridFate::Promoted:
-        return 'P';
-    case SubGridFate::Replaced:
-    case SubGridFate::Dropped:
-        break;
-    }
-    return 0;
 }
 
 void graticuleLines(DrawingCanvas& canvas, const MapView& v, double lonStep, double latStep) {

@@ -45,10 +45,8 @@ const char* unitText(ShadeMode mode) {
     return "";
 }
 
-// A perceptual ramp from dark blue through green to yellow.
-Colour ramp(double t) {
-    static const Colour stops[] = {{68, 1, 84, 255},    {59, 82, 139, 255}, {33, 145, 140, 255},
-                                   {94, 201, 98, 255},  {253, 231, 37, 255}};
+// t in [0, 1] along five evenly spaced colours.
+Colour rampThrough(const Colour (&stops)[5], double t) {
     t = std::clamp(t, 0.0, 1.0) * 4.0;
     const int i = std::min(3, static_cast<int>(t));
     const double f = t - i;
@@ -59,18 +57,18 @@ Colour ramp(double t) {
             mix(stops[i].blue, stops[i + 1].blue), 255};
 }
 
+// A perceptual ramp from dark blue through green to yellow.
+Colour ramp(double t) {
+    static const Colour stops[] = {{68, 1, 84, 255},    {59, 82, 139, 255}, {33, 145, 140, 255},
+                                   {94, 201, 98, 255},  {253, 231, 37, 255}};
+    return rampThrough(stops, t);
+}
+
 // Signed values: blue below zero, white at it, red above.
 Colour divergingRamp(double t) {
     static const Colour stops[] = {{33, 102, 172, 255}, {146, 197, 222, 255}, {247, 247, 247, 255},
                                    {244, 165, 130, 255}, {178, 24, 43, 255}};
-    t = std::clamp(t, 0.0, 1.0) * 4.0;
-    const int i = std::min(3, static_cast<int>(t));
-    const double f = t - i;
-    const auto mix = [f](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint8_t>(std::lround(a + (b - a) * f));
-    };
-    return {mix(stops[i].red, stops[i + 1].red), mix(stops[i].green, stops[i + 1].green),
-            mix(stops[i].blue, stops[i + 1].blue), 255};
+    return rampThrough(stops, t);
 }
 
 std::string scaleLabel(double v) {
