@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr std::size_t kCacheBytes = std::size_t{32} << 20;
@@ -23,8 +24,11 @@ CMapShading::CMapShading(const GridFileInfo& grid, ShadeMode mode) : m_grid(grid
 CMapShading::~CMapShading() = default;
 
 int CMapShading::Prepare() {
-    if (m_bPrepared)
+    const std::string file(m_grid.szFileName, strnlen(m_grid.szFileName, sizeof m_grid.szFileName));
+    if (m_bPrepared && m_pPreparedTable == m_grid.pSubGrids && m_nPreparedCount == m_grid.NUM_FILE &&
+        m_strPreparedFile == file)
         return kSuccess;
+    m_bPrepared = false;
     m_reader = std::make_unique<CNodeReader>(m_grid, kCacheBytes);
     if (m_reader->openCode() != kSuccess) {
         m_problem = "the grid cannot be opened";
@@ -48,6 +52,9 @@ int CMapShading::Prepare() {
     }
     m_low = range.count > 0 ? range.minimum : 0.0;
     m_high = range.count > 0 ? range.maximum : 1.0;
+    m_pPreparedTable = m_grid.pSubGrids;
+    m_nPreparedCount = m_grid.NUM_FILE;
+    m_strPreparedFile = file;
     m_bPrepared = true;
     return kSuccess;
 }

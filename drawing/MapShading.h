@@ -36,6 +36,11 @@ private:
     ShadeMode m_mode;
     std::unique_ptr<CNodeReader> m_reader;
     bool m_bPrepared = false;
+    // What the reader and the range were made for: the map replaces its grid in place when
+    // another one opens, and a reader of the old file must not serve the new table.
+    const SubGridInfo* m_pPreparedTable = nullptr;
+    int m_nPreparedCount = -1;
+    std::string m_strPreparedFile;
     double m_low = 0.0, m_high = 1.0;
     std::string m_problem;
 };

@@ -3,6 +3,7 @@
 // the snapped limits never hide the outline of a sub-grid on their line.
 #include "FixtureGrids.h"
 #include "MapDrawing.h"
+#include "MapShading.h"
 #include "MapView.h"
 #include "RecordingCanvas.h"
 
@@ -10,9 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 
 namespace {
@@ -213,4 +214,28 @@ TEST(MapDrawing, SnappedLimitsLieOutsideAPromotedOutline) {
     };
     EXPECT_TRUE(apart(*promoted, *snapped));
     EXPECT_TRUE(apart(*snapped, *selected));
+}
+
+// The map keeps one grid record and overwrites it when another grid opens: a shading made for
+// the first grid must read the second one afresh (its reader knew one sub-grid, the new table
+// has four).
+TEST(MapShading, FollowsTheGridTheMapNowHolds) {
+    const std::filesystem::path folder = std::filesystem::path(TESSEL_TEST_TMP) / "map-shading";
+    std::filesystem::create_directories(folder);
+    FixtureGrid large, nested;
+    FixtureOptions small;
+    small.nodes = 400;
+    ASSERT_EQ(writeFixtureGrid((folder / "large.gsb").string(), FixtureKind::Large, small, &large), 0);
+    ASSERT_EQ(writeFixtureGrid((folder / "nested.gsb").string(), FixtureKind::Nested, {}, &nested), 0);
+    GridFileInfo shown = *large.grid();
+    CMapShading shading(shown, ShadeMode::Magnitude);
+    RecordingCanvas canvas;
+    ASSERT_EQ(shading.Draw(canvas, viewOf(gridBox(shown)), mapDrawingOrder(shown)), 0);
+
+    shown = *nested.grid();
+    ASSERT_EQ(shading.Draw(canvas, viewOf(gridBox(shown)), mapDrawingOrder(shown)), 0);
+    CMapShading fresh(shown, ShadeMode::Magnitude);
+    ASSERT_EQ(fresh.Prepare(), 0);
+    EXPECT_EQ(shading.Low(), fresh.Low());
+    EXPECT_EQ(shading.High(), fresh.High());
 }
