@@ -264,6 +264,27 @@ void CWin32Preview::Follow() {
     InvalidateRect(m_hPicture, nullptr, FALSE);
 }
 
+// The shading layer's choices after "off", in the order the Qt map lists them.
+constexpr ShadeMode kShadeModes[] = {ShadeMode::Latitude, ShadeMode::Longitude,
+                                     ShadeMode::Magnitude, ShadeMode::Accuracy};
+
+void CWin32Preview::NextShading() {
+    m_shading.reset();
+    m_nShading = (m_nShading + 1) % (std::size(kShadeModes) + 1);
+    const GridFileInfo* grid = m_map->Grid();
+    if (m_nShading == 0 || grid == nullptr) {
+        m_nShading = 0;
+    } else {
+        m_shading = std::make_unique<CMapShading>(*grid, kShadeModes[m_nShading - 1]);
+        if (m_shading->Prepare() != 0) {
+            SetWindowTextW(m_hStatus, wideText("No shading: " + m_shading->Problem()).c_str());
+            m_shading.reset();
+            m_nShading = 0;
+        }
+    }
+    InvalidateRect(m_hPicture, nullptr, FALSE);
+}
+
 void CWin32Preview::PaintPicture(HDC dc, const RECT& client) {
     const int width = client.right - client.left, height = client.bottom - client.top;
     if (width <= 0 || height <= 0)
@@ -275,7 +296,14 @@ void CWin32Preview::PaintPicture(HDC dc, const RECT& client) {
     const double scale = Scale();
     {
         CGdiCanvas canvas(buffer, scale);
-        drawGridMap(canvas, m_map->Scene(m_state), m_map->View());
+        MapScene scene = m_map->Scene(m_state);
+        const MapView& view = m_map->View();
+        if (m_shading) {
+            scene.shaded = true;
+            scene.underlay = [&](DrawingCanvas& c) { m_shading->Draw(c, view, m_map->Order()); };
+            scene.overlay = [&](DrawingCanvas& c) { m_shading->DrawScale(c, view); };
+        }
+        drawGridMap(canvas, scene, view);
     }
     BitBlt(dc, 0, 0, width, height, buffer, 0, 0, SRCCOPY);
     SelectObject(buffer, old);
@@ -381,7 +409,10 @@ LRESULT CWin32Preview::HandlePicture(UINT message, WPARAM wParam, LPARAM lParam)
             m_map->Key(MapKey::FitGrid);
         else if (key == VK_END)
             m_map->Key(MapKey::FitLimits);
-        else
+        else if (key == 'S') {
+            NextShading();
+            return 0;
+        } else
             break;
         Follow();
         return 0;

@@ -10,6 +10,7 @@
 
 #include "DialogModel.h"
 #include "MapModel.h"
+#include "MapShading.h"
 
 #include <memory>
 #include <string>
@@ -48,11 +49,15 @@ private:
     void Layout();
     void MakePlanFont();
     void PaintPicture(HDC dc, const RECT& client);
+    // S steps the shading layer through off, latitude, longitude, magnitude and accuracy.
+    void NextShading();
     double Scale() const;
     int PlanHeight() const;
 
     CDialogModel& m_model;
     std::unique_ptr<CMapModel> m_map;
+    std::unique_ptr<CMapShading> m_shading;
+    std::size_t m_nShading = 0; // 0: off
     HWND m_hWnd = nullptr;
     HWND m_hPicture = nullptr;
     HWND m_hStatus = nullptr;
