@@ -24,7 +24,8 @@ inline constexpr const char* kOpenGridFilter =
     "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc|"
     "Geodetic TIFF Grid File (*.tif)|*.tif;*.tiff|"
     "Grid Files (*.gsb *.asc *.tif)|*.gsb;*.asc;*.tif;*.tiff||";
-// Save As offers the Geodetic TIFF grids after the spec's two: a new grid may be one.
+// Save As offers the Geodetic TIFF grids after the two NTv2 filters (whose numbers stay): a
+// new grid may be one.
 inline constexpr const char* kSaveGridFilter =
     "NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc|"
     "Geodetic TIFF Grid File (*.tif)|*.tif;*.tiff||";

@@ -4,7 +4,7 @@
 
 namespace {
 const QString kTitle = QStringLiteral("Select the NTv2 distortion grid file...");
-// The spec's two, then the Geodetic TIFF grids a new grid may also be.
+// The two NTv2 filters first, then the Geodetic TIFF grids a new grid may also be.
 const QString kFilter =
     QStringLiteral("NTv2 Binary Grid File (*.gsb)|*.gsb|NTv2 ASCII Grid File (*.asc)|*.asc|"
                    "Geodetic TIFF Grid File (*.tif)|*.tif;*.tiff||");

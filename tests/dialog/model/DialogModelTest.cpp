@@ -334,7 +334,8 @@ TEST_F(DialogModel, FailureNamesTheFileAndTheSystemsReason) {
 }
 
 // The File type names what the reader read and the byte order of a binary grid, the header's
-// unit beside it, in tessel-cli info's words; the spec's three types lead the text.
+// unit beside it, in tessel-cli info's words; the encoding's own word (Binary, ASCII, GeoTIFF)
+// leads the text.
 struct FileTypeCase {
     const char* name;
     const char* expected;
