@@ -163,6 +163,21 @@ char fateLetter(SubGridFate fate) {
     return 0;
 }
 
+void drawSubGridLabel(DrawingCanvas& canvas, double x, double y, double w, double h,
+                      const char* subName, SubGridFate fate) {
+    double at = x + 3.0;
+    if (w >= kMarkRoom && h >= kMarkRoom) {
+        if (char letter = fateLetter(fate)) {
+            canvas.text(at, y + 11.0, std::string(1, letter),
+                        TextStyle{fateColour(fate), kLabelSize, TextAnchor::Start, true});
+            at += 10.0;
+        }
+    }
+    if (w >= kNameRoomWidth && h >= kNameRoomHeight)
+        canvas.text(at, y + 11.0, trimmedHeaderFieldText(subName),
+                    TextStyle{kOutlineColour, kLabelSize, TextAnchor::Start, false});
+}
+
 Colour fateColour(SubGridFate fate) {
     switch (fate) {
     case SubGridFate::Kept:
@@ -250,18 +265,8 @@ void drawGridPicture(DrawingCanvas& canvas, const DrawingScene& scene, double wi
     for (int i : order) {
         const SubGridInfo& g = grid->pSubGrids[i];
         const Rect r = rectOf(f, g.N_LAT, g.S_LAT, g.E_LONG, g.W_LONG);
-        double x = r.x + 3.0;
-        if (withFates && r.w >= kMarkRoom && r.h >= kMarkRoom) {
-            const SubGridFate fate = plan->fates[static_cast<std::size_t>(i)];
-            if (char letter = fateLetter(fate)) {
-                canvas.text(x, r.y + 11.0, std::string(1, letter),
-                            TextStyle{fateColour(fate), kLabelSize, TextAnchor::Start, true});
-                x += 10.0;
-            }
-        }
-        if (r.w >= kNameRoomWidth && r.h >= kNameRoomHeight)
-            canvas.text(x, r.y + 11.0, trimmedHeaderFieldText(g.SUB_NAME),
-                        TextStyle{kOutlineColour, kLabelSize, TextAnchor::Start, false});
+        drawSubGridLabel(canvas, r.x, r.y, r.w, r.h, g.SUB_NAME,
+                         withFates ? plan->fates[static_cast<std::size_t>(i)] : SubGridFate::Dropped);
     }
     if (scene.highlighted >= 0 && scene.highlighted < count) {
         const SubGridInfo& g = grid->pSubGrids[scene.highlighted];

@@ -24,6 +24,10 @@ struct DrawingScene {
 Colour fateColour(SubGridFate fate);
 // The letter a sub-grid's mark shows: K kept, C clipped, P promoted; 0 for none.
 char fateLetter(SubGridFate fate);
+// A sub-grid's name in the top left corner of its rectangle (x, y, w, h), after its fate's
+// letter; each only where the rectangle has room. Dropped (no letter) for a picture of no plan.
+void drawSubGridLabel(DrawingCanvas& canvas, double x, double y, double w, double h,
+                      const char* subName, SubGridFate fate);
 
 // Draws the scene to fill width x height pixels of the canvas, begin() to end().
 void drawGridPicture(DrawingCanvas& canvas, const DrawingScene& scene, double width,

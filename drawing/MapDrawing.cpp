@@ -251,18 +251,8 @@ void drawGridMap(DrawingCanvas& canvas, const MapScene& map, const MapView& v) {
     for (int i : labelled) {
         const SubGridInfo& g = grid->pSubGrids[i];
         const Rect r = cut(rectOf(v, g.N_LAT, g.S_LAT, g.E_LONG, g.W_LONG), v);
-        double x = r.x + 3.0;
-        if (withFates && r.w >= kMarkRoom && r.h >= kMarkRoom) {
-            const SubGridFate fate = fateOf(i);
-            if (char letter = fateLetter(fate)) {
-                canvas.text(x, r.y + 11.0, std::string(1, letter),
-                            TextStyle{fateColour(fate), kLabelSize, TextAnchor::Start, true});
-                x += 10.0;
-            }
-        }
-        if (r.w >= kNameRoomWidth && r.h >= kNameRoomHeight)
-            canvas.text(x, r.y + 11.0, trimmedHeaderFieldText(g.SUB_NAME),
-                        TextStyle{kOutlineColour, kLabelSize, TextAnchor::Start, false});
+        drawSubGridLabel(canvas, r.x, r.y, r.w, r.h, g.SUB_NAME,
+                         withFates ? fateOf(i) : SubGridFate::Dropped);
     }
     const bool highlighted = scene.highlighted >= 0 && scene.highlighted < count;
     if (highlighted) {
