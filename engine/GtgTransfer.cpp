@@ -5,6 +5,7 @@
 #include "GridWriter.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 #include "ResultCodes.h"
 #include "Utf8Path.h"
@@ -144,6 +145,17 @@ void keptFromGtg(const GtgWriteOptions& written, KeptRecords& kept) {
     kept.endValue = written.endValue;
 }
 
+namespace {
+
+bool allFinite(const float* values, std::size_t count) {
+    std::uint32_t bad = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        bad |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(values[i]) & 0x7f800000u) == 0x7f800000u);
+    return bad == 0;
+}
+
+} // namespace
+
 int copyGtgToRecords(CGtgReader& reader, std::FILE* out, const GridFileInfo* parent,
                      const GridFileInfo* newGrid, int index, bool asciiOut, std::int64_t& written,
                      std::string& detail) {
@@ -152,44 +164,79 @@ int copyGtgToRecords(CGtgReader& reader, std::FILE* out, const GridFileInfo* par
     const std::int64_t columns = columnSteps(e, unit) + 1, rows = rowSteps(e, unit) + 1;
     CWindowSource window(reader, parent, newGrid);
     constexpr std::int64_t kNodes = 16384;
+    auto notFinite = [&] {
+        detail = "Sub-grid " + trimmedName(e.SUB_NAME) + ": a shift value is not a finite number.\n";
+        return kShiftValueUnfit;
+    };
+    auto readFailed = [&](int code) {
+        detail = reader.Detail().empty() ? std::string() : reader.Detail() + "\n";
+        return code;
+    };
+    if (!asciiOut) {
+        // Records are the four values back to back: rows gathered into a few MiB, checked and
+        // written at once (the system's write costs per call, and little-endian output is the
+        // floats' own bytes).
+        constexpr std::int64_t kBufferNodes = std::int64_t{1} << 18;
+        const bool native = std::endian::native == std::endian::little && newGrid->byteOrder == ByteOrder::Little;
+        std::vector<float> values(static_cast<std::size_t>(std::min(kBufferNodes, rows * columns)) * 4);
+        std::vector<unsigned char> bytes(native ? 0 : values.size() * 4);
+        const std::int64_t capacity = static_cast<std::int64_t>(values.size() / 4);
+        std::int64_t filled = 0;
+        // Bytes written since the system was last asked to take them to the disk.
+        constexpr std::size_t kWriteBackBytes = std::size_t{8} << 20;
+        std::size_t pending = 0;
+        auto flush = [&]() -> int {
+            const std::size_t count = static_cast<std::size_t>(filled) * 4;
+            if (!allFinite(values.data(), count))
+                return notFinite();
+            const void* from = values.data();
+            if (!native) {
+                for (std::size_t i = 0; i < count; ++i)
+                    putFloat(bytes.data() + 4 * i, values[i], newGrid->byteOrder);
+                from = bytes.data();
+            }
+            if (std::fwrite(from, 4, count, out) != count)
+                return kOutputWriteFailed;
+            written += static_cast<std::int64_t>(count) * 4;
+            filled = 0;
+            if ((pending += count * 4) >= kWriteBackBytes) {
+                startWriteBack(out);
+                pending = 0;
+            }
+            return kSuccess;
+        };
+        for (std::int64_t row = 0; row < rows; ++row)
+            for (std::int64_t column = 0; column < columns; column += kNodes) {
+                // capacity is at least a read: 2^18 nodes, or the whole sub-grid.
+                const std::int64_t n = std::min(kNodes, columns - column);
+                if (filled + n > capacity)
+                    if (int code = flush(); code != kSuccess)
+                        return code;
+                if (int code = window.ReadNodes(index, row, column, n, values.data() + 4 * filled); code != kSuccess)
+                    return readFailed(code);
+                filled += n;
+            }
+        return filled > 0 ? flush() : kSuccess;
+    }
     std::vector<float> values(static_cast<std::size_t>(kNodes) * 4);
     std::vector<char> bytes(static_cast<std::size_t>(kNodes) * kAsciiShiftLineMax);
     for (std::int64_t row = 0; row < rows; ++row) {
         for (std::int64_t column = 0; column < columns; column += kNodes) {
             const std::int64_t n = std::min(kNodes, columns - column);
-            if (int code = window.ReadNodes(index, row, column, n, values.data()); code != kSuccess) {
-                detail = reader.Detail().empty() ? std::string() : reader.Detail() + "\n";
-                return code;
-            }
-            const std::size_t valueCount = static_cast<std::size_t>(n) * 4;
-            bool finite = true;
-            for (std::size_t i = 0; i < valueCount; ++i)
-                finite &= (std::bit_cast<std::uint32_t>(values[i]) & 0x7f800000u) != 0x7f800000u;
-            if (!finite) {
-                detail = "Sub-grid " + trimmedName(e.SUB_NAME) + ": a shift value is not a finite number.\n";
-                return kShiftValueUnfit;
-            }
+            if (int code = window.ReadNodes(index, row, column, n, values.data()); code != kSuccess)
+                return readFailed(code);
+            if (!allFinite(values.data(), static_cast<std::size_t>(n) * 4))
+                return notFinite();
             std::size_t produced = 0;
-            if (asciiOut) {
-                for (std::int64_t k = 0; k < n; ++k) {
-                    const std::size_t length = formatAsciiShift(&values[static_cast<std::size_t>(4 * k)],
-                                                                bytes.data() + produced);
-                    if (length != kAsciiShiftLine) {
-                        detail = "Sub-grid " + trimmedName(e.SUB_NAME) +
-                                 ": a shift value does not fit the ten columns of an ASCII grid.\n";
-                        return kShiftValueUnfit;
-                    }
-                    produced += length;
+            for (std::int64_t k = 0; k < n; ++k) {
+                const std::size_t length = formatAsciiShift(&values[static_cast<std::size_t>(4 * k)],
+                                                            bytes.data() + produced);
+                if (length != kAsciiShiftLine) {
+                    detail = "Sub-grid " + trimmedName(e.SUB_NAME) +
+                             ": a shift value does not fit the ten columns of an ASCII grid.\n";
+                    return kShiftValueUnfit;
                 }
-            } else {
-                // Records are the four values back to back: one loop over all of them.
-                auto* to = reinterpret_cast<unsigned char*>(bytes.data());
-                if (std::endian::native == std::endian::little && newGrid->byteOrder == ByteOrder::Little)
-                    std::memcpy(to, values.data(), valueCount * 4);
-                else
-                    for (std::size_t i = 0; i < valueCount; ++i)
-                        putFloat(to + 4 * i, values[i], newGrid->byteOrder);
-                produced = valueCount * 4;
+                produced += length;
             }
             if (std::fwrite(bytes.data(), 1, produced, out) != produced)
                 return kOutputWriteFailed;

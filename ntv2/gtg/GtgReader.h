@@ -58,6 +58,12 @@ public:
     int ReadNodes(int subGrid, std::int64_t row, std::int64_t column, std::int64_t count,
                   float* values) override;
 
+    // The bytes of decoded blocks held (32 MiB by default, half of it for the row of blocks
+    // decoded ahead) and the decoding threads beside the caller's (by default one less than
+    // the cores, at most 7; 0: none, nothing decoded ahead). For tests and measurements; the
+    // values read are the same whatever these are.
+    void Tune(std::size_t cacheBytes, int threads);
+
 private:
     struct Impl;
     int finishOpen();
