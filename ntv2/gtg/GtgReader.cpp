@@ -142,6 +142,7 @@ struct IfdLayout {
     std::vector<int> planes;
     int slotOf[4] = {-1, -1, -1, -1};
     std::uint32_t slabRows = 1;
+    bool threaded = false; // large enough for the decoding threads to pay for their start
 };
 
 // The floating-point predictor undone for one row of n values (stride: values per pixel in
@@ -522,6 +523,8 @@ void CGtgReader::Impl::setSlabRows() {
             static_cast<std::size_t>(l.blockWidth) * perNode * 4 * l.planes.size() * l.across;
         l.slabRows = static_cast<std::uint32_t>(
             std::clamp<std::size_t>(budget / 2 / std::max<std::size_t>(rowBytes, 1), 1, l.blockHeight));
+        l.threaded = std::uint64_t{l.width} * l.height * l.planes.size() * 4 * (l.separate ? 1 : l.samples) >=
+                     (std::uint64_t{4} << 20);
     }
 }
 
@@ -723,7 +726,7 @@ bool CGtgReader::Impl::load(int subGrid, std::uint32_t y, std::uint32_t bx0, std
             job.values = obtain(std::size_t{job.rows} * rowValues);
             toDecode.push_back(&job);
         }
-    CDecodePool* p = toDecode.size() > 1 ? decoders() : nullptr;
+    CDecodePool* p = toDecode.size() > 1 && l.threaded ? decoders() : nullptr;
     if (p) {
         p->Post(toDecode);
         p->Help(own);
@@ -759,7 +762,7 @@ void CGtgReader::Impl::readAhead(int subGrid, std::uint32_t y, std::uint32_t bx0
     const std::uint32_t top = y - (y % l.blockHeight - here.first), bottom = top + here.rows;
     const bool south = last.subGrid == subGrid && last.bx0 == bx0 && last.bx1 == bx1 && last.bottom == top;
     last = Span{subGrid, top, bottom, bx0, bx1};
-    if (!decoders() || !l.ownDecode)
+    if (!l.threaded || !l.ownDecode || !decoders())
         return;
     std::uint32_t next = 0;
     if (south && bottom < l.height)
@@ -1275,6 +1278,8 @@ void CGtgReader::Tune(std::size_t cacheBytes, int threads) {
     im.budget = std::max<std::size_t>(cacheBytes, 1);
     im.threads = static_cast<unsigned>(std::clamp(threads, 0, 64));
     im.setSlabRows();
+    for (IfdLayout& l : im.layouts)
+        l.threaded = true;
 }
 
 int CGtgReader::ReadNodes(int subGrid, std::int64_t row, std::int64_t column, std::int64_t count,

@@ -59,9 +59,10 @@ public:
                   float* values) override;
 
     // The bytes of decoded blocks held (32 MiB by default, half of it for the row of blocks
-    // decoded ahead) and the decoding threads beside the caller's (by default one less than
-    // the cores, at most 7; 0: none, nothing decoded ahead). For tests and measurements; the
-    // values read are the same whatever these are.
+    // decoded ahead) and the decoding threads beside the caller's, then taken for every
+    // sub-grid (by default one less than the cores, at most 7, and only for sub-grids of
+    // 4 MiB or more; 0: none, nothing decoded ahead). For tests and measurements: the values
+    // read are the same whatever these are.
     void Tune(std::size_t cacheBytes, int threads);
 
 private:
