@@ -52,11 +52,13 @@ void registerTags() {
 }
 
 constexpr std::size_t kCacheBudget = std::size_t{32} << 20;
-// Decoding threads beside the reader's own: a row of blocks across a grid is decoded in a few
-// milliseconds on these, more only contend for the memory bus.
+// Threads decoding at once, the reader's own among them: a row of blocks across a grid is
+// decoded in a few milliseconds on these, more only contend for the memory bus.
 constexpr unsigned kMostThreads = 8;
 // A block is inflated this many bytes at a time, so a decoder holds no block-sized buffer.
 constexpr std::size_t kInflateRun = std::size_t{256} << 10;
+// Stored bytes read for one batch of slabs: past this the rest waits for the next batch.
+constexpr std::size_t kRawBudget = std::size_t{16} << 20;
 
 struct Stream {
     std::FILE* file = nullptr;
@@ -494,8 +496,9 @@ struct CGtgReader::Impl {
     bool find(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1);
     bool load(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1, std::string& detail);
     void readAhead(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1);
-    bool prepare(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1, bool behind,
-                 std::vector<Job>& jobs, std::string& detail);
+    bool plan(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1, std::vector<Job>& jobs,
+              std::string& detail);
+    bool fetch(Job& job);
     void settle();
     Floats obtain(std::size_t count);
     void release(Floats& f) {
@@ -614,6 +617,7 @@ void CGtgReader::Impl::settle() {
     pool->Wait();
     aheadPosted = false;
     for (Job& job : ahead) {
+        job.raw = {};
         if (!job.failed && where.find(job.key) == where.end())
             insert(job);
         else
@@ -623,10 +627,17 @@ void CGtgReader::Impl::settle() {
     aheadJobs.clear();
 }
 
-// Jobs for the slabs of row y that are not cached, their stored bytes read. behind: for the
-// batch decoded behind, which skips what it cannot read rather than failing.
-bool CGtgReader::Impl::prepare(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1,
-                               bool behind, std::vector<Job>& jobs, std::string& detail) {
+namespace {
+std::string blockFailure(const IfdLayout& l, const Job& job) {
+    return ifdName(l.directory) + (l.tiled ? " TileOffsets/TileByteCounts" : " StripOffsets/StripByteCounts") +
+           ": block " + std::to_string(job.key.strile) + " could not be decoded" +
+           (job.why.empty() ? "." : " (" + job.why + ").");
+}
+} // namespace
+
+// Jobs for the slabs of row y that are not cached; false when the IFD cannot be read again.
+bool CGtgReader::Impl::plan(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1,
+                            std::vector<Job>& jobs, std::string& detail) {
     const IfdLayout& l = layouts[static_cast<std::size_t>(subGrid)];
     if (current != l.directory) {
         if (!TIFFSetDirectory(tif, l.directory)) {
@@ -636,67 +647,67 @@ bool CGtgReader::Impl::prepare(int subGrid, std::uint32_t y, std::uint32_t bx0, 
         }
         current = l.directory;
     }
-    const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * (l.separate ? 1 : l.samples);
     for (std::uint32_t bx = bx0; bx <= bx1; ++bx) {
         const SlabPlace p = placeOf(l, y, bx);
         for (std::size_t j = 0; j < l.planes.size(); ++j) {
             const SlabKey key{subGrid, strileOf(l, j, p.block), p.part};
             if (where.find(key) != where.end())
                 continue;
-            if (behind && !l.ownDecode)
-                return false; // libtiff decodes on this thread only: nothing gained behind
             Job job;
             job.layout = &l;
             job.key = key;
             job.first = p.first;
             job.rows = p.rows;
             job.blockRows = p.blockRows;
-            libtiffError.clear();
-            if (l.ownDecode) {
-                const std::uint64_t stored = TIFFGetStrileByteCount(tif, key.strile);
-                if (stored == 0 || stored > (std::uint64_t{256} << 20)) {
-                    job.failed = true;
-                    job.why = "its byte count is " + std::to_string(stored);
-                } else {
-                    job.raw.resize(static_cast<std::size_t>(stored));
-                    const tmsize_t got =
-                        l.tiled ? TIFFReadRawTile(tif, key.strile, job.raw.data(), static_cast<tmsize_t>(stored))
-                                : TIFFReadRawStrip(tif, key.strile, job.raw.data(), static_cast<tmsize_t>(stored));
-                    if (got != static_cast<tmsize_t>(stored)) {
-                        job.failed = true;
-                        job.why = libtiffError.empty() ? "it is cut short" : libtiffError;
-                    }
-                }
-            } else {
-                const std::size_t count = rowValues * l.blockHeight;
-                whole.resize(count);
-                const tmsize_t got =
-                    l.tiled ? TIFFReadEncodedTile(tif, key.strile, whole.data(), static_cast<tmsize_t>(count * 4))
-                            : TIFFReadEncodedStrip(tif, key.strile, whole.data(), static_cast<tmsize_t>(count * 4));
-                if (got < 0) {
-                    job.failed = true;
-                    job.why = libtiffError;
-                } else {
-                    // A short strip at the foot of the image: libtiff leaves the rest as it was.
-                    const std::size_t filled = std::min<std::size_t>(count, static_cast<std::size_t>(got) / 4);
-                    std::fill(whole.begin() + static_cast<std::ptrdiff_t>(filled), whole.end(), 0.0f);
-                    const float* from = whole.data() + std::size_t{p.first} * rowValues;
-                    job.values = obtain(std::size_t{p.rows} * rowValues);
-                    std::copy(from, from + job.values.size, job.values.data());
-                }
-            }
-            if (job.failed && behind)
-                continue;
-            if (job.failed) {
-                detail = ifdName(l.directory) +
-                         (l.tiled ? " TileOffsets/TileByteCounts" : " StripOffsets/StripByteCounts") +
-                         ": block " + std::to_string(key.strile) + " could not be decoded" +
-                         (job.why.empty() ? "." : " (" + job.why + ").");
-                return false;
-            }
             jobs.push_back(std::move(job));
         }
     }
+    return true;
+}
+
+// The job's stored bytes read, or with a codec of libtiff's its rows decoded by libtiff;
+// false, with the reason in the job, when the block cannot be read.
+bool CGtgReader::Impl::fetch(Job& job) {
+    const IfdLayout& l = *job.layout;
+    const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * (l.separate ? 1 : l.samples);
+    libtiffError.clear();
+    if (l.ownDecode) {
+        // No encoding takes twice a block's size: a larger count is damaged, and reading it
+        // for every block of a row could take gigabytes.
+        const std::uint64_t stored = TIFFGetStrileByteCount(tif, job.key.strile);
+        const std::uint64_t most = 2 * std::uint64_t{rowValues} * 4 * job.blockRows + 65536;
+        if (stored == 0 || stored > most) {
+            job.failed = true;
+            job.why = "its byte count is " + std::to_string(stored);
+            return false;
+        }
+        job.raw.resize(static_cast<std::size_t>(stored));
+        const tmsize_t got =
+            l.tiled ? TIFFReadRawTile(tif, job.key.strile, job.raw.data(), static_cast<tmsize_t>(stored))
+                    : TIFFReadRawStrip(tif, job.key.strile, job.raw.data(), static_cast<tmsize_t>(stored));
+        if (got != static_cast<tmsize_t>(stored)) {
+            job.failed = true;
+            job.why = libtiffError.empty() ? "it is cut short" : libtiffError;
+            return false;
+        }
+        return true;
+    }
+    const std::size_t count = rowValues * l.blockHeight;
+    whole.resize(count);
+    const tmsize_t got =
+        l.tiled ? TIFFReadEncodedTile(tif, job.key.strile, whole.data(), static_cast<tmsize_t>(count * 4))
+                : TIFFReadEncodedStrip(tif, job.key.strile, whole.data(), static_cast<tmsize_t>(count * 4));
+    if (got < 0) {
+        job.failed = true;
+        job.why = libtiffError;
+        return false;
+    }
+    // A short strip at the foot of the image: libtiff leaves the rest as it was.
+    const std::size_t filled = std::min<std::size_t>(count, static_cast<std::size_t>(got) / 4);
+    std::fill(whole.begin() + static_cast<std::ptrdiff_t>(filled), whole.end(), 0.0f);
+    const float* from = whole.data() + std::size_t{job.first} * rowValues;
+    job.values = obtain(std::size_t{job.rows} * rowValues);
+    std::copy(from, from + job.values.size, job.values.data());
     return true;
 }
 
@@ -712,38 +723,51 @@ bool CGtgReader::Impl::gather(int subGrid, std::uint32_t y, std::uint32_t bx0, s
     return true;
 }
 
-// The slabs of row y that are not cached, decoded on the pool and this thread.
+// The slabs of row y that are not cached, decoded on the pool and this thread, a few MiB of
+// stored bytes at a time.
 bool CGtgReader::Impl::load(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1,
                             std::string& detail) {
     const IfdLayout& l = layouts[static_cast<std::size_t>(subGrid)];
     const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * (l.separate ? 1 : l.samples);
     std::vector<Job> jobs;
-    if (!prepare(subGrid, y, bx0, bx1, false, jobs, detail))
+    if (!plan(subGrid, y, bx0, bx1, jobs, detail))
         return false;
+    auto fail = [&](const Job& job) {
+        detail = blockFailure(l, job);
+        for (Job& each : jobs)
+            release(each.values);
+        return false;
+    };
     std::vector<Job*> toDecode;
-    for (Job& job : jobs)
-        if (!job.values.data()) {
-            job.values = obtain(std::size_t{job.rows} * rowValues);
-            toDecode.push_back(&job);
+    for (std::size_t from = 0; from < jobs.size();) {
+        toDecode.clear();
+        std::size_t to = from, stored = 0;
+        for (; to < jobs.size() && (to == from || stored < kRawBudget); ++to) {
+            Job& job = jobs[to];
+            if (!fetch(job))
+                return fail(job);
+            stored += job.raw.size();
+            if (l.ownDecode) {
+                job.values = obtain(std::size_t{job.rows} * rowValues);
+                toDecode.push_back(&job);
+            }
         }
-    CDecodePool* p = toDecode.size() > 1 && l.threaded ? decoders() : nullptr;
-    if (p) {
-        p->Post(toDecode);
-        p->Help(own);
-        p->Wait();
-    } else {
-        for (Job* job : toDecode)
-            decodeSlab(own, *job);
+        CDecodePool* p = toDecode.size() > 1 && l.threaded ? decoders() : nullptr;
+        if (p) {
+            p->Post(toDecode);
+            p->Help(own);
+            p->Wait();
+        } else {
+            for (Job* job : toDecode)
+                decodeSlab(own, *job);
+        }
+        for (Job* job : toDecode) {
+            job->raw = {};
+            if (job->failed)
+                return fail(*job);
+        }
+        from = to;
     }
-    for (Job& job : jobs)
-        if (job.failed) {
-            detail = ifdName(l.directory) + (l.tiled ? " TileOffsets/TileByteCounts" : " StripOffsets/StripByteCounts") +
-                     ": block " + std::to_string(job.key.strile) + " could not be decoded" +
-                     (job.why.empty() ? "." : " (" + job.why + ").");
-            for (Job& each : jobs)
-                release(each.values);
-            return false;
-        }
     for (Job& job : jobs)
         insert(job);
     if (!find(subGrid, y, bx0, bx1)) {
@@ -754,7 +778,8 @@ bool CGtgReader::Impl::load(int subGrid, std::uint32_t y, std::uint32_t bx0, std
 }
 
 // The next slab row in the direction of travel, decoded behind while this one is served;
-// northward (NTv2's order) unless the reads go south.
+// northward (NTv2's order) unless the reads go south. What cannot be read is left to fail,
+// with its reason, when it is read.
 void CGtgReader::Impl::readAhead(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1) {
     const IfdLayout& l = layouts[static_cast<std::size_t>(subGrid)];
     const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * (l.separate ? 1 : l.samples);
@@ -762,6 +787,7 @@ void CGtgReader::Impl::readAhead(int subGrid, std::uint32_t y, std::uint32_t bx0
     const std::uint32_t top = y - (y % l.blockHeight - here.first), bottom = top + here.rows;
     const bool south = last.subGrid == subGrid && last.bx0 == bx0 && last.bx1 == bx1 && last.bottom == top;
     last = Span{subGrid, top, bottom, bx0, bx1};
+    // libtiff's codecs decode on this thread only: nothing to gain behind.
     if (!l.threaded || !l.ownDecode || !decoders())
         return;
     std::uint32_t next = 0;
@@ -771,15 +797,24 @@ void CGtgReader::Impl::readAhead(int subGrid, std::uint32_t y, std::uint32_t bx0
         next = top - 1;
     else
         return;
+    std::vector<Job> planned;
     std::string unused;
-    if (!prepare(subGrid, next, bx0, bx1, true, ahead, unused) || ahead.empty()) {
-        ahead.clear();
+    if (!plan(subGrid, next, bx0, bx1, planned, unused))
         return;
-    }
-    for (Job& job : ahead) {
+    std::size_t stored = 0;
+    for (Job& job : planned) {
+        if (stored >= kRawBudget)
+            break;
+        if (!fetch(job))
+            continue;
+        stored += job.raw.size();
         job.values = obtain(std::size_t{job.rows} * rowValues);
-        aheadJobs.push_back(&job);
+        ahead.push_back(std::move(job));
     }
+    if (ahead.empty())
+        return;
+    for (Job& job : ahead)
+        aheadJobs.push_back(&job);
     pool->Post(aheadJobs);
     aheadPosted = true;
 }

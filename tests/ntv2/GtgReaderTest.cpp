@@ -52,7 +52,8 @@ void setName(char* held, const char* text) {
     held[kNameSize - 1] = '\0';
 }
 
-// The grid written once for all the cases, as a file and as its bytes.
+// The grid written once for all the cases of a process, as a file and as its bytes; the file
+// named after the first test, since ctest runs each test in a process of its own, in parallel.
 struct WrittenGrid {
     std::string path;
     std::string bytes;
@@ -61,7 +62,12 @@ struct WrittenGrid {
 const WrittenGrid& writtenGrid() {
     static const WrittenGrid grid = [] {
         std::filesystem::create_directories(TESSEL_TEST_TMP);
-        WrittenGrid w{std::string(TESSEL_TEST_TMP) + "/reader-pattern.tif", {}};
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '-';
+        WrittenGrid w{std::string(TESSEL_TEST_TMP) + "/" + name + ".tif", {}};
         SubGridInfo table[2];
         std::memset(table, 0, sizeof table);
         const double step[2] = {60.0, 30.0}, south[2] = {0.0, 600.0}, east[2] = {0.0, 600.0};
