@@ -61,19 +61,13 @@ static void loadResources() {
 
 namespace {
 constexpr int kStatusPane1Width = 130; // pixels
-const char* const kPreviewText = "Pre&view";
-const char* const kRecentTip = "Recent grid files (Alt+R)";
-const char* const kNoRecentText = "No recent grid files";
-const char* const kNewVersionTip = "The VERSION the new grid file gets (its release)";
 // The windows' layout in the user's settings: the preview's size beside the dialog, the
-// docked window's size and its split, and whether the preview was open at the end.
+// docked window's size and its split (whether it was open: kPreviewOpenSetting).
 const char* const kPreviewSizeSetting = "PreviewSize";
 const char* const kDockedSizeSetting = "DockedSize";
 const char* const kDockSplitSetting = "DockSplit";
-const char* const kPreviewOpenSetting = "PreviewOpen";
 constexpr int kLeastDockedWidth = 320; // pixels: the docked window's smallest size
 constexpr int kLeastDockedHeight = 240;
-const char* const kPreviewTip = "Shows where the sub-grids lie and what the new limits extract";
 // Fitting the template to a small screen: the font shrinks in steps, to 60 % at most.
 constexpr int kScaleSteps = 8;
 constexpr double kScaleStep = 0.97;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "DialogTemplate.h"
+#include "DialogTexts.h"
 #include "WideText.h"
 
 #include <commctrl.h>
@@ -18,13 +19,6 @@ constexpr int kPreviewButtonId = 2001;
 constexpr int kGridUnitId = 2002;
 constexpr int kNewVersionId = 2003;
 constexpr UINT kShowPreviewMessage = WM_APP + 1;
-const char* const kPreviewText = "Pre&view";
-const char* const kPreviewTip = "Shows where the sub-grids lie and what the new limits extract";
-const char* const kRecentTip = "Recent grid files (Alt+R)";
-const char* const kNoRecentText = "No recent grid files";
-const char* const kNewVersionTip = "The VERSION the new grid file gets (its release)";
-// Whether the preview was open when the dialog closed: it opens again at the next start.
-const char* const kPreviewOpenSetting = "PreviewOpen";
 
 // The one dialog of the program, for the message filter.
 CWin32Dialog* g_pDialog = nullptr;
