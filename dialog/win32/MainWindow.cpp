@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -69,6 +70,8 @@ CWin32Dialog::~CWin32Dialog() {
     m_services.m_fnBeforeModal = nullptr;
     if (m_hIcon != nullptr)
         DestroyIcon(m_hIcon);
+    for (std::size_t step = 1; step < m_fitFonts.size(); ++step)
+        DeleteObject(m_fitFonts[step]);
 }
 
 void CWin32Dialog::DoModal(HINSTANCE instance) {
@@ -410,8 +413,53 @@ void CWin32Dialog::PaintControl(int id) {
         ShowWindow(item, visible ? SW_SHOWNA : SW_HIDE);
     if (!m_bLocked && (IsWindowEnabled(item) != FALSE) != m_model->Enabled(id))
         EnableWindow(item, m_model->Enabled(id));
-    if (row->kind == ControlKind::Edit)
+    if (row->kind == ControlKind::Edit) {
         SetItemText(id, m_model->Text(id));
+        if (isFittedDisplay(id))
+            FitItemFont(id);
+    }
+}
+
+HFONT CWin32Dialog::FitFont(int step) {
+    // Made again from the dialog's font when that changed (a move to a screen of other DPI).
+    const HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    if (m_fitFonts.empty() || m_fitFonts[0] != dialogFont) {
+        for (std::size_t made = 1; made < m_fitFonts.size(); ++made)
+            DeleteObject(m_fitFonts[made]);
+        m_fitFonts.assign(1, dialogFont);
+    }
+    LOGFONTW shown{};
+    GetObjectW(m_fitFonts[0], sizeof shown, &shown);
+    const LONG height = shown.lfHeight;
+    for (double factor = std::pow(kFitFactor, double(m_fitFonts.size()));
+         int(m_fitFonts.size()) <= step; factor *= kFitFactor) {
+        shown.lfHeight = LONG(std::lround(height * factor));
+        m_fitFonts.push_back(CreateFontIndirectW(&shown));
+    }
+    return m_fitFonts[std::size_t(step)];
+}
+
+void CWin32Dialog::FitItemFont(int id) {
+    // The template's edits were made for the unsigned form and short counts: where the text
+    // does not fit, a smaller font, as the Qt dialog does.
+    const HWND item = GetDlgItem(m_hWnd, id);
+    RECT room{};
+    SendMessageW(item, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    const std::wstring text = wideText(ItemText(id));
+    const HDC dc = GetDC(item);
+    int step = 0;
+    for (; step < kFitSteps; ++step) {
+        const HGDIOBJ before = SelectObject(dc, FitFont(step));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+        SelectObject(dc, before);
+        if (size.cx <= room.right - room.left)
+            break;
+    }
+    ReleaseDC(item, dc);
+    const HFONT font = FitFont(step);
+    if (reinterpret_cast<HFONT>(SendMessageW(item, WM_GETFONT, 0, 0)) != font)
+        SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void CWin32Dialog::Paint() {
