@@ -182,6 +182,15 @@ TEST(CompareCli, FindsEachChangeAtItsNode) {
     EXPECT_EQ(text.status, 1);
     EXPECT_NE(text.out.find("3 values differ by more than 0.000000\""), std::string::npos)
         << text.out;
+    // -q: the same answer in the exit status alone, the picture still drawn.
+    const std::string svg = (folder() / "quiet.svg").string();
+    std::filesystem::remove(svg);
+    for (const auto& [b, status] : {std::pair{changed.string(), 1}, std::pair{std::string(kSample), 0}}) {
+        const CliRun quiet = runCli({"compare", kSample, b, "-q", "--svg", svg});
+        EXPECT_EQ(quiet.status, status) << b;
+        EXPECT_EQ(quiet.out + quiet.err, "") << b;
+    }
+    EXPECT_NE(bytesOf(svg).find("</svg>"), std::string::npos);
 }
 
 // The sample's TOP01 at twice its interval (every other row and column), as ASCII, with the
@@ -415,6 +424,8 @@ TEST(CompareCli, RefusesWhatItCannotCompare) {
     EXPECT_EQ(runCli({"compare", kSample, kSample, "--shade", "lat"}).status, 64);
     EXPECT_EQ(runCli({"compare", kSample, kSample, "--svg", svg, "--shade", "height"}).status, 64);
     EXPECT_EQ(runCli({"compare", kSample, kSample, "--svg", "-", "--json"}).status, 64);
+    EXPECT_EQ(runCli({"compare", kSample, kSample, "-q", "--json"}).status, 64);
+    EXPECT_EQ(runCli({"compare", kSample, kSample, "-q", "--svg", "-"}).status, 64);
     // Never drawn over either grid.
     const std::string copy = (folder() / "copy.gsb").string();
     writeFile(copy, bytesOf(kSample));
