@@ -1,6 +1,7 @@
 // tessel-cli compare on grids whose differences are known: a cut, an ASCII round trip, a
 // copy in the other byte order, and a copy with values changed at known nodes; the difference
 // field against GDAL's reading of two releases of one grid.
+#include "CommandOutput.h"
 #include "CliRunner.h"
 
 #include "ByteOrder.h"
@@ -351,18 +352,6 @@ TEST(CompareCli, DrawsTheDifferenceFieldWithItsScale) {
     EXPECT_NE(out.out.find(">0.0000<"), std::string::npos);
 }
 
-std::string output(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return text;
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
-
 // GDAL reads both releases of the Swiss grid itself: its values' differences at random nodes
 // are the field's.
 TEST(CompareCli, TheDifferenceFieldIsWhatGdalReads) {
@@ -392,7 +381,7 @@ TEST(CompareCli, TheDifferenceFieldIsWhatGdalReads) {
             out << shape.columns - 1 - c << " " << shape.rows - 1 - r << "\n";
     }
     const auto values = [&](const std::string& grid) {
-        std::istringstream in(output("gdallocationinfo -valonly " + grid + " < " + pixels));
+        std::istringstream in(commandOutput("gdallocationinfo -valonly " + grid + " < " + pixels));
         std::vector<double> v;
         for (double x; in >> x;)
             v.push_back(x);
