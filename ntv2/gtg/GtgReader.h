@@ -6,6 +6,11 @@
 // agree with its georeferencing (a grid converted here comes back field for field), else from
 // the GeoTIFF tags and GDAL's items as PROJ reads them: the tree from grid_name and
 // parent_grid_name, or from the extents.
+//
+// The blocks a read needs are decoded together, on a few threads for a large sub-grid, and
+// the next row of blocks in the direction of the reads is decoded behind while this one is
+// served; what is decoded stays in a cache of 32 MiB, a row of blocks across a very wide grid
+// taken a few rows at a time. One thread at a time uses a reader.
 #pragma once
 
 #include "GridFileInfo.h"
