@@ -1,5 +1,5 @@
-// tessel-cli compare A B [--json] [--tolerance SECONDS] [--svg FILE [--shade MODE]]: two grids
-// node by node, and the difference field as a picture.
+// tessel-cli compare A B [--json | -q] [--tolerance SECONDS] [--svg FILE [--shade MODE]]:
+// two grids node by node, and the difference field as a picture.
 #include "CommandLine.h"
 #include "ValuesCommands.h"
 
@@ -28,6 +28,9 @@ const char* const kValueTexts[kNodeValues] = {"latitude shift", "longitude shift
 
 void define(CLI::App& app, CliCommand& command) {
     addFlagOption(app, "--json", command.json, "the comparison as JSON");
+    addQuietOption(app, command,
+                   "no report: the exit status alone says whether A and B agree (as cmp -s; "
+                   "errors still on stderr, an --svg FILE still drawn)");
     addValuesOption(app, kTolerance, 1, "SECONDS",
                     "the largest difference that still agrees, in seconds of arc (default 0: "
                     "bit for bit)");
@@ -57,6 +60,11 @@ bool finish(const CLI::App& app, const std::vector<std::string>& positional, Cli
         return false;
     if (command.svgFile == "-" && command.json) {
         error = "--svg - puts the picture on the standard output: give it without --json";
+        return false;
+    }
+    if (command.quiet && (command.json || command.svgFile == "-")) {
+        error = std::string("-q writes no report: give it without ") +
+                (command.json ? "--json" : "--svg -");
         return false;
     }
     if (timesGiven(app, "--shade") > 1) {
@@ -157,7 +165,7 @@ double rms(const ValueDifference& v, std::int64_t n) {
 const SubcommandLine kCompareLine = {
     "compare",
     CliAction::Compare,
-    "compare A B [--json] [--tolerance SECONDS] [--svg FILE [--shade MODE]]",
+    "compare A B [--json | -q] [--tolerance SECONDS] [--svg FILE [--shade MODE]]",
     "compares two grids node by node: the sub-grids paired by name (or by extent), the\n"
     "largest, mean and RMS difference of each value and where the largest lies, what lies in\n"
     "one grid only, and the header fields that differ.",
@@ -202,6 +210,8 @@ int runCompare(const CliCommand& command, std::FILE* out, std::FILE* err) {
         if (isStandardOutput(command.svgFile))
             return agree ? kSuccess : 1;
     }
+    if (command.quiet)
+        return agree ? kSuccess : 1;
     const TextSink print = [out](const std::string& piece) { std::fputs(piece.c_str(), out); };
     if (command.json) {
         JsonWriter json(print);

@@ -39,7 +39,7 @@ int runInfo(const CliCommand& command, std::FILE* out, std::FILE* err) {
     ReadGridFileHeader(path.c_str(), type.c_str(), &grid, &result);
     CHeaderRelease release(&grid);
     if (result > 0) {
-        reportFailure(err, command.grid, gridReadFailure(command.grid, result));
+        reportGridRefusal(err, command.grid, result);
         return result;
     }
     // As the dialog refuses it on opening: a grid whose sub-grids all name a parent.

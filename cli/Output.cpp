@@ -3,6 +3,7 @@
 #include "AngleText.h"
 #include "GridDrawing.h"
 #include "GridGeometry.h"
+#include "GtgReader.h"
 #include "HeaderText.h"
 #include "Geodesy.h"
 #include "ResultCodes.h"
@@ -434,6 +435,12 @@ std::string gridReadFailure(const std::string& path, int code) {
             text = text.substr(0, text.size() - 2) + ": " + reason + "\n";
     }
     return text;
+}
+
+void reportGridRefusal(std::FILE* err, const std::string& shown, int code) {
+    if (code != kInputNotOpened && !lastGtgHeaderDetail().empty())
+        std::fprintf(err, "tessel-cli: %s: %s\n", shown.c_str(), lastGtgHeaderDetail().c_str());
+    reportFailure(err, shown, gridReadFailure(shown, code));
 }
 
 namespace {

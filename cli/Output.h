@@ -99,6 +99,9 @@ std::string unreadableReason(const std::string& path);
 // file cannot be opened: "The specified grid file could not be opened for reading: Permission
 // denied".
 std::string gridReadFailure(const std::string& path, int code);
+// A refused grid: for a GeoTIFF one first the line naming the IFD and tag that failed, then
+// gridReadFailure's message, each after the file's name.
+void reportGridRefusal(std::FILE* err, const std::string& shown, int code);
 
 // "-" as a file name: the standard output.
 inline bool isStandardOutput(const std::string& name) {

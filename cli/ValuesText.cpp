@@ -23,7 +23,7 @@ double roundedTo(double value, int decimals) {
 }
 
 int gridRefused(const std::string& path, int code, std::FILE* err) {
-    reportFailure(err, path, gridReadFailure(path, code));
+    reportGridRefusal(err, path, code);
     return code;
 }
 

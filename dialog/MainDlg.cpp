@@ -62,19 +62,13 @@ static void loadResources() {
 
 namespace {
 constexpr int kStatusPane1Width = 130; // pixels
-const char* const kPreviewText = "Pre&view";
-const char* const kRecentTip = "Recent grid files (Alt+R)";
-const char* const kNoRecentText = "No recent grid files";
-const char* const kNewVersionTip = "The VERSION the new grid file gets (its release)";
 // The windows' layout in the user's settings: the preview's size beside the dialog, the
-// docked window's size and its split, and whether the preview was open at the end.
+// docked window's size and its split (whether it was open: kPreviewOpenSetting).
 const char* const kPreviewSizeSetting = "PreviewSize";
 const char* const kDockedSizeSetting = "DockedSize";
 const char* const kDockSplitSetting = "DockSplit";
-const char* const kPreviewOpenSetting = "PreviewOpen";
 constexpr int kLeastDockedWidth = 320; // pixels: the docked window's smallest size
 constexpr int kLeastDockedHeight = 240;
-const char* const kPreviewTip = "Shows where the sub-grids lie and what the new limits extract";
 // Fitting the template to a small screen: the font shrinks in steps, to 60 % at most.
 constexpr int kScaleSteps = 8;
 constexpr double kScaleStep = 0.97;
@@ -82,9 +76,6 @@ constexpr double kSmallestScale = 0.6;
 constexpr int kStatusBarPadding = 8; // pixels around the status bar's text
 constexpr int kPollMilliseconds = 100;
 constexpr int kProgressMaximum = 100;
-// Shrinking a display that does not fit its edit: steps of 10%, six at most.
-constexpr int kFitSteps = 6;
-constexpr double kFitFactor = 0.9;
 constexpr int kEditTextMargin = 4; // pixels between an edit's frame and its text, each side
 constexpr int kDockGap = 6;        // pixels between the template and a docked preview
 constexpr int kFrameChecks = 40;   // times the preview waits for the dialog's frame at start-up
@@ -93,19 +84,12 @@ constexpr int kFrameCheckInterval = 25; // milliseconds
 // The typed edits whose every change the model hears of.
 constexpr int kTypedEdits[] = {kIdNewFile,  kIdNewNorth,    kIdNewSouth,     kIdNewEast,
                                kIdNewWest,  kIdLocationLat, kIdLocationLong, kIdRadius};
-// The displays whose text may be longer than the template made room for.
-constexpr int kFittedEdits[] = {kIdFileType,     kIdSubGridCount, kIdNorthLat, kIdSouthLat, kIdEastLong,
-                                kIdWestLong,     kIdNewNorth, kIdNewSouth, kIdNewEast,
-                                kIdNewWest,      kIdLocationLat, kIdLocationLong};
 
 QString qt(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 std::string utf8(const QString& text) {
     return text.toUtf8().toStdString();
-}
-bool isOneOf(int id, const int* begin, const int* end) {
-    return std::find(begin, end, id) != end;
 }
 
 // Two whole numbers "A,B" (a size, a split) as the settings keep them; none when unreadable.
@@ -633,7 +617,7 @@ void CMainDlg::Paint() {
                 widget->setVisible(model.Visible(row->id));
             if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
                 const QString text = qt(model.Text(row->id));
-                if (isOneOf(row->id, std::begin(kFittedEdits), std::end(kFittedEdits))) {
+                if (isFittedDisplay(row->id)) {
                     if (edit->text() != text || !edit->hasFocus())
                         SetFittedText(edit, text);
                 } else if (edit->text() != text) {

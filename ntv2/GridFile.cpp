@@ -73,6 +73,7 @@ const char* fileTypeOf(GridEncoding encoding) {
 }
 
 int readGridHeader(const std::string& path, const std::string& type, ParsedHeader& out) {
+    forgetGtgHeaderFacts();
     std::error_code error;
     if (!std::filesystem::is_regular_file(utf8Path(path), error))
         return kInputNotOpened; // missing, a folder, a device

@@ -251,9 +251,9 @@ void CDialogModel::LoadStartupGrid(bool named) {
                   kSelectNewGridLine);
 }
 
-void CDialogModel::BrowsePressed() {
-    const std::string path = Text(kIdParentFile);
-    const std::string extension = extensionOf(path);
+CModelServices::FileRequest CDialogModel::GridFileRequest(const std::string& path,
+                                                          const std::string& extension,
+                                                          const char* filter) const {
     CModelServices::FileRequest request;
     request.folder = folderOf(path);
     if (request.folder.empty())
@@ -261,11 +261,19 @@ void CDialogModel::BrowsePressed() {
     request.name = fileNameOf(path);
     request.title = kGridFileTitle;
     request.defaultExtension = extension;
-    request.filter = kOpenGridFilter;
+    request.filter = filter;
+    // Case-sensitive on purpose: an upper-case GSB proposes the ASCII filter. A GeoTIFF grid
+    // is shown among its own kind.
     request.selectedFilter = extension == "gsb" ? kBinaryFilter : kAsciiFilter;
-    // A GeoTIFF grid is shown among its own kind, not under the ASCII filter.
     if (gridFileType(extension.c_str()) == kTypeGtg)
         request.selectedFilter = kTiffFilter;
+    return request;
+}
+
+void CDialogModel::BrowsePressed() {
+    const std::string path = Text(kIdParentFile);
+    const std::string extension = extensionOf(path);
+    const CModelServices::FileRequest request = GridFileRequest(path, extension, kOpenGridFilter);
     Changed();
     const std::string chosen = m_services.ChooseFile(request);
     if (chosen.empty())
@@ -612,22 +620,11 @@ void CDialogModel::SaveAsPressed() {
         std::string extension = extensionOf(text);
         if (extension.empty())
             extension = "gsb";
-        CModelServices::FileRequest request;
+        CModelServices::FileRequest request = GridFileRequest(text, extension, kSaveGridFilter);
         request.save = true;
         // The chooser's own question would come before the conflict's refusal, and without
         // the file's size and date: the model asks it, after the refusal.
         request.confirmOverwrite = false;
-        request.folder = folderOf(text);
-        if (request.folder.empty())
-            request.folder = m_services.ReadUserSetting(kLastFolderSetting);
-        request.name = fileNameOf(text);
-        request.title = kGridFileTitle;
-        request.defaultExtension = extension;
-        request.filter = kSaveGridFilter;
-        // Case-sensitive on purpose: an upper-case GSB proposes the ASCII filter.
-        request.selectedFilter = extension == "gsb" ? kBinaryFilter : kAsciiFilter;
-        if (gridFileType(extension.c_str()) == kTypeGtg)
-            request.selectedFilter = kTiffFilter;
         Changed();
         const std::string chosen = m_services.ChooseFile(request);
         if (chosen.empty())

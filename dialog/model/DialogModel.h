@@ -211,6 +211,11 @@ private:
     void LoadRecentFiles();
     void RememberOpened(const std::string& path);
     void RememberFolder(const std::string& chosen);
+    // Browse's and Save As's chooser, opened on path's folder (else the last one) and name,
+    // with the filter of extension's kind preselected.
+    CModelServices::FileRequest GridFileRequest(const std::string& path,
+                                                const std::string& extension,
+                                                const char* filter) const;
     // extraction
     // The request the texts make now; for the preview, with a stand-in new name.
     JobRequest Request(bool forPreview) const;

@@ -103,6 +103,13 @@ std::span<const ControlTemplate> dialogTemplate() {
     return kTemplate;
 }
 
+bool isFittedDisplay(int id) {
+    for (int fitted : kFittedDisplays)
+        if (fitted == id)
+            return true;
+    return false;
+}
+
 const ControlTemplate* findControlTemplate(int id) {
     if (id == kIdNone)
         return nullptr;

@@ -103,6 +103,16 @@ std::span<const ControlTemplate> dialogTemplate();
 // The row of one control id, or nullptr.
 const ControlTemplate* findControlTemplate(int id);
 
+// The displays whose text may be longer than the template made room for (a hemisphere
+// letter, a long count): where it does not fit, a view shrinks the font in steps of 10 %,
+// six at most, so that no digit or letter is cut off at the edge.
+inline constexpr std::array<int, 12> kFittedDisplays = {
+    kIdFileType, kIdSubGridCount, kIdNorthLat, kIdSouthLat,    kIdEastLong,     kIdWestLong,
+    kIdNewNorth, kIdNewSouth,     kIdNewEast,  kIdNewWest,     kIdLocationLat,  kIdLocationLong};
+inline constexpr int kFitSteps = 6;
+inline constexpr double kFitFactor = 0.9;
+bool isFittedDisplay(int id);
+
 // The string table entry of an id (UTF-8), or empty text.
 std::string stringResource(int id);
 

@@ -39,6 +39,16 @@ inline constexpr int kAnyGridFilter = 4;
 inline constexpr const char* kLastFolderSetting = "LastFolder";
 inline constexpr const char* kRecentFilesSetting = "RecentFiles";
 inline constexpr std::size_t kRecentFilesKept = 8;
+// Whether the preview was open when the dialog closed: it opens again at the next start.
+inline constexpr const char* kPreviewOpenSetting = "PreviewOpen";
+
+// The controls both views add beside the template's: the Preview button, the recent-files
+// menu and the new VERSION display.
+inline constexpr const char* kPreviewText = "Pre&view";
+inline constexpr const char* kPreviewTip = "Shows where the sub-grids lie and what the new limits extract";
+inline constexpr const char* kRecentTip = "Recent grid files (Alt+R)";
+inline constexpr const char* kNoRecentText = "No recent grid files";
+inline constexpr const char* kNewVersionTip = "The VERSION the new grid file gets (its release)";
 
 inline constexpr const char* kGridFileErrorCaption = "Grid File Error";
 inline constexpr const char* kSelectNewGridLine = "\nPlease select a new grid file.";

@@ -1,11 +1,13 @@
 #include "MainWindow.h"
 
 #include "DialogTemplate.h"
+#include "DialogTexts.h"
 #include "WideText.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -18,13 +20,6 @@ constexpr int kPreviewButtonId = 2001;
 constexpr int kGridUnitId = 2002;
 constexpr int kNewVersionId = 2003;
 constexpr UINT kShowPreviewMessage = WM_APP + 1;
-const char* const kPreviewText = "Pre&view";
-const char* const kPreviewTip = "Shows where the sub-grids lie and what the new limits extract";
-const char* const kRecentTip = "Recent grid files (Alt+R)";
-const char* const kNoRecentText = "No recent grid files";
-const char* const kNewVersionTip = "The VERSION the new grid file gets (its release)";
-// Whether the preview was open when the dialog closed: it opens again at the next start.
-const char* const kPreviewOpenSetting = "PreviewOpen";
 
 // The one dialog of the program, for the message filter.
 CWin32Dialog* g_pDialog = nullptr;
@@ -75,6 +70,8 @@ CWin32Dialog::~CWin32Dialog() {
     m_services.m_fnBeforeModal = nullptr;
     if (m_hIcon != nullptr)
         DestroyIcon(m_hIcon);
+    for (std::size_t step = 1; step < m_fitFonts.size(); ++step)
+        DeleteObject(m_fitFonts[step]);
 }
 
 void CWin32Dialog::DoModal(HINSTANCE instance) {
@@ -416,8 +413,53 @@ void CWin32Dialog::PaintControl(int id) {
         ShowWindow(item, visible ? SW_SHOWNA : SW_HIDE);
     if (!m_bLocked && (IsWindowEnabled(item) != FALSE) != m_model->Enabled(id))
         EnableWindow(item, m_model->Enabled(id));
-    if (row->kind == ControlKind::Edit)
+    if (row->kind == ControlKind::Edit) {
         SetItemText(id, m_model->Text(id));
+        if (isFittedDisplay(id))
+            FitItemFont(id);
+    }
+}
+
+HFONT CWin32Dialog::FitFont(int step) {
+    // Made again from the dialog's font when that changed (a move to a screen of other DPI).
+    const HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    if (m_fitFonts.empty() || m_fitFonts[0] != dialogFont) {
+        for (std::size_t made = 1; made < m_fitFonts.size(); ++made)
+            DeleteObject(m_fitFonts[made]);
+        m_fitFonts.assign(1, dialogFont);
+    }
+    LOGFONTW shown{};
+    GetObjectW(m_fitFonts[0], sizeof shown, &shown);
+    const LONG height = shown.lfHeight;
+    for (double factor = std::pow(kFitFactor, double(m_fitFonts.size()));
+         int(m_fitFonts.size()) <= step; factor *= kFitFactor) {
+        shown.lfHeight = LONG(std::lround(height * factor));
+        m_fitFonts.push_back(CreateFontIndirectW(&shown));
+    }
+    return m_fitFonts[std::size_t(step)];
+}
+
+void CWin32Dialog::FitItemFont(int id) {
+    // The template's edits were made for the unsigned form and short counts: where the text
+    // does not fit, a smaller font, as the Qt dialog does.
+    const HWND item = GetDlgItem(m_hWnd, id);
+    RECT room{};
+    SendMessageW(item, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    const std::wstring text = wideText(ItemText(id));
+    const HDC dc = GetDC(item);
+    int step = 0;
+    for (; step < kFitSteps; ++step) {
+        const HGDIOBJ before = SelectObject(dc, FitFont(step));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+        SelectObject(dc, before);
+        if (size.cx <= room.right - room.left)
+            break;
+    }
+    ReleaseDC(item, dc);
+    const HFONT font = FitFont(step);
+    if (reinterpret_cast<HFONT>(SendMessageW(item, WM_GETFONT, 0, 0)) != font)
+        SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void CWin32Dialog::Paint() {

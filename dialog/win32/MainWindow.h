@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CWin32Dialog {
 public:
@@ -44,6 +45,8 @@ private:
     void Lock(bool locked);
     std::string ItemText(int id) const;
     void SetItemText(int id, const std::string& text);
+    void FitItemFont(int id);
+    HFONT FitFont(int step);
     void Close(bool byEscape);
 
     CWin32Services m_services;
@@ -60,6 +63,7 @@ private:
     HWND m_hNewVersion = nullptr;
     HHOOK m_hMessageFilter = nullptr;
     HICON m_hIcon = nullptr;
+    std::vector<HFONT> m_fitFonts; // [0] the dialog's own font, then each step smaller (ours)
     bool m_bPainting = false;
     bool m_bPaintAgain = false;
     bool m_bLocked = false;

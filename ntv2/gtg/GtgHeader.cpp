@@ -21,6 +21,11 @@ int readGtgHeader(const std::string& path, GridFileInfo& overview, std::vector<S
     return kSuccess;
 }
 
+void forgetGtgHeaderFacts() {
+    lastDetail.clear();
+    lastWarnings.clear();
+}
+
 const std::string& lastGtgHeaderDetail() {
     return lastDetail;
 }

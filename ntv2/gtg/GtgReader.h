@@ -75,4 +75,7 @@ private:
 // this thread stay readable until the next.
 int readGtgHeader(const std::string& path, GridFileInfo& overview, std::vector<SubGridInfo>& table);
 const std::string& lastGtgHeaderDetail();
+// Called by the header reader before every read, whatever the encoding, so that the two
+// speak of the last read only.
+void forgetGtgHeaderFacts();
 const std::vector<std::string>& lastGtgHeaderWarnings();

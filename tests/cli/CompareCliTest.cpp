@@ -1,6 +1,7 @@
 // tessel-cli compare on grids whose differences are known: a cut, an ASCII round trip, a
 // copy in the other byte order, and a copy with values changed at known nodes; the difference
 // field against GDAL's reading of two releases of one grid.
+#include "CommandOutput.h"
 #include "CliRunner.h"
 
 #include "ByteOrder.h"
@@ -182,6 +183,15 @@ TEST(CompareCli, FindsEachChangeAtItsNode) {
     EXPECT_EQ(text.status, 1);
     EXPECT_NE(text.out.find("3 values differ by more than 0.000000\""), std::string::npos)
         << text.out;
+    // -q: the same answer in the exit status alone, the picture still drawn.
+    const std::string svg = (folder() / "quiet.svg").string();
+    std::filesystem::remove(svg);
+    for (const auto& [b, status] : {std::pair{changed.string(), 1}, std::pair{std::string(kSample), 0}}) {
+        const CliRun quiet = runCli({"compare", kSample, b, "-q", "--svg", svg});
+        EXPECT_EQ(quiet.status, status) << b;
+        EXPECT_EQ(quiet.out + quiet.err, "") << b;
+    }
+    EXPECT_NE(bytesOf(svg).find("</svg>"), std::string::npos);
 }
 
 // The sample's TOP01 at twice its interval (every other row and column), as ASCII, with the
@@ -342,18 +352,6 @@ TEST(CompareCli, DrawsTheDifferenceFieldWithItsScale) {
     EXPECT_NE(out.out.find(">0.0000<"), std::string::npos);
 }
 
-std::string output(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return text;
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
-
 // GDAL reads both releases of the Swiss grid itself: its values' differences at random nodes
 // are the field's.
 TEST(CompareCli, TheDifferenceFieldIsWhatGdalReads) {
@@ -383,7 +381,7 @@ TEST(CompareCli, TheDifferenceFieldIsWhatGdalReads) {
             out << shape.columns - 1 - c << " " << shape.rows - 1 - r << "\n";
     }
     const auto values = [&](const std::string& grid) {
-        std::istringstream in(output("gdallocationinfo -valonly " + grid + " < " + pixels));
+        std::istringstream in(commandOutput("gdallocationinfo -valonly " + grid + " < " + pixels));
         std::vector<double> v;
         for (double x; in >> x;)
             v.push_back(x);
@@ -415,6 +413,8 @@ TEST(CompareCli, RefusesWhatItCannotCompare) {
     EXPECT_EQ(runCli({"compare", kSample, kSample, "--shade", "lat"}).status, 64);
     EXPECT_EQ(runCli({"compare", kSample, kSample, "--svg", svg, "--shade", "height"}).status, 64);
     EXPECT_EQ(runCli({"compare", kSample, kSample, "--svg", "-", "--json"}).status, 64);
+    EXPECT_EQ(runCli({"compare", kSample, kSample, "-q", "--json"}).status, 64);
+    EXPECT_EQ(runCli({"compare", kSample, kSample, "-q", "--svg", "-"}).status, 64);
     // Never drawn over either grid.
     const std::string copy = (folder() / "copy.gsb").string();
     writeFile(copy, bytesOf(kSample));

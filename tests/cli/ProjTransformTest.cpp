@@ -4,6 +4,7 @@
 // byte, what it gives on the .gsb). Points are drawn at random but also where the rules bite: inside the finest
 // children, on node lines and nodes, on every sub-grid's edges (shared with a parent or a
 // sibling), a hair inside and outside them, and outside the grid altogether.
+#include "CommandOutput.h"
 #include "CliRunner.h"
 
 #include "GridFileInfo.h"
@@ -153,18 +154,6 @@ std::vector<Result> ourResults(const std::string& text) {
     return results;
 }
 
-std::string run(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return text;
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
-
 struct GridCase {
     std::string name;
     std::string path;
@@ -224,8 +213,9 @@ TEST_P(ProjTransform, GivesCctsCoordinatesForwardAndInverse) {
     for (const bool inverse : {false, true}) {
         SCOPED_TRACE(inverse ? "inverse" : "forward");
         const std::vector<Result> cct =
-            cctResults(run(std::string("cct -d 10 -z 0 -t 0 ") + (inverse ? "-I " : "") +
-                           "+proj=hgridshift +grids=" + path + " < " + theirs + " 2>/dev/null"));
+            cctResults(commandOutput(std::string("cct -d 10 -z 0 -t 0 ") + (inverse ? "-I " : "") +
+                                     "+proj=hgridshift +grids=" + path + " < " + theirs +
+                                     " 2>/dev/null"));
         std::vector<std::string> args = {"transform", path, "--input", ours};
         if (inverse)
             args.push_back("--inverse");
@@ -306,8 +296,8 @@ TEST(ProjTransformTrees, EachEncodingKeepsItsOwnTreeRule) {
         const std::string grid = (folder / (std::string("odd.") + types[k])).string();
         std::filesystem::remove(grid);
         ASSERT_EQ(runCli({"convert", odd, grid, "-q"}).status, 0);
-        byProj[k] = cctResults(run("cct -d 10 -z 0 -t 0 +proj=hgridshift +grids=" + grid + " < " +
-                                   theirs + " 2>/dev/null"));
+        byProj[k] = cctResults(commandOutput("cct -d 10 -z 0 -t 0 +proj=hgridshift +grids=" +
+                                             grid + " < " + theirs + " 2>/dev/null"));
         const std::vector<Result> mine = ourResults(runCli({"transform", grid, "--input", ours}).out);
         ASSERT_EQ(byProj[k].size(), points.size());
         ASSERT_EQ(mine.size(), points.size());

@@ -19,12 +19,7 @@ constexpr double kTolerance = 1e-5; // seconds, the selection's own
 GridBuilder misaligned() {
     GridBuilder grid({{"TOP", "NONE", 28, 27, 153, 152, 300, 300},
                       {"CHILD", "TOP", 28, 27, 153, 152, 100, 100}});
-    SubGridInfo& c = grid.sub(1);
-    c.S_LAT += 650;
-    c.N_LAT -= 650;
-    c.E_LONG += 650;
-    c.W_LONG -= 650;
-    c.GS_COUNT = 24 * 24;
+    grid.inset(1, 650, 650, 650, 650); // 24 x 24 nodes
     return grid;
 }
 

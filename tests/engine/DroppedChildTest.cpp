@@ -29,12 +29,7 @@ constexpr const char* kDropLine =
 GridBuilder offLatticeTree() {
     GridBuilder grid({{"TOP", "NONE", 28, 27, 153, 152, 300, 300},
                       {"CHILD", "TOP", 28, 27, 153, 152, 100, 100}});
-    SubGridInfo& c = grid.sub(1);
-    c.S_LAT += 880;
-    c.N_LAT -= 620;
-    c.E_LONG += 650;
-    c.W_LONG -= 650;
-    c.GS_COUNT = 22 * 24;
+    grid.inset(1, 880, 620, 650, 650); // 22 x 24 nodes
     return grid;
 }
 

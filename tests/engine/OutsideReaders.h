@@ -1,6 +1,7 @@
 // GDAL's NTv2 driver as an outside reader of the binary grids the engine writes.
 #pragma once
 
+#include "CommandOutput.h"
 #include "ReadBack.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-
-inline std::string commandOutput(const std::string& command) {
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
 
 inline bool haveGdalInfo() {
     return commandOutput("command -v gdalinfo").find("gdalinfo") != std::string::npos;

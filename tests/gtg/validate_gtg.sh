@@ -33,16 +33,21 @@ int16|-ot Int16|1|IFD 0 SampleFormat/BitsPerSample: 16-bit samples of format 2
 type|-mo TYPE=VERTICAL_OFFSET_GEOGRAPHIC_TO_VERTICAL|1|IFD 0 GDAL_METADATA TYPE: VERTICAL_OFFSET_GEOGRAPHIC_TO_VERTICAL, not HORIZONTAL_OFFSET
 CASES
 
-# A file that is no TIFF: refused by every command with the reason, nothing written.
+# A file that is no TIFF: refused by every command with libtiff's reason, nothing written.
 printf 'II*\0garbage' > broken.tif
-set +e
-out=$("$cli" convert broken.tif out.gsb 2>&1)
-code=$?
-set -e
-if [ "$code" -ne 3 ] || [ -e out.gsb ] || ! grep -qF "broken.tif" <<< "$out"; then
-    echo "FAIL: a broken .tif: exit $code, $out"
-    fail=1
-fi
+for run in "convert broken.tif out.gsb" "extract broken.tif out.gsb --bbox 0,0,1,1" \
+           "info broken.tif" "info broken.tif --stats" "shift broken.tif 0 0" \
+           "compare broken.tif sample.tif" "compare sample.tif broken.tif"; do
+    set +e
+    # shellcheck disable=SC2086
+    out=$("$cli" $run 2>&1)
+    code=$?
+    set -e
+    if [ "$code" -ne 3 ] || [ -e out.gsb ] || ! grep -qF "broken.tif: Not a TIFF file" <<< "$out"; then
+        echo "FAIL: tessel-cli $run on a broken .tif: exit $code, $out"
+        fail=1
+    fi
+done
 
 # The fuzzer's find: a file whose second IFD libtiff cannot read. Reading the first one's
 # blocks afterwards once stood on the broken directory and died of a division by zero.

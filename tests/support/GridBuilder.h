@@ -60,6 +60,19 @@ public:
     GridFileInfo& info() { return m_info; }
     SubGridInfo& sub(int i) { return m_table[i]; }
 
+    // Moves sub-grid i's edges the given seconds inward (off its parent's lattice, say), its
+    // node count following.
+    void inset(int i, double south, double north, double east, double west) {
+        SubGridInfo& g = m_table[i];
+        g.S_LAT += south;
+        g.N_LAT -= north;
+        g.E_LONG += east;
+        g.W_LONG -= west;
+        const long rows = std::lround((g.N_LAT - g.S_LAT) / g.LAT_INC) + 1;
+        const long cols = std::lround((g.W_LONG - g.E_LONG) / g.LONG_INC) + 1;
+        g.GS_COUNT = static_cast<std::int32_t>(rows * cols);
+    }
+
 private:
     GridFileInfo m_info;
     std::vector<SubGridInfo> m_table;
