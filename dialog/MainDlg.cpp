@@ -8,6 +8,7 @@
 #include "PreviewWindow.h"
 #include "Services.h"
 #include "ViewServices.h"
+#include "WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -77,6 +78,8 @@ constexpr int kPollMilliseconds = 100;
 constexpr int kProgressMaximum = 100;
 constexpr int kEditTextMargin = 4; // pixels between an edit's frame and its text, each side
 constexpr int kDockGap = 6;        // pixels between the template and a docked preview
+constexpr int kFrameChecks = 40;   // times the preview waits for the dialog's frame at start-up
+constexpr int kFrameCheckInterval = 25; // milliseconds
 
 // The typed edits whose every change the model hears of.
 constexpr int kTypedEdits[] = {kIdNewFile,  kIdNewNorth,    kIdNewSouth,     kIdNewEast,
@@ -377,6 +380,7 @@ CMainDlg::CMainDlg(CDialogServices& services, std::FILE* logFile, const QString&
     m_hIcon = QIcon(QString::fromUtf8(kIconResource));
     BuildTemplate();
     m_pPreview = new CPreviewWindow(*m_model, this);
+    connect(m_pPreview, &CPreviewWindow::misplaced, this, [this] { PreviewMisplaced(); });
     ConnectControls();
     Paint();
 }
@@ -562,10 +566,7 @@ bool CMainDlg::OnInitDialog() {
     Paint();
     // The preview as it was left: open again once the dialog is on the screen.
     if (m_services.ReadUserSetting(QString::fromUtf8(kPreviewOpenSetting)) == QLatin1String("1"))
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && !m_pPreview->isVisible())
-                ShowPreview();
-        });
+        QTimer::singleShot(0, this, [this] { ShowPreviewWhenFramed(kFrameChecks); });
     return false;
 }
 
@@ -847,6 +848,31 @@ void CMainDlg::ShowPreview() {
     m_pPreview->show();
 }
 
+void CMainDlg::ShowPreviewWhenFramed(int checks) {
+    if (!isVisible() || m_pPreview->isVisible())
+        return;
+    // Under X11 the window manager frames (and may place) the dialog a moment after it is
+    // shown: the preview goes beside the frame it then has.
+    if (checks > 0 && frameMargins(this).isNull() &&
+        QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTimer::singleShot(kFrameCheckInterval, this,
+                           [this, checks] { ShowPreviewWhenFramed(checks - 1); });
+        return;
+    }
+    ShowPreview();
+}
+
+void CMainDlg::PreviewMisplaced() {
+    // Not where it was put once the window manager had framed it: beside the frames as they
+    // are known now, else in the dialog's window.
+    if (m_bDocked || !m_pPreview->isVisible())
+        return;
+    if (m_pPreview->PlaceBeside(this) || (MakeRoomBeside() && m_pPreview->PlaceBeside(this)))
+        return;
+    DockPreview();
+    m_pPreview->show();
+}
+
 bool CMainDlg::MakeRoomBeside() {
     // The screen is wide enough for both side by side, only not on either side of the dialog
     // where it stands: the two are centred on the screen together, the dialog on the left.
@@ -854,18 +880,17 @@ bool CMainDlg::MakeRoomBeside() {
     if (where == nullptr)
         return false;
     const QRect room = where->availableGeometry();
-    const QRect frame = frameGeometry();
-    const QSize decoration = frame.size() - size();
+    const QRect frame = frameOf(this);
+    const QMargins decoration = m_pPreview->Decoration(this);
+    const int across = decoration.left() + decoration.right();
     const int previewWidth =
-        qMax(m_pPreview->minimumSizeHint().width(), m_pPreview->minimumWidth()) +
-        decoration.width();
+        qMax(m_pPreview->minimumSizeHint().width(), m_pPreview->minimumWidth()) + across;
     const int together = frame.width() + kDockGap + previewWidth;
     if (together > room.width())
         return false;
-    const int left = room.left() + (room.width() - qMin(room.width(), frame.width() + kDockGap +
-                                                         qMax(previewWidth, m_pPreview->width()))) /
-                                       2;
-    move(qMax(room.left(), left), frame.top());
+    const int wanted = frame.width() + kDockGap + qMax(previewWidth, m_pPreview->width() + across);
+    const int left = room.left() + (room.width() - qMin(room.width(), wanted)) / 2;
+    moveFrameTo(this, QPoint(qMax(room.left(), left), frame.top()));
     return true;
 }
 
@@ -903,7 +928,7 @@ void CMainDlg::DockPreview() {
     m_pSplitter->show();
     LayoutDocked();
     if (QScreen* where = screen())
-        move(where->availableGeometry().topLeft());
+        moveFrameTo(this, where->availableGeometry().topLeft());
 }
 
 void CMainDlg::UndockPreview() {

@@ -111,6 +111,10 @@ private:
     // The docked window's parts: the splitter above the status bar.
     void LayoutDocked();
     void DockPreview();
+    // The preview as it was left open, once the window manager has framed the dialog.
+    void ShowPreviewWhenFramed(int checks);
+    // The window manager did not leave the preview where it was put.
+    void PreviewMisplaced();
     // Moves the dialog so that the preview fits beside it; false when the screen is too narrow.
     bool MakeRoomBeside();
     void UndockPreview();

@@ -1,6 +1,7 @@
 #include "PreviewWindow.h"
 
 #include "MapShading.h"
+#include "WindowFrame.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 constexpr int kPlanLinesShown = 6;
@@ -20,6 +22,7 @@ constexpr int kGap = 8;          // pixels between the dialog's frame and the wi
 constexpr int kGripRoom = 8;     // pixels kept free below the frame for a resize grip
 constexpr int kLeastWidth = 360; // below this the map is no use beside the dialog
 constexpr int kLeastPictureHeight = 200;
+constexpr int kFrameWait = 2000; // milliseconds a window manager may take to frame the window
 
 const char* const kCaption = "NTv2 Tessel - Preview";
 
@@ -141,6 +144,10 @@ CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
     m_pCoalesce->setSingleShot(true);
     m_pCoalesce->setInterval(0);
     connect(m_pCoalesce, &QTimer::timeout, this, [this] { Refresh(); });
+    m_pPlaceCheckEnd = new QTimer(this);
+    m_pPlaceCheckEnd->setSingleShot(true);
+    m_pPlaceCheckEnd->setInterval(kFrameWait);
+    connect(m_pPlaceCheckEnd, &QTimer::timeout, this, [this] { CheckPlace(true); });
     ShowStatus();
 }
 
@@ -153,6 +160,13 @@ void CPreviewWindow::ModelChanged() {
 
 void CPreviewWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (isWindow() && windowHandle() != nullptr) {
+        // Its place is checked once the window manager has framed it: the frame it has then
+        // is the one it keeps. Without a window manager there is no frame to wait for.
+        windowHandle()->installEventFilter(this);
+        m_bCheckPlace = true;
+        m_pPlaceCheckEnd->start();
+    }
     Refresh();
 }
 
@@ -204,34 +218,82 @@ void CPreviewWindow::ShadingChosen(int entry) {
     m_wndPicture->update();
 }
 
-bool CPreviewWindow::PlaceBeside(QWidget* dialog) {
-    const QScreen* screen = dialog->screen();
-    if (screen == nullptr)
-        return true;
-    const QRect room = screen->availableGeometry();
-    const QRect frame = dialog->frameGeometry();
-    // The window manager's frame around this window, as around the dialog's.
+QMargins CPreviewWindow::Decoration(const QWidget* dialog) const {
+    const QMargins own = frameMargins(this);
+    if (!own.isNull())
+        return own;
     // A resizable window's frame may have a grip below it that the fixed dialog's has not.
-    const QSize decoration = frame.size() - dialog->size() + QSize(0, kGripRoom);
+    return frameMargins(dialog) + QMargins(0, 0, 0, kGripRoom);
+}
+
+bool CPreviewWindow::Beside(const QWidget* dialog, QRect& place) const {
+    const QScreen* screen = dialog->screen();
+    if (screen == nullptr) {
+        place = geometry();
+        return true;
+    }
+    const QRect room = screen->availableGeometry();
+    const QRect frame = frameOf(dialog);
+    const QMargins decoration = Decoration(dialog);
+    const int across = decoration.left() + decoration.right();
+    const int down = decoration.top() + decoration.bottom();
     // Never smaller than its controls need: the window would grow past the room again. Their
     // needs are known once they are polished, as the first show would do.
+    ensurePolished();
     const QSize needed = minimumSizeHint().expandedTo(minimumSize());
     const int least = qMax(kLeastPictureHeight + m_edtPlan->height() + m_stStatus->height(),
                            needed.height());
-    const int height = qMin(room.height() - decoration.height(), this->height());
+    const int height = qMin(room.height() - down, this->height());
     if (height < least)
         return false;
-    const int right = room.right() - frame.right() - kGap - decoration.width();
-    const int left = frame.left() - room.left() - kGap - decoration.width();
-    const int width = qMax(right, left);
-    if (width < qMax(kLeastWidth, needed.width()))
+    const int right = room.right() - frame.right() - kGap - across;
+    const int left = frame.left() - room.left() - kGap - across;
+    if (qMax(right, left) < qMax(kLeastWidth, needed.width()))
         return false;
-    resize(qMin(width, this->width()), height);
-    const int x = right >= left ? frame.right() + 1 + kGap
-                                : frame.left() - kGap - this->width() - decoration.width();
-    const int y = qMax(room.top(), qMin(frame.top(), room.bottom() - height - decoration.height()));
-    move(x, y);
+    const int width = qMin(qMax(right, left), this->width());
+    // The frame's top left: level with the dialog's, higher where the screen ends below.
+    const int x = right >= left ? frame.right() + 1 + kGap : frame.left() - kGap - width - across;
+    const int y = qMax(room.top(), qMin(frame.top(), room.bottom() + 1 - height - down));
+    place = QRect(x + decoration.left(), y + decoration.top(), width, height);
     return true;
+}
+
+bool CPreviewWindow::PlaceBeside(QWidget* dialog) {
+    QRect place;
+    if (!Beside(dialog, place))
+        return false;
+    // The client's place, not a frame's position (move()): Qt then asks the window manager
+    // for exactly that place, where it would otherwise offset a frame it has yet to learn.
+    setGeometry(place);
+    return true;
+}
+
+void CPreviewWindow::CheckPlace(bool last) {
+    if (!m_bCheckPlace || !isWindow() || !isVisible())
+        return;
+    const bool framed = !frameMargins(this).isNull();
+    if (framed || last) {
+        m_bCheckPlace = false;
+        m_pPlaceCheckEnd->stop();
+    }
+    const QWidget* dialog = parentWidget();
+    if (dialog == nullptr || dialog->screen() == nullptr)
+        return;
+    QRect place;
+    const QRect frame = frameOf(this);
+    if (!Beside(dialog, place) || place.topLeft() != geometry().topLeft() ||
+        !dialog->screen()->availableGeometry().contains(frame) || frame.intersects(frameOf(dialog)))
+        emit misplaced();
+}
+
+bool CPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() &&
+        (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
+         event->type() == QEvent::Resize))
+        // After the window has taken the event: the widget's geometry follows it then.
+        QMetaObject::invokeMethod(
+            this, [this] { CheckPlace(false); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void CPreviewWindow::Dock(QWidget* dialog) {

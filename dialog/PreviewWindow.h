@@ -11,6 +11,8 @@
 #include "MapModel.h"
 #include "MapWidget.h"
 
+#include <QMargins>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -61,19 +63,37 @@ public:
     // Places the window beside the dialog's frame, within the screen; false when the screen
     // has no room for it there on either side.
     bool PlaceBeside(QWidget* dialog);
+    // Its place beside the dialog's frame (the client's, as setGeometry takes it), with the
+    // frames as they are known now; false where there is no room.
+    bool Beside(const QWidget* dialog, QRect& place) const;
+    // The margins of its frame: the window manager's once it has framed the window, before
+    // that as the dialog's, with room for a resize grip below.
+    QMargins Decoration(const QWidget* dialog) const;
+    // Its place beside the dialog waits to be checked once the window is framed.
+    bool PlaceCheckPending() const { return m_bCheckPlace; }
     // Becomes a part of the dialog's window; the dialog gives it its place.
     void Dock(QWidget* dialog);
 
+signals:
+    // Once framed, the window does not lie where it was placed beside the dialog (the window
+    // manager placed it itself, or the dialog's frame was not known yet).
+    void misplaced();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShadingChosen(int entry);
+    // Checks the place it was shown at, once the window manager has framed it.
+    void CheckPlace(bool last);
     void ShowStatus();
 
     CDialogModel& m_model;
     PreviewState m_state;
     int m_nRefreshes = 0;
     QTimer* m_pCoalesce = nullptr;
+    bool m_bCheckPlace = false;
+    QTimer* m_pPlaceCheckEnd = nullptr;
     std::unique_ptr<CMapShading> m_pShading;
 };

@@ -78,6 +78,10 @@ stage "release build and tests"
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
+# The preview's place under a real window manager (openbox on Xvfb), on the screens users have.
+stage "dialog and preview under a window manager"
+bash scripts/check-layouts.sh
+
 # What a packager and a user get: the install into an empty prefix, run from elsewhere; the two
 # Debian packages, unpacked and run, linted, hardened and reproducible; a configure without the
 # dialog installs the CLI.

@@ -19,6 +19,27 @@ QRect onScreen(QWidget* widget) {
         return widget->frameGeometry();
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
+// Puts a window elsewhere as it is shown, before it is on the screen, as a window manager
+// that places new windows itself would.
+class MoveAtShow : public QObject {
+public:
+    MoveAtShow(QWidget* window, const QPoint& where) : m_where(where) {
+        window->installEventFilter(this);
+    }
+    bool moved = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !moved) {
+            static_cast<QWidget*>(watched)->move(m_where);
+            moved = true;
+        }
+        return false;
+    }
+
+private:
+    QPoint m_where;
+};
 } // namespace
 
 class DialogLayoutTest : public QObject {
@@ -78,6 +99,35 @@ private slots:
         // Typing into the limits, the preview following, moves nothing.
         m_ui->typeLimits("31", "33.3", "153.3", "151");
         QTRY_VERIFY(!d.m_pPreview->RefreshPending());
+        expectApartAndOnTheScreen();
+    }
+
+    // A window manager may put a new window where it likes, or offset a frame it has not
+    // drawn yet: a preview that turns up over the dialog or past the screen's edge is put
+    // beside the dialog again.
+    void misplacedPreviewGoesBesideTheDialog_data() {
+        QTest::addColumn<bool>("overTheDialog");
+        QTest::newRow("over the dialog") << true;
+        QTest::newRow("past the screen's edge") << false;
+    }
+    void misplacedPreviewGoesBesideTheDialog() {
+        if (dockedHere())
+            QSKIP("the preview shares the dialog's window on this screen");
+        QFETCH(bool, overTheDialog);
+        CMainDlg& d = *m_ui->dialog;
+        openPreview();
+        QTRY_VERIFY(!d.m_pPreview->PlaceCheckPending());
+        const QRect beside = d.m_pPreview->geometry();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QTRY_VERIFY(!d.m_pPreview->isVisible());
+        const QRect screen = d.screen()->availableGeometry();
+        const QPoint elsewhere =
+            overTheDialog ? d.pos() + QPoint(20, 20) : QPoint(screen.right() - 100, beside.y());
+        MoveAtShow mover(d.m_pPreview, elsewhere);
+        openPreview();
+        QVERIFY(mover.moved);
+        QTRY_COMPARE(d.m_pPreview->geometry(), beside);
+        QVERIFY(!d.PreviewDocked());
         expectApartAndOnTheScreen();
     }
 
