@@ -5,16 +5,22 @@
 #include "GridWriter.h"
 #include "GridGeometry.h"
 #include "GridRecords.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 #include "ResultCodes.h"
 #include "Utf8Path.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -144,6 +150,113 @@ void keptFromGtg(const GtgWriteOptions& written, KeptRecords& kept) {
     kept.endValue = written.endValue;
 }
 
+namespace {
+
+// Bytes written between two requests that the system take them to the disk.
+constexpr std::size_t kWriteBackBytes = std::size_t{8} << 20;
+
+// Writes one buffer at a time on a thread of its own, so that the system's copy of one
+// overlaps the filling of the next; on the caller's thread when no thread can start. A failed
+// write's errno is the caller's again when Write or Finish says so.
+class CWriteBehind {
+public:
+    explicit CWriteBehind(std::FILE* out) : m_out(out) {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~CWriteBehind() { Finish(); }
+    CWriteBehind(const CWriteBehind&) = delete;
+    CWriteBehind& operator=(const CWriteBehind&) = delete;
+
+    // Waits for the buffer handed over before, then takes this one, which stays untouched
+    // until the next call returns; false when a write failed.
+    bool Write(const void* bytes, std::size_t size) {
+        if (!m_thread.joinable())
+            return writeNow(bytes, size) || failed();
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_idle.wait(lock, [this] { return !m_busy; });
+        if (m_error >= 0)
+            return failed();
+        m_bytes = bytes;
+        m_size = size;
+        m_busy = true;
+        lock.unlock();
+        m_wake.notify_one();
+        return true;
+    }
+    // Waits for the last buffer and ends the thread; false when a write failed.
+    bool Finish() {
+        if (m_thread.joinable()) {
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_idle.wait(lock, [this] { return !m_busy; });
+                m_stop = true;
+            }
+            m_wake.notify_one();
+            m_thread.join();
+        }
+        return m_error < 0 || failed();
+    }
+
+private:
+    bool failed() {
+        errno = m_error;
+        return false;
+    }
+    // On the writing thread, or the caller's without one.
+    bool writeNow(const void* bytes, std::size_t size) {
+        errno = 0;
+        if (std::fwrite(bytes, 1, size, m_out) != size) {
+            m_error = errno;
+            return false;
+        }
+        if ((m_pending += size) >= kWriteBackBytes) {
+            startWriteBack(m_out);
+            m_pending = 0;
+        }
+        return true;
+    }
+    void run() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_busy || m_stop; });
+            if (!m_busy)
+                return;
+            const void* bytes = m_bytes;
+            const std::size_t size = m_size;
+            lock.unlock();
+            int error = -1;
+            if (!writeNow(bytes, size))
+                error = m_error;
+            lock.lock();
+            m_error = error >= 0 ? error : m_error;
+            m_busy = false;
+            m_idle.notify_all();
+        }
+    }
+
+    std::FILE* m_out;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_idle;
+    const void* m_bytes = nullptr;
+    std::size_t m_size = 0;
+    bool m_busy = false, m_stop = false;
+    int m_error = -1;          // errno of the failed write; -1 while none failed
+    std::size_t m_pending = 0; // the writing thread's alone
+};
+
+bool allFinite(const float* values, std::size_t count) {
+    std::uint32_t bad = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        bad |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(values[i]) & 0x7f800000u) == 0x7f800000u);
+    return bad == 0;
+}
+
+} // namespace
+
 int copyGtgToRecords(CGtgReader& reader, std::FILE* out, const GridFileInfo* parent,
                      const GridFileInfo* newGrid, int index, bool asciiOut, std::int64_t& written,
                      std::string& detail) {
@@ -152,44 +265,83 @@ int copyGtgToRecords(CGtgReader& reader, std::FILE* out, const GridFileInfo* par
     const std::int64_t columns = columnSteps(e, unit) + 1, rows = rowSteps(e, unit) + 1;
     CWindowSource window(reader, parent, newGrid);
     constexpr std::int64_t kNodes = 16384;
+    auto notFinite = [&] {
+        detail = "Sub-grid " + trimmedName(e.SUB_NAME) + ": a shift value is not a finite number.\n";
+        return kShiftValueUnfit;
+    };
+    auto readFailed = [&](int code) {
+        detail = reader.Detail().empty() ? std::string() : reader.Detail() + "\n";
+        return code;
+    };
+    if (!asciiOut) {
+        // Records are the four values back to back: rows gathered into a MiB (still in the
+        // core's cache when checked and written), checked and written at once; little-endian
+        // output is the floats' own bytes.
+        constexpr std::int64_t kBufferNodes = std::int64_t{1} << 16;
+        const bool native = std::endian::native == std::endian::little && newGrid->byteOrder == ByteOrder::Little;
+        // Two buffers: one filled while the other is written.
+        const std::size_t valueCount = static_cast<std::size_t>(std::min(kBufferNodes, rows * columns)) * 4;
+        std::vector<float> values[2] = {std::vector<float>(valueCount), std::vector<float>(valueCount)};
+        std::vector<unsigned char> bytes[2];
+        if (!native)
+            bytes[0].resize(valueCount * 4), bytes[1].resize(valueCount * 4);
+        const std::int64_t capacity = static_cast<std::int64_t>(valueCount / 4);
+        std::int64_t filled = 0;
+        int side = 0;
+        CWriteBehind writer(out);
+        auto flush = [&]() -> int {
+            const std::size_t count = static_cast<std::size_t>(filled) * 4;
+            const std::vector<float>& v = values[side];
+            if (!allFinite(v.data(), count))
+                return notFinite();
+            const void* from = v.data();
+            if (!native) {
+                for (std::size_t i = 0; i < count; ++i)
+                    putFloat(bytes[side].data() + 4 * i, v[i], newGrid->byteOrder);
+                from = bytes[side].data();
+            }
+            if (!writer.Write(from, count * 4))
+                return kOutputWriteFailed;
+            written += static_cast<std::int64_t>(count) * 4;
+            filled = 0;
+            side ^= 1;
+            return kSuccess;
+        };
+        for (std::int64_t row = 0; row < rows; ++row)
+            for (std::int64_t column = 0; column < columns; column += kNodes) {
+                // capacity is at least a read: 2^16 nodes, or the whole sub-grid.
+                const std::int64_t n = std::min(kNodes, columns - column);
+                if (filled + n > capacity)
+                    if (int code = flush(); code != kSuccess)
+                        return code;
+                if (int code = window.ReadNodes(index, row, column, n, values[side].data() + 4 * filled);
+                    code != kSuccess)
+                    return readFailed(code);
+                filled += n;
+            }
+        if (int code = filled > 0 ? flush() : kSuccess; code != kSuccess)
+            return code;
+        return writer.Finish() ? kSuccess : kOutputWriteFailed;
+    }
     std::vector<float> values(static_cast<std::size_t>(kNodes) * 4);
     std::vector<char> bytes(static_cast<std::size_t>(kNodes) * kAsciiShiftLineMax);
     for (std::int64_t row = 0; row < rows; ++row) {
         for (std::int64_t column = 0; column < columns; column += kNodes) {
             const std::int64_t n = std::min(kNodes, columns - column);
-            if (int code = window.ReadNodes(index, row, column, n, values.data()); code != kSuccess) {
-                detail = reader.Detail().empty() ? std::string() : reader.Detail() + "\n";
-                return code;
-            }
-            const std::size_t valueCount = static_cast<std::size_t>(n) * 4;
-            bool finite = true;
-            for (std::size_t i = 0; i < valueCount; ++i)
-                finite &= (std::bit_cast<std::uint32_t>(values[i]) & 0x7f800000u) != 0x7f800000u;
-            if (!finite) {
-                detail = "Sub-grid " + trimmedName(e.SUB_NAME) + ": a shift value is not a finite number.\n";
-                return kShiftValueUnfit;
-            }
+            if (int code = window.ReadNodes(index, row, column, n, values.data()); code != kSuccess)
+                return readFailed(code);
+            if (!allFinite(values.data(), static_cast<std::size_t>(n) * 4))
+                return notFinite();
             std::size_t produced = 0;
-            if (asciiOut) {
-                for (std::int64_t k = 0; k < n; ++k) {
-                    const std::size_t length = formatAsciiShift(&values[static_cast<std::size_t>(4 * k)],
-                                                                bytes.data() + produced);
-                    if (length != kAsciiShiftLine) {
-                        detail = "Sub-grid " + trimmedName(e.SUB_NAME) +
-                                 ": a shift value does not fit the ten columns of an ASCII grid.\n";
-                        return kShiftValueUnfit;
-                    }
-                    produced += length;
+            for (std::int64_t k = 0; k < n; ++k) {
+                const std::size_t length = formatAsciiShift(&values[static_cast<std::size_t>(4 * k)],
+                                                            bytes.data() + produced);
+                if (length != kAsciiShiftLine) {
+                    detail = "Sub-grid " + trimmedName(e.SUB_NAME) +
+                             ": a shift value does not fit the ten columns of an ASCII grid.\n";
+                    return kShiftValueUnfit;
                 }
-            } else {
-                // Records are the four values back to back: one loop over all of them.
-                auto* to = reinterpret_cast<unsigned char*>(bytes.data());
-                if (std::endian::native == std::endian::little && newGrid->byteOrder == ByteOrder::Little)
-                    std::memcpy(to, values.data(), valueCount * 4);
-                else
-                    for (std::size_t i = 0; i < valueCount; ++i)
-                        putFloat(to + 4 * i, values[i], newGrid->byteOrder);
-                produced = valueCount * 4;
+                produced += length;
             }
             if (std::fwrite(bytes.data(), 1, produced, out) != produced)
                 return kOutputWriteFailed;

@@ -471,3 +471,12 @@ void CReplacingFile::Discard() {
         tell(this, nullptr);
     }
 }
+
+void startWriteBack(std::FILE* stream) {
+#if defined(__linux__)
+    if (std::fflush(stream) == 0)
+        (void)::sync_file_range(::fileno(stream), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)stream;
+#endif
+}

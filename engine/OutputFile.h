@@ -15,6 +15,11 @@
 // the 259 characters of a path there).
 int checkOutputPath(const std::string& path);
 
+// Asks the system to start writing the stream's bytes so far to the disk, without waiting
+// for them: the sync of a large file before its rename then waits for its last part only.
+// Nothing where the system has no such call, or for a stream that is not a file.
+void startWriteBack(std::FILE* stream);
+
 // True when path (through links) names an existing regular file.
 bool isRegularFile(const std::string& path);
 

@@ -351,6 +351,10 @@ int CDialogModel::OpenGrid(const std::string& path) {
     int result = kInputNotOpened;
     const std::string type = extensionOf(path);
     ReadGridFileHeader(path.c_str(), type.c_str(), m_pParentGrid, &result);
+    FileIdentity identity;
+    m_openedIdentity.reset();
+    if (result <= 0 && identityOf(path, identity))
+        m_openedIdentity = identity;
     loadMessages(m_szMessages);
     m_bCurrentFormat = result == kObsoleteFormat ? 0 : 1;
     ++m_nGridRevision;
@@ -361,6 +365,11 @@ int CDialogModel::OpenGrid(const std::string& path) {
         RefreshAngleDisplays();
     }
     return result;
+}
+
+bool CDialogModel::GridFileChanged() const {
+    FileIdentity now;
+    return m_openedIdentity && identityOf(m_strParentFile, now) && now != *m_openedIdentity;
 }
 
 void CDialogModel::ShowGridProperties() {

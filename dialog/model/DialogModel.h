@@ -10,6 +10,7 @@
 #include "ExtractJob.h"
 #include "ExtractPlan.h"
 #include "ExtractRequest.h"
+#include "FileIdentity.h"
 #include "GridFileInfo.h"
 #include "HemisphereText.h"
 #include "ModelServices.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,6 +191,8 @@ public:
 private:
     // grid properties
     void OpenChosenGrid(const std::string& path);
+    // True when the open grid's file is no longer the one read (rewritten or replaced since).
+    bool GridFileChanged() const;
     void LoadStartupGrid(bool named);
     void ShowGridProperties();
     void DisableGridControls();
@@ -240,6 +244,7 @@ private:
     unsigned m_nEntriesRevision = 0;
     unsigned m_nRevision = 0;
     unsigned m_nGridRevision = 0;
+    std::optional<FileIdentity> m_openedIdentity; // of the file OpenGrid read, where known
     int m_nFocusRequest = kIdNone;
     // The angle edits that show their packed text (they have the focus); only these store
     // their text when they lose it.

@@ -227,6 +227,14 @@ void CDialogModel::FinishExtract(bool started) {
         ShowError(kErrorCaption, kWorkerNotStartedText);
     }
     m_pJob.reset();
+    // The run cut the grid as it is now. Rewritten or replaced since it was opened, it is
+    // shown so too: the properties, the preview and the plan follow the file that was cut.
+    if (m_pParentGrid != nullptr && GridFileChanged()) {
+        if (OpenGrid(m_strParentFile) > 0)
+            DisableGridControls();
+        else
+            ShowGridProperties();
+    }
     Changed();
 }
 

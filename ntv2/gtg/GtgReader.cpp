@@ -15,10 +15,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <list>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 
 namespace {
 using namespace gtg;
@@ -48,6 +52,13 @@ void registerTags() {
 }
 
 constexpr std::size_t kCacheBudget = std::size_t{32} << 20;
+// Threads decoding at once, the reader's own among them: a row of blocks across a grid is
+// decoded in a few milliseconds on these, more only contend for the memory bus.
+constexpr unsigned kMostThreads = 8;
+// A block is inflated this many bytes at a time, so a decoder holds no block-sized buffer.
+constexpr std::size_t kInflateRun = std::size_t{256} << 10;
+// Stored bytes read for one batch of slabs: past this the rest waits for the next batch.
+constexpr std::size_t kRawBudget = std::size_t{16} << 20;
 
 struct Stream {
     std::FILE* file = nullptr;
@@ -126,12 +137,14 @@ struct IfdLayout {
     bool ownDecode = false;
     bool deflate = false;
     bool floatPredictor = false;
-};
-
-struct CachedBlock {
-    int subGrid;
-    std::uint32_t strile;
-    std::vector<float> values;
+    // The stored planes the four values come from (samples for separate planes, else the one
+    // plane of pixels), the plane of each value (-1: the accuracy fill), and the rows of a
+    // block decoded together: all of them unless a row of blocks across the image would not
+    // fit half the cache.
+    std::vector<int> planes;
+    int slotOf[4] = {-1, -1, -1, -1};
+    std::uint32_t slabRows = 1;
+    bool threaded = false; // large enough for the decoding threads to pay for their start
 };
 
 // The floating-point predictor undone for one row of n values (stride: values per pixel in
@@ -212,6 +225,228 @@ bool near(double a, double b, double tolerance) {
     return std::fabs(a - b) <= tolerance;
 }
 
+// Rows [part x slabRows, ...) of one block: the unit the cache holds and a thread decodes.
+struct SlabKey {
+    int subGrid = 0;
+    std::uint32_t strile = 0, part = 0;
+    bool operator==(const SlabKey&) const = default;
+};
+struct SlabKeyHash {
+    std::size_t operator()(const SlabKey& k) const {
+        const std::uint64_t h = (std::uint64_t{k.strile} << 32 | k.part) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h ^ (h >> 31) ^ static_cast<std::uint32_t>(k.subGrid));
+    }
+};
+
+// Floats left unset when made: the decoder writes every one before it is read.
+struct Floats {
+    std::unique_ptr<float[]> values;
+    std::size_t size = 0;
+    float* data() const { return values.get(); }
+};
+
+struct Slab {
+    SlabKey key;
+    Floats values; // its rows, each the block's width of values
+    std::uint64_t usedBy = 0;  // the read that needs it: not evicted before that read is served
+};
+
+// A slab to decode: the stored bytes are read on the reader's thread (libtiff's handle is
+// its alone), the decoding runs on any.
+struct Job {
+    const IfdLayout* layout = nullptr;
+    SlabKey key;
+    std::uint32_t first = 0, rows = 0; // the slab's rows of the block
+    std::uint32_t blockRows = 0;       // the rows the block holds
+    std::vector<unsigned char> raw;
+    Floats values;
+    bool failed = false;
+    std::string why;
+};
+
+struct Decoder {
+    z_stream zip{};
+    bool zipReady = false;
+    std::vector<unsigned char> plain;
+    Decoder() = default;
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    ~Decoder() {
+        if (zipReady)
+            inflateEnd(&zip);
+    }
+};
+
+// The slab's rows out of the block's stored bytes (uncompressed or Deflate, the predictor
+// undone); the rows after the slab's are not inflated.
+void decodeSlab(Decoder& d, Job& job) {
+    const IfdLayout& l = *job.layout;
+    const std::size_t perNode = l.separate ? 1 : static_cast<std::size_t>(l.samples);
+    const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * perNode;
+    const std::size_t rowBytes = rowValues * 4;
+    const std::size_t end = std::size_t{job.first} + job.rows;
+    auto take = [&](unsigned char* bytes, std::size_t row) {
+        float* out = job.values.data() + (row - job.first) * rowValues;
+        if (l.floatPredictor)
+            undoFloatPredictor(bytes, rowValues, perNode, out);
+        else
+            std::memcpy(out, bytes, rowBytes);
+    };
+    if (!l.deflate) {
+        if (job.raw.size() < job.blockRows * rowBytes) {
+            job.failed = true;
+            job.why = "it holds fewer bytes than the block";
+            return;
+        }
+        for (std::size_t row = job.first; row < end; ++row)
+            take(job.raw.data() + row * rowBytes, row);
+        return;
+    }
+    if (!d.zipReady) {
+        if (inflateInit(&d.zip) != Z_OK) {
+            job.failed = true;
+            job.why = "the decompressor could not be started";
+            return;
+        }
+        d.zipReady = true;
+    } else {
+        inflateReset(&d.zip);
+    }
+    const std::size_t run = std::max<std::size_t>(1, kInflateRun / rowBytes);
+    d.plain.resize(std::min(run, end) * rowBytes);
+    d.zip.next_in = job.raw.data();
+    d.zip.avail_in = static_cast<uInt>(job.raw.size());
+    for (std::size_t row = 0; row < end;) {
+        const std::size_t n = std::min(run, end - row);
+        d.zip.next_out = d.plain.data();
+        d.zip.avail_out = static_cast<uInt>(n * rowBytes);
+        int state = Z_OK;
+        while (d.zip.avail_out > 0 && state == Z_OK)
+            state = inflate(&d.zip, Z_NO_FLUSH);
+        if (d.zip.avail_out > 0 || (state != Z_OK && state != Z_STREAM_END && state != Z_BUF_ERROR)) {
+            job.failed = true;
+            job.why = d.zip.avail_out > 0 && (state == Z_STREAM_END || state == Z_BUF_ERROR)
+                          ? "it inflates to fewer bytes than the block holds"
+                          : std::string("its Deflate stream is damaged") +
+                                (d.zip.msg ? std::string(" (") + d.zip.msg + ")" : "");
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i, ++row)
+            if (row >= job.first)
+                take(d.plain.data() + i * rowBytes, row);
+    }
+    if (d.plain.capacity() > 2 * kInflateRun)
+        d.plain = {}; // a very wide strip's rows: not kept for the next block
+}
+
+// Threads that decode the jobs of one batch at a time. The reader's thread posts a batch and
+// touches neither it nor another before wait() has returned.
+class CDecodePool {
+public:
+    explicit CDecodePool(unsigned wanted) {
+        try {
+            for (unsigned i = 0; i < wanted; ++i)
+                m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // The threads the system gave, or none: the reader's own thread decodes the rest.
+        }
+    }
+    ~CDecodePool() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    CDecodePool(const CDecodePool&) = delete;
+    CDecodePool& operator=(const CDecodePool&) = delete;
+
+    std::size_t Threads() const { return m_threads.size(); }
+    void Post(const std::vector<Job*>& jobs) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_jobs = &jobs;
+            m_next = 0;
+            m_left = jobs.size();
+        }
+        m_wake.notify_all();
+    }
+    // The caller decodes too, until no job is left to start.
+    void Help(Decoder& d) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (m_jobs && m_next < m_jobs->size())
+            runOne(d, lock);
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_finished.wait(lock, [this] { return m_left == 0; });
+        m_jobs = nullptr;
+    }
+
+private:
+    void runOne(Decoder& d, std::unique_lock<std::mutex>& lock) {
+        Job* job = (*m_jobs)[m_next++];
+        lock.unlock();
+        decodeSlab(d, *job);
+        lock.lock();
+        if (--m_left == 0)
+            m_finished.notify_all();
+    }
+    void work() {
+        Decoder d;
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || (m_jobs && m_next < m_jobs->size()); });
+            if (m_stop)
+                return;
+            runOne(d, lock);
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_finished;
+    const std::vector<Job*>* m_jobs = nullptr;
+    std::size_t m_next = 0, m_left = 0;
+    bool m_stop = false;
+};
+
+// n nodes of NTv2 records from the block rows of the four values (nullptr: fill), walking
+// westward from index at: value i of a record is src[.][(at - i) * stride].
+void gatherRun(const float* const src[4], std::size_t at, std::size_t stride, bool flip, float fill,
+               std::size_t n, float* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (stride == 1 && src[0] && src[1]) {
+        const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(flip ? static_cast<int>(0x80000000u) : 0));
+        const __m128 filled = _mm_set1_ps(fill);
+        auto backwards = [](const float* p) {
+            const __m128 v = _mm_loadu_ps(p);
+            return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+        };
+        for (; i + 4 <= n; i += 4) {
+            const std::size_t from = at - i - 3;
+            __m128 a = backwards(src[0] + from);
+            __m128 b = _mm_xor_ps(backwards(src[1] + from), sign);
+            __m128 c = src[2] ? backwards(src[2] + from) : filled;
+            __m128 e = src[3] ? backwards(src[3] + from) : filled;
+            _MM_TRANSPOSE4_PS(a, b, c, e);
+            _mm_storeu_ps(out + 4 * i, a);
+            _mm_storeu_ps(out + 4 * i + 4, b);
+            _mm_storeu_ps(out + 4 * i + 8, c);
+            _mm_storeu_ps(out + 4 * i + 12, e);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        for (int k = 0; k < 4; ++k) {
+            const float v = src[k] ? src[k][(at - i) * stride] : fill;
+            out[4 * i + k] = k == 1 && flip ? -v : v;
+        }
+}
+
 } // namespace
 
 struct CGtgReader::Impl {
@@ -220,137 +455,368 @@ struct CGtgReader::Impl {
     std::string libtiffError;
     std::vector<IfdLayout> layouts; // in sub-grid order
     tdir_t current = static_cast<tdir_t>(-1);
-    std::list<CachedBlock> cache; // most recent first
-    std::size_t cached = 0;
-    std::vector<float> spare;              // an evicted block's storage, reused
-    std::vector<unsigned char> raw, plain; // one block as stored and as inflated
-    z_stream zip{};
-    bool zipReady = false;
+    std::list<Slab> cache; // most recent first
+    std::unordered_map<SlabKey, std::list<Slab>::iterator, SlabKeyHash> where;
+    // Bytes of the cache's slabs, of the batch decoding behind and of the spare storage: the
+    // evicted slabs', taken again by the next of their size (no allocation, no page faults).
+    std::size_t held = 0;
+    std::vector<Floats> spare;
+    std::size_t budget = kCacheBudget;
+    unsigned threads = 0; // decoding threads beside the reader's own
+    std::unique_ptr<CDecodePool> pool;
+    bool poolTried = false;
+    Decoder own;
+    // The slabs of the next row of blocks, decoded behind while the reader serves this one.
+    std::vector<Job> ahead;
+    std::vector<Job*> aheadJobs;
+    bool aheadPosted = false;
+    std::vector<float> whole; // a block libtiff decoded
+    std::uint64_t reads = 0;
+    // The rows and block columns of the last slab row loaded, for the guess of the next.
+    struct Span {
+        int subGrid = -1;
+        std::uint32_t top = 0, bottom = 0, bx0 = 0, bx1 = 0;
+    } last;
+    std::vector<const float*> lines; // the row read, per plane and block column
 
+    Impl() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        threads = cores > 1 ? std::min(cores, kMostThreads) - 1 : 0;
+    }
     ~Impl() {
-        if (zipReady)
-            inflateEnd(&zip);
+        pool.reset(); // its threads stopped before the jobs and the handle go
         if (tif)
             TIFFClose(tif);
         if (stream.file)
             std::fclose(stream.file);
     }
 
-    const float* block(int subGrid, std::uint32_t strile, std::string& detail);
-    bool decodeOwn(const IfdLayout& l, std::uint32_t strile, std::size_t count, float* values,
-                   std::string& why);
+    void setSlabRows();
+    bool gather(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1, std::string& detail);
+    bool find(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1);
+    bool load(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1, std::string& detail);
+    void readAhead(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1);
+    bool plan(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1, std::vector<Job>& jobs,
+              std::string& detail);
+    bool fetch(Job& job);
+    void settle();
+    Floats obtain(std::size_t count);
+    void release(Floats& f) {
+        if (f.data())
+            spare.push_back(std::move(f));
+    }
+    void insert(Job& job);
+    CDecodePool* decoders();
 };
 
-bool CGtgReader::Impl::decodeOwn(const IfdLayout& l, std::uint32_t strile, std::size_t count,
-                                 float* values, std::string& why) {
-    const std::size_t perNode = l.separate ? 1 : static_cast<std::size_t>(l.samples);
-    const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * perNode;
-    // A strip at the foot of the image holds only the rows left; a tile is always whole.
-    std::size_t rows = l.blockHeight;
-    if (!l.tiled) {
-        const std::uint32_t blocksPerPlane = l.across * l.down;
-        const std::uint32_t first = (strile % blocksPerPlane) / l.across * l.blockHeight;
-        rows = std::min<std::size_t>(l.blockHeight, l.height - first);
+CDecodePool* CGtgReader::Impl::decoders() {
+    if (!poolTried && threads > 0) {
+        poolTried = true;
+        pool.reset(new (std::nothrow) CDecodePool(threads));
+        if (pool && pool->Threads() == 0)
+            pool.reset();
     }
-    const std::size_t wanted = rows * rowValues * 4;
-    const std::uint64_t stored = TIFFGetStrileByteCount(tif, strile);
-    if (stored == 0 || stored > (std::uint64_t{256} << 20)) {
-        why = "its byte count is " + std::to_string(stored);
-        return false;
-    }
-    raw.resize(static_cast<std::size_t>(stored));
-    const tmsize_t got = l.tiled ? TIFFReadRawTile(tif, strile, raw.data(), static_cast<tmsize_t>(stored))
-                                 : TIFFReadRawStrip(tif, strile, raw.data(), static_cast<tmsize_t>(stored));
-    if (got != static_cast<tmsize_t>(stored)) {
-        why = libtiffError.empty() ? "it is cut short" : libtiffError;
-        return false;
-    }
-    unsigned char* bytes = raw.data();
-    if (l.deflate) {
-        if (!zipReady) {
-            if (inflateInit(&zip) != Z_OK) {
-                why = "the decompressor could not be started";
-                return false;
-            }
-            zipReady = true;
-        } else {
-            inflateReset(&zip);
-        }
-        plain.resize(wanted);
-        zip.next_in = raw.data();
-        zip.avail_in = static_cast<uInt>(raw.size());
-        zip.next_out = plain.data();
-        zip.avail_out = static_cast<uInt>(wanted);
-        int state = Z_OK;
-        while (zip.avail_out > 0 && state == Z_OK)
-            state = inflate(&zip, Z_FINISH);
-        if (zip.avail_out > 0 || (state != Z_OK && state != Z_STREAM_END && state != Z_BUF_ERROR)) {
-            why = zip.avail_out > 0 && (state == Z_STREAM_END || state == Z_BUF_ERROR)
-                      ? "it inflates to fewer bytes than the block holds"
-                      : std::string("its Deflate stream is damaged") + (zip.msg ? std::string(" (") + zip.msg + ")" : "");
-            return false;
-        }
-        bytes = plain.data();
-    } else if (raw.size() < wanted) {
-        why = "it holds fewer bytes than the block";
-        return false;
-    }
-    if (l.floatPredictor) {
-        for (std::size_t r = 0; r < rows; ++r)
-            undoFloatPredictor(bytes + r * rowValues * 4, rowValues, perNode, values + r * rowValues);
-    } else {
-        std::memcpy(values, bytes, wanted);
-    }
-    if (rows * rowValues < count)
-        std::fill(values + rows * rowValues, values + count, 0.0f);
-    return true;
+    return pool.get();
 }
 
-const float* CGtgReader::Impl::block(int subGrid, std::uint32_t strile, std::string& detail) {
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->subGrid == subGrid && it->strile == strile) {
-            cache.splice(cache.begin(), cache, it);
-            return cache.front().values.data();
+void CGtgReader::Impl::setSlabRows() {
+    for (IfdLayout& l : layouts) {
+        const std::size_t perNode = l.separate ? 1 : static_cast<std::size_t>(l.samples);
+        const std::size_t rowBytes =
+            static_cast<std::size_t>(l.blockWidth) * perNode * 4 * l.planes.size() * l.across;
+        l.slabRows = static_cast<std::uint32_t>(
+            std::clamp<std::size_t>(budget / 2 / std::max<std::size_t>(rowBytes, 1), 1, l.blockHeight));
+        l.threaded = std::uint64_t{l.width} * l.height * l.planes.size() * 4 * (l.separate ? 1 : l.samples) >=
+                     (std::uint64_t{4} << 20);
+    }
+}
+
+namespace {
+struct SlabPlace {
+    std::uint32_t block, part, first, rows, blockRows;
+};
+SlabPlace placeOf(const IfdLayout& l, std::uint32_t y, std::uint32_t bx) {
+    SlabPlace p;
+    const std::uint32_t by = y / l.blockHeight, inY = y % l.blockHeight;
+    p.block = by * l.across + bx;
+    p.part = inY / l.slabRows;
+    p.first = p.part * l.slabRows;
+    p.blockRows = l.tiled ? l.blockHeight : std::min(l.blockHeight, l.height - by * l.blockHeight);
+    p.rows = std::min(l.slabRows, p.blockRows - p.first);
+    return p;
+}
+std::uint32_t strileOf(const IfdLayout& l, std::size_t plane, std::uint32_t block) {
+    return l.separate ? static_cast<std::uint32_t>(l.planes[plane]) * l.across * l.down + block : block;
+}
+} // namespace
+
+// Points lines at row y in every slab it needs; false when one is not cached.
+bool CGtgReader::Impl::find(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1) {
+    const IfdLayout& l = layouts[static_cast<std::size_t>(subGrid)];
+    const std::size_t tiles = bx1 - bx0 + 1;
+    const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * (l.separate ? 1 : l.samples);
+    lines.assign(l.planes.size() * tiles, nullptr);
+    bool all = true;
+    for (std::uint32_t bx = bx0; bx <= bx1; ++bx) {
+        const SlabPlace p = placeOf(l, y, bx);
+        for (std::size_t j = 0; j < l.planes.size(); ++j) {
+            auto it = where.find(SlabKey{subGrid, strileOf(l, j, p.block), p.part});
+            if (it == where.end()) {
+                all = false;
+                continue;
+            }
+            cache.splice(cache.begin(), cache, it->second);
+            it->second->usedBy = reads;
+            lines[j * tiles + (bx - bx0)] =
+                it->second->values.data() + static_cast<std::size_t>(y % l.blockHeight - p.first) * rowValues;
         }
+    }
+    return all;
+}
+
+// Storage for count floats within the budget: a spare one of that size, else the least
+// recently used slabs evicted (never one the current read needs) and the spares let go.
+Floats CGtgReader::Impl::obtain(std::size_t count) {
+    for (;;) {
+        for (std::size_t i = 0; i < spare.size(); ++i)
+            if (spare[i].size == count) {
+                Floats taken = std::move(spare[i]);
+                spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
+                return taken;
+            }
+        if (held + count * 4 <= budget)
+            break;
+        if (!cache.empty() && cache.back().usedBy != reads) {
+            spare.push_back(std::move(cache.back().values));
+            where.erase(cache.back().key);
+            cache.pop_back();
+        } else if (!spare.empty()) {
+            held -= spare.back().size * 4;
+            spare.pop_back();
+        } else {
+            break;
+        }
+    }
+    Floats made;
+    made.values.reset(new float[count]);
+    made.size = count;
+    held += count * 4;
+    return made;
+}
+
+void CGtgReader::Impl::insert(Job& job) {
+    cache.push_front(Slab{job.key, std::move(job.values), reads});
+    where[job.key] = cache.begin();
+}
+
+// The batch decoded behind, waited for and its slabs cached; one that failed is left out, to
+// fail again, with its reason, when it is read.
+void CGtgReader::Impl::settle() {
+    if (!aheadPosted)
+        return;
+    pool->Wait();
+    aheadPosted = false;
+    for (Job& job : ahead) {
+        job.raw = {};
+        if (!job.failed && where.find(job.key) == where.end())
+            insert(job);
+        else
+            release(job.values);
+    }
+    ahead.clear();
+    aheadJobs.clear();
+}
+
+namespace {
+std::string blockFailure(const IfdLayout& l, const Job& job) {
+    return ifdName(l.directory) + (l.tiled ? " TileOffsets/TileByteCounts" : " StripOffsets/StripByteCounts") +
+           ": block " + std::to_string(job.key.strile) + " could not be decoded" +
+           (job.why.empty() ? "." : " (" + job.why + ").");
+}
+} // namespace
+
+// Jobs for the slabs of row y that are not cached; false when the IFD cannot be read again.
+bool CGtgReader::Impl::plan(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1,
+                            std::vector<Job>& jobs, std::string& detail) {
     const IfdLayout& l = layouts[static_cast<std::size_t>(subGrid)];
     if (current != l.directory) {
         if (!TIFFSetDirectory(tif, l.directory)) {
             detail = ifdName(l.directory) + " could not be read again.";
-            return nullptr;
+            current = static_cast<tdir_t>(-1);
+            return false;
         }
         current = l.directory;
     }
-    const std::size_t perNode = l.separate ? 1 : static_cast<std::size_t>(l.samples);
-    const std::size_t count = static_cast<std::size_t>(l.blockWidth) * l.blockHeight * perNode;
-    while (!cache.empty() && cached + count * 4 > kCacheBudget) {
-        cached -= cache.back().values.size() * 4;
-        spare = std::move(cache.back().values);
-        cache.pop_back();
+    for (std::uint32_t bx = bx0; bx <= bx1; ++bx) {
+        const SlabPlace p = placeOf(l, y, bx);
+        for (std::size_t j = 0; j < l.planes.size(); ++j) {
+            const SlabKey key{subGrid, strileOf(l, j, p.block), p.part};
+            if (where.find(key) != where.end())
+                continue;
+            Job job;
+            job.layout = &l;
+            job.key = key;
+            job.first = p.first;
+            job.rows = p.rows;
+            job.blockRows = p.blockRows;
+            jobs.push_back(std::move(job));
+        }
     }
-    CachedBlock b{subGrid, strile, std::move(spare)};
-    spare.clear();
-    b.values.resize(count);
+    return true;
+}
+
+// The job's stored bytes read, or with a codec of libtiff's its rows decoded by libtiff;
+// false, with the reason in the job, when the block cannot be read.
+bool CGtgReader::Impl::fetch(Job& job) {
+    const IfdLayout& l = *job.layout;
+    const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * (l.separate ? 1 : l.samples);
     libtiffError.clear();
-    std::string why;
-    bool decoded = false;
     if (l.ownDecode) {
-        decoded = decodeOwn(l, strile, count, b.values.data(), why);
-    } else {
-        const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tif, strile, b.values.data(), count * 4)
-                                     : TIFFReadEncodedStrip(tif, strile, b.values.data(), count * 4);
-        decoded = got >= 0;
-        why = libtiffError;
+        // No encoding takes twice a block's size: a larger count is damaged, and reading it
+        // for every block of a row could take gigabytes.
+        const std::uint64_t stored = TIFFGetStrileByteCount(tif, job.key.strile);
+        const std::uint64_t most = 2 * std::uint64_t{rowValues} * 4 * job.blockRows + 65536;
+        if (stored == 0 || stored > most) {
+            job.failed = true;
+            job.why = "its byte count is " + std::to_string(stored);
+            return false;
+        }
+        job.raw.resize(static_cast<std::size_t>(stored));
+        const tmsize_t got =
+            l.tiled ? TIFFReadRawTile(tif, job.key.strile, job.raw.data(), static_cast<tmsize_t>(stored))
+                    : TIFFReadRawStrip(tif, job.key.strile, job.raw.data(), static_cast<tmsize_t>(stored));
+        if (got != static_cast<tmsize_t>(stored)) {
+            job.failed = true;
+            job.why = libtiffError.empty() ? "it is cut short" : libtiffError;
+            return false;
+        }
+        return true;
     }
-    if (!decoded) {
-        detail = ifdName(l.directory) + (l.tiled ? " TileOffsets/TileByteCounts" : " StripOffsets/StripByteCounts") +
-                 ": block " + std::to_string(strile) + " could not be decoded" +
-                 (why.empty() ? "." : " (" + why + ").");
-        spare = std::move(b.values);
-        return nullptr;
+    const std::size_t count = rowValues * l.blockHeight;
+    whole.resize(count);
+    const tmsize_t got =
+        l.tiled ? TIFFReadEncodedTile(tif, job.key.strile, whole.data(), static_cast<tmsize_t>(count * 4))
+                : TIFFReadEncodedStrip(tif, job.key.strile, whole.data(), static_cast<tmsize_t>(count * 4));
+    if (got < 0) {
+        job.failed = true;
+        job.why = libtiffError;
+        return false;
     }
-    cached += count * 4;
-    cache.push_front(std::move(b));
-    return cache.front().values.data();
+    // A short strip at the foot of the image: libtiff leaves the rest as it was.
+    const std::size_t filled = std::min<std::size_t>(count, static_cast<std::size_t>(got) / 4);
+    std::fill(whole.begin() + static_cast<std::ptrdiff_t>(filled), whole.end(), 0.0f);
+    const float* from = whole.data() + std::size_t{job.first} * rowValues;
+    job.values = obtain(std::size_t{job.rows} * rowValues);
+    std::copy(from, from + job.values.size, job.values.data());
+    return true;
+}
+
+bool CGtgReader::Impl::gather(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1,
+                              std::string& detail) {
+    ++reads;
+    if (find(subGrid, y, bx0, bx1))
+        return true;
+    settle();
+    if (!find(subGrid, y, bx0, bx1) && !load(subGrid, y, bx0, bx1, detail))
+        return false;
+    readAhead(subGrid, y, bx0, bx1);
+    return true;
+}
+
+// The slabs of row y that are not cached, decoded on the pool and this thread, a few MiB of
+// stored bytes at a time.
+bool CGtgReader::Impl::load(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1,
+                            std::string& detail) {
+    const IfdLayout& l = layouts[static_cast<std::size_t>(subGrid)];
+    const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * (l.separate ? 1 : l.samples);
+    std::vector<Job> jobs;
+    if (!plan(subGrid, y, bx0, bx1, jobs, detail))
+        return false;
+    auto fail = [&](const Job& job) {
+        detail = blockFailure(l, job);
+        for (Job& each : jobs)
+            release(each.values);
+        return false;
+    };
+    std::vector<Job*> toDecode;
+    for (std::size_t from = 0; from < jobs.size();) {
+        toDecode.clear();
+        std::size_t to = from, stored = 0;
+        for (; to < jobs.size() && (to == from || stored < kRawBudget); ++to) {
+            Job& job = jobs[to];
+            if (!fetch(job))
+                return fail(job);
+            stored += job.raw.size();
+            if (l.ownDecode) {
+                job.values = obtain(std::size_t{job.rows} * rowValues);
+                toDecode.push_back(&job);
+            }
+        }
+        CDecodePool* p = toDecode.size() > 1 && l.threaded ? decoders() : nullptr;
+        if (p) {
+            p->Post(toDecode);
+            p->Help(own);
+            p->Wait();
+        } else {
+            for (Job* job : toDecode)
+                decodeSlab(own, *job);
+        }
+        for (Job* job : toDecode) {
+            job->raw = {};
+            if (job->failed)
+                return fail(*job);
+        }
+        from = to;
+    }
+    for (Job& job : jobs)
+        insert(job);
+    if (!find(subGrid, y, bx0, bx1)) {
+        detail = ifdName(l.directory) + ": a block was not kept."; // the cache holds a row of blocks
+        return false;
+    }
+    return true;
+}
+
+// The next slab row in the direction of travel, decoded behind while this one is served;
+// northward (NTv2's order) unless the reads go south. What cannot be read is left to fail,
+// with its reason, when it is read.
+void CGtgReader::Impl::readAhead(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1) {
+    const IfdLayout& l = layouts[static_cast<std::size_t>(subGrid)];
+    const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * (l.separate ? 1 : l.samples);
+    const SlabPlace here = placeOf(l, y, bx0);
+    const std::uint32_t top = y - (y % l.blockHeight - here.first), bottom = top + here.rows;
+    const bool south = last.subGrid == subGrid && last.bx0 == bx0 && last.bx1 == bx1 && last.bottom == top;
+    last = Span{subGrid, top, bottom, bx0, bx1};
+    // libtiff's codecs decode on this thread only: nothing to gain behind.
+    if (!l.threaded || !l.ownDecode || !decoders())
+        return;
+    std::uint32_t next = 0;
+    if (south && bottom < l.height)
+        next = bottom;
+    else if (!south && top > 0)
+        next = top - 1;
+    else
+        return;
+    std::vector<Job> planned;
+    std::string unused;
+    if (!plan(subGrid, next, bx0, bx1, planned, unused))
+        return;
+    std::size_t stored = 0;
+    for (Job& job : planned) {
+        if (stored >= kRawBudget)
+            break;
+        if (!fetch(job))
+            continue;
+        stored += job.raw.size();
+        job.values = obtain(std::size_t{job.rows} * rowValues);
+        ahead.push_back(std::move(job));
+    }
+    if (ahead.empty())
+        return;
+    for (Job& job : ahead)
+        aheadJobs.push_back(&job);
+    pool->Post(aheadJobs);
+    aheadPosted = true;
 }
 
 CGtgReader::CGtgReader() : m_impl(new Impl) {}
@@ -815,10 +1281,40 @@ int CGtgReader::finishOpen() {
         m_facts.push_back(raws[order[k]].facts);
         im.layouts.push_back(raws[order[k]].layout);
     }
+    for (IfdLayout& l : im.layouts) {
+        for (int k = 0; k < 4; ++k) {
+            const int s = l.sampleOf[k];
+            if (s < 0)
+                continue;
+            const int plane = l.separate ? s : 0;
+            const auto at = std::find(l.planes.begin(), l.planes.end(), plane);
+            l.slotOf[k] = static_cast<int>(at - l.planes.begin());
+            if (at == l.planes.end())
+                l.planes.push_back(plane);
+        }
+    }
+    im.setSlabRows();
     m_writtenWith.accuracies = raws[0].layout.sampleOf[2] >= 0 || fillKnown;
     h.NUM_FILE = static_cast<std::int32_t>(count);
     h.pSubGrids = m_table.data();
     return kSuccess;
+}
+
+void CGtgReader::Tune(std::size_t cacheBytes, int threads) {
+    Impl& im = *m_impl;
+    im.settle();
+    im.cache.clear();
+    im.where.clear();
+    im.spare.clear();
+    im.held = 0;
+    im.last = Impl::Span{};
+    im.pool.reset();
+    im.poolTried = false;
+    im.budget = std::max<std::size_t>(cacheBytes, 1);
+    im.threads = static_cast<unsigned>(std::clamp(threads, 0, 64));
+    im.setSlabRows();
+    for (IfdLayout& l : im.layouts)
+        l.threaded = true;
 }
 
 int CGtgReader::ReadNodes(int subGrid, std::int64_t row, std::int64_t column, std::int64_t count,
@@ -833,38 +1329,32 @@ int CGtgReader::ReadNodes(int subGrid, std::int64_t row, std::int64_t column, st
         m_detail = "A read outside " + ifdName(l.directory) + ".";
         return kBinaryShiftReadFailed;
     }
+    if (count == 0)
+        return kSuccess;
     const std::uint32_t y = l.height - 1 - static_cast<std::uint32_t>(row); // north to south
-    const std::uint32_t by = y / l.blockHeight, inY = y % l.blockHeight;
-    const std::uint32_t blocksPerPlane = l.across * l.down;
+    // NTv2 column c is TIFF column width - 1 - c: the read walks westward, TIFF columns down.
+    const std::uint32_t east = l.width - 1 - static_cast<std::uint32_t>(column);
+    const std::uint32_t west = east + 1 - static_cast<std::uint32_t>(count);
+    const std::uint32_t bx0 = west / l.blockWidth, bx1 = east / l.blockWidth;
+    if (!im.gather(subGrid, y, bx0, bx1, m_detail))
+        return kBinaryShiftReadFailed;
+    const std::size_t tiles = bx1 - bx0 + 1;
+    const std::size_t stride = l.separate ? 1 : static_cast<std::size_t>(l.samples);
     std::int64_t done = 0;
     while (done < count) {
-        // NTv2 column c is TIFF column width - 1 - c: walk westward, i.e. TIFF columns downward.
-        const std::uint32_t x = l.width - 1 - static_cast<std::uint32_t>(column + done);
+        const std::uint32_t x = east - static_cast<std::uint32_t>(done);
         const std::uint32_t bx = x / l.blockWidth;
         const std::uint32_t firstX = bx * l.blockWidth;
         const std::int64_t run = std::min<std::int64_t>(count - done, x - firstX + 1);
-        const std::uint32_t block = by * l.across + bx;
+        const float* src[4];
         for (int k = 0; k < 4; ++k) {
-            const int s = l.sampleOf[k];
-            float* out = values + 4 * done + k;
-            if (s < 0) {
-                for (std::int64_t i = 0; i < run; ++i)
-                    out[4 * i] = l.accuracyFill;
-                continue;
-            }
-            const std::uint32_t strile = l.separate ? static_cast<std::uint32_t>(s) * blocksPerPlane + block : block;
-            const float* b = im.block(subGrid, strile, m_detail);
-            if (!b)
-                return kBinaryShiftReadFailed;
-            const std::size_t stride = l.separate ? 1 : static_cast<std::size_t>(l.samples);
-            const std::size_t offset = l.separate ? 0 : static_cast<std::size_t>(s);
-            const float* line = b + static_cast<std::size_t>(inY) * l.blockWidth * stride;
-            const bool flip = k == 1 && l.longitudeEast;
-            for (std::int64_t i = 0; i < run; ++i) {
-                const float v = line[(x - i - firstX) * stride + offset];
-                out[4 * i] = flip ? -v : v;
-            }
+            const int slot = l.slotOf[k];
+            src[k] = slot < 0 ? nullptr
+                              : im.lines[static_cast<std::size_t>(slot) * tiles + (bx - bx0)] +
+                                    (l.separate ? 0 : l.sampleOf[k]);
         }
+        gatherRun(src, x - firstX, stride, l.longitudeEast, l.accuracyFill,
+                  static_cast<std::size_t>(run), values + 4 * done);
         done += run;
     }
     return kSuccess;

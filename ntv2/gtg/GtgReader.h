@@ -6,6 +6,11 @@
 // agree with its georeferencing (a grid converted here comes back field for field), else from
 // the GeoTIFF tags and GDAL's items as PROJ reads them: the tree from grid_name and
 // parent_grid_name, or from the extents.
+//
+// The blocks a read needs are decoded together, on a few threads for a large sub-grid, and
+// the next row of blocks in the direction of the reads is decoded behind while this one is
+// served; what is decoded stays in a cache of 32 MiB, a row of blocks across a very wide grid
+// taken a few rows at a time. One thread at a time uses a reader.
 #pragma once
 
 #include "GridFileInfo.h"
@@ -57,6 +62,13 @@ public:
     // NTv2 order: row 0 south, column 0 east; longitude shifts positive west.
     int ReadNodes(int subGrid, std::int64_t row, std::int64_t column, std::int64_t count,
                   float* values) override;
+
+    // The bytes of decoded blocks held (32 MiB by default, half of it for the row of blocks
+    // decoded ahead) and the decoding threads beside the caller's, then taken for every
+    // sub-grid (by default one less than the cores, at most 7, and only for sub-grids of
+    // 4 MiB or more; 0: none, nothing decoded ahead). For tests and measurements: the values
+    // read are the same whatever these are.
+    void Tune(std::size_t cacheBytes, int threads);
 
 private:
     struct Impl;

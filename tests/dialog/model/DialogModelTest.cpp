@@ -201,6 +201,22 @@ TEST_F(DialogModel, ExtractWritesWhatTheTextsSay) {
     EXPECT_TRUE(fs::file_size(path("cut.gsb")) > 0);
 }
 
+// A grid replaced under the dialog after it was opened is cut as it is now (as the command
+// line would cut it), and then shown as it is now: the dialog follows the file it cut.
+TEST_F(DialogModel, AGridReplacedSinceItWasOpenedIsShownAsItWasCut) {
+    typeLimits();
+    type(kIdNewFile, path("cut.gsb"));
+    FixtureOptions large;
+    large.nodes = 100;
+    const std::string other = path("other.gsb");
+    ASSERT_EQ(writeFixtureGrid(other, FixtureKind::Large, large), 0);
+    fs::rename(other, m_grid);
+    ASSERT_TRUE(extract());
+    EXPECT_EQ(model->Text(kIdSubGridCount), "1");
+    EXPECT_EQ(model->Entries(kIdSubGrid).size(), 1u);
+    EXPECT_TRUE(model->Enabled(kIdExtract));
+}
+
 // An earlier file under the new name is never replaced without a word: a typed name, one left
 // from an earlier run, and one kept while another grid is opened each ask first; No keeps the
 // earlier file's bytes.
