@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -22,6 +23,10 @@ constexpr int kGap = 8;          // pixels between the dialog's frame and the wi
 constexpr int kGripRoom = 8;     // pixels kept free below the frame for a resize grip
 constexpr int kLeastWidth = 360; // below this the map is no use beside the dialog
 constexpr int kLeastPictureHeight = 200;
+constexpr int kStatusLines = 3;    // the lines the map's status has
+constexpr int kStatusColumns = 96; // average characters in its widest line
+constexpr int kStatusFitSteps = 3; // a smaller font in steps, to 73 % at most
+constexpr double kStatusFitFactor = 0.9;
 constexpr int kFrameWait = 2000; // milliseconds a window manager may take to frame the window
 
 const char* const kCaption = "NTv2 Tessel - Preview";
@@ -91,9 +96,12 @@ CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
     m_stStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QFontMetrics metrics(fixed);
-    // Fixed heights: a line coming or going never resizes the map under the pointer.
-    m_stStatus->setFixedHeight(QFontMetrics(m_stStatus->font()).lineSpacing() * 3 + 4);
-    m_stStatus->setMinimumWidth(1); // long lines are cut, never widen the window
+    m_stStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Its height follows its width alone (StatusRoom): a line coming or going never resizes
+    // the map under the pointer. Long lines are broken, never widen the window.
+    m_stStatus->setFixedHeight(StatusRoom(QWIDGETSIZE_MAX));
+    m_stStatus->setMinimumWidth(1);
+    m_stStatus->installEventFilter(this);
 
     m_stPlanHead = new QLabel(this);
     m_stPlanHead->setObjectName(QStringLiteral("planHead"));
@@ -182,6 +190,10 @@ QStringList CPreviewWindow::PlanLines() const {
 }
 
 QString CPreviewWindow::StatusText() const {
+    return m_status.join(QLatin1Char('\n'));
+}
+
+QString CPreviewWindow::StatusShown() const {
     return m_stStatus->text();
 }
 
@@ -189,6 +201,92 @@ void CPreviewWindow::ShowStatus() {
     QStringList lines;
     for (const std::string& line : m_pMap->StatusLines())
         lines << qt(line);
+    SetStatus(lines);
+}
+
+void CPreviewWindow::SetStatus(const QStringList& lines) {
+    if (lines == m_status && m_nStatusWidth == m_stStatus->contentsRect().width())
+        return;
+    m_status = lines;
+    FitStatus();
+}
+
+int CPreviewWindow::StatusRoom(int width) const {
+    // The widest line the map shows (the shifts and accuracies) takes about so many average
+    // characters: a narrower label has room for each line broken once.
+    const QFontMetrics metrics(font());
+    const int perLine = metrics.averageCharWidth() * kStatusColumns > width ? 2 : 1;
+    return metrics.lineSpacing() * kStatusLines * perLine + 2 * m_stStatus->margin() + 4;
+}
+
+namespace {
+// The parts of a status line it may be broken between: before a " · " and before a
+// parenthesis set off by two spaces, the separator going to the start of the next part.
+QStringList statusParts(const QString& line) {
+    static const QRegularExpression breaks(QStringLiteral("\\s+(?=\u00b7\\s)|\\s{2,}(?=\\()"));
+    return line.split(breaks, Qt::SkipEmptyParts);
+}
+
+// The line broken into lines of at most width pixels: at its parts where it can, a part still
+// too wide between its words; a word wider than a whole line is elided.
+QStringList brokenLine(const QString& line, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(line) <= width)
+        return {line};
+    QStringList lines;
+    QString current;
+    auto add = [&](const QString& piece, const QString& gap) {
+        const QString joined = current.isEmpty() ? piece : current + gap + piece;
+        if (current.isEmpty() || metrics.horizontalAdvance(joined) <= width) {
+            current = joined;
+            return;
+        }
+        lines << current;
+        current = piece;
+    };
+    for (const QString& part : statusParts(line)) {
+        if (metrics.horizontalAdvance(part) <= width) {
+            add(part, QStringLiteral("  "));
+            continue;
+        }
+        for (const QString& word : part.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            add(metrics.horizontalAdvance(word) <= width
+                    ? word
+                    : metrics.elidedText(word, Qt::ElideRight, width),
+                QStringLiteral(" "));
+    }
+    if (!current.isEmpty())
+        lines << current;
+    return lines;
+}
+} // namespace
+
+void CPreviewWindow::FitStatus() {
+    const QRect room = m_stStatus->contentsRect();
+    m_nStatusWidth = room.width();
+    // Broken at its parts to the label's width; where the lines are then more than its height
+    // holds, a smaller font, as the dialog's angle displays take, down to a legible size.
+    QFont shown = font();
+    QStringList lines;
+    for (int step = 0;; ++step) {
+        const QFontMetrics metrics(shown);
+        lines.clear();
+        for (const QString& line : std::as_const(m_status))
+            lines << brokenLine(line, metrics, room.width());
+        if (static_cast<int>(lines.size()) * metrics.lineSpacing() <= room.height() ||
+            step == kStatusFitSteps || shown.pointSizeF() <= 0)
+            break;
+        shown.setPointSizeF(shown.pointSizeF() * kStatusFitFactor);
+    }
+    const int fits = qMax(1, room.height() / QFontMetrics(shown).lineSpacing());
+    const bool cut = static_cast<int>(lines.size()) > fits;
+    if (cut) {
+        lines = lines.mid(0, fits);
+        lines.last() += QString::fromUtf8(" \u2026");
+    }
+    // Whatever is cut off is in the tooltip, and the whole text selectable there.
+    m_stStatus->setToolTip(cut ? StatusText() : QString());
+    if (m_stStatus->font() != shown)
+        m_stStatus->setFont(shown);
     const QString text = lines.join(QLatin1Char('\n'));
     if (m_stStatus->text() != text)
         m_stStatus->setText(text);
@@ -202,7 +300,7 @@ void CPreviewWindow::ShadingChosen(int entry) {
     if (entry > 0 && entry < static_cast<int>(std::size(kShadings)) && grid != nullptr) {
         m_pShading = std::make_unique<CMapShading>(*grid, kShadings[entry].mode);
         if (m_pShading->Prepare() != 0) {
-            m_stStatus->setText(tr("No shading: %1").arg(qt(m_pShading->Problem())));
+            SetStatus({tr("No shading: %1").arg(qt(m_pShading->Problem()))});
             m_pShading.reset();
         } else {
             m_wndPicture->m_fnUnderlay = [this](DrawingCanvas& canvas, const MapView& view) {
@@ -287,6 +385,13 @@ void CPreviewWindow::CheckPlace(bool last) {
 }
 
 bool CPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_stStatus && event->type() == QEvent::Resize) {
+        const int width = m_stStatus->width();
+        if (m_stStatus->height() != StatusRoom(width))
+            m_stStatus->setFixedHeight(StatusRoom(width));
+        FitStatus();
+        return false;
+    }
     if (watched == windowHandle() &&
         (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
          event->type() == QEvent::Resize))

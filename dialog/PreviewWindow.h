@@ -53,8 +53,10 @@ public:
     bool HasPlan() const { return m_state.hasPlan; }
     // What the map draws now.
     DrawingScene Scene() const { return m_pMap->Scene(m_state).scene; }
-    // The status line under the pointer (its two lines).
+    // The status under the pointer, its lines as the map gives them.
     QString StatusText() const;
+    // As it is shown: broken to the label's width, a smaller font where needed.
+    QString StatusShown() const;
     // A change of the model waits to be planned.
     bool RefreshPending() const;
     // How many times the plan has been computed.
@@ -88,11 +90,18 @@ private:
     // Checks the place it was shown at, once the window manager has framed it.
     void CheckPlace(bool last);
     void ShowStatus();
+    void SetStatus(const QStringList& lines);
+    // Fits the status's lines into its label.
+    void FitStatus();
+    // The label's height at this width.
+    int StatusRoom(int width) const;
 
     CDialogModel& m_model;
     PreviewState m_state;
     int m_nRefreshes = 0;
     QTimer* m_pCoalesce = nullptr;
+    QStringList m_status;
+    int m_nStatusWidth = -1;
     bool m_bCheckPlace = false;
     QTimer* m_pPlaceCheckEnd = nullptr;
     std::unique_ptr<CMapShading> m_pShading;

@@ -2,8 +2,9 @@
 # Pictures of the map for the README and docs/: on the sample grid, a rectangle dragged on the
 # map with the pointer (the new limits follow it, snapped) and the pointer left over a
 # sub-grid, so the status line under the map shows the values there; on a 1920x1080 screen
-# (the map beside the dialog: map-1920x1080.png) and a 1024x600 one (docked in the dialog's
-# window: map-1024x600.png), into build/screenshots/; with --docs also copied into docs/.
+# (the map beside the dialog: map-1920x1080.png), a 1024x600 one (the dialog moved aside for
+# it: map-1024x600.png) and a 1280x1024 one (a narrow map, its status broken into more lines:
+# map-1280x1024.png), into build/screenshots/; with --docs also copied into docs/.
 #   scripts/screenshot-map.sh [--docs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,3 +63,4 @@ shot() {
 
 shot 1920 1080 "$pictures/map-1920x1080.png"
 shot 1024 600 "$pictures/map-1024x600.png"
+shot 1280 1024 "$pictures/map-1280x1024.png"

@@ -182,6 +182,50 @@ private slots:
         QVERIFY2(status.contains(QString::number(latitude, 'f', 7)), qPrintable(status));
     }
 
+    // However narrow the window, the status says all it says: broken between its parts to
+    // the label's width and within its height, in a font no smaller than the dialog's angle
+    // displays take; its height follows the width alone, so the map never moves under the
+    // pointer as the text changes.
+    void statusFitsTheWindow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("overTheGrid");
+        for (int width : {1000, 560, 360}) {
+            QTest::addRow("%d px, over a node", width) << width << true;
+            QTest::addRow("%d px, the hint", width) << width << false;
+        }
+    }
+    void statusFitsTheWindow() {
+        QFETCH(int, width);
+        QFETCH(bool, overTheGrid);
+        open("nested.gsb");
+        preview().resize(width, preview().height());
+        QTRY_COMPARE(preview().width(), width);
+        QTRY_VERIFY(view().width() == map()->width());
+        QLabel* label = preview().m_stStatus;
+        const int height = label->height();
+        if (overTheGrid) {
+            preview().m_pMap->CentreOn(-(32.0 + 55.0 / 60), 152.0 + 40.0 / 60);
+            map()->Follow();
+            moveTo(QPoint(static_cast<int>(view().centreX()), static_cast<int>(view().centreY())));
+            QVERIFY(preview().StatusText().contains(QStringLiteral("Latitude shift")));
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(map(), &leave);
+            QVERIFY(preview().StatusText().startsWith(QStringLiteral("Drag: new limits")));
+        }
+        QCOMPARE(label->height(), height);
+        const QStringList shown = preview().StatusShown().split(QLatin1Char('\n'));
+        const QFontMetrics metrics(label->font());
+        for (const QString& line : shown)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+                     qPrintable(line));
+        QVERIFY(shown.size() * metrics.lineSpacing() <= label->contentsRect().height());
+        QVERIFY(label->font().pointSizeF() >= preview().font().pointSizeF() * 0.7);
+        QCOMPARE(shown.join(QLatin1Char(' ')).simplified(),
+                 preview().StatusText().replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
+        QVERIFY(label->toolTip().isEmpty());
+    }
+
     void clickSelectsDoubleClickAdoptsWheelZooms() {
         open("nested.gsb");
         const QPoint mid = at(152.2, -33.8); // MID01, outside FINE01
