@@ -21,15 +21,18 @@ grid=gtg-$nodes.gsb
 [ -f "$grid" ] || "$root/build/tessel-makegrid" large "$grid" --nodes "$nodes" > /dev/null
 rm -f gtg-ours.tif gtg-gdal.tif gtg-back.gsb gtg-copy.gsb
 
-# Seconds and peak KiB of a command, best of three runs for the time.
+# Seconds and peak KiB of a command, best of three runs for the time. The time is taken by
+# the shell to the millisecond (time's own %e counts hundredths, too coarse beside a cp of
+# a few hundredths); time gives the peak memory.
 measure() { # label command...
     local label=$1 best="" peak=0 stats
     shift
     stats=$(mktemp)
     for _ in 1 2 3; do
-        /usr/bin/time -o "$stats" -f '%e %M' "$@" > /dev/null 2>&1
-        local t m
-        read -r t m < "$stats"
+        local start=${EPOCHREALTIME/,/.} t m
+        /usr/bin/time -o "$stats" -f '%M' "$@" > /dev/null 2>&1
+        t=$(awk -v a="$start" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.3f", b - a }')
+        read -r m < "$stats"
         if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
         [ "$m" -gt "$peak" ] && peak=$m
     done
