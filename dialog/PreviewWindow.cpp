@@ -394,8 +394,8 @@ bool CPreviewWindow::Beside(const QWidget* dialog, QRect& place) const {
     // needs are known once they are polished, as the first show would do.
     ensurePolished();
     const QSize needed = minimumSizeHint().expandedTo(minimumSize());
-    const int least =
-        qMax(kLeastPictureHeight + m_edtPlan->maximumHeight() + m_stStatus->height(), needed.height());
+    const int least = qMax(kLeastPictureHeight + m_edtPlan->maximumHeight() + m_stStatus->height(),
+                           needed.height());
     const int height = qMin(room.height() - down, this->height());
     if (height < least)
         return false;
