@@ -798,7 +798,10 @@ void CMainDlg::FitToScreen() {
     if (m_bDocked) {
         // Shared with the preview: a window the user may resize within the screen, the
         // template and the preview split by a handle.
-        setMinimumSize(qMin(kLeastDockedWidth, room.width()), qMin(kLeastDockedHeight, room.height()));
+        QSize least(kLeastDockedWidth, kLeastDockedHeight);
+        if (m_pSplitter != nullptr)
+            least = least.expandedTo(m_pSplitter->minimumSizeHint() + QSize(0, barHeight));
+        setMinimumSize(least.boundedTo(room));
         setMaximumSize(room);
         LayoutDocked();
         return;
@@ -896,23 +899,30 @@ bool CMainDlg::MakeRoomBeside() {
 
 void CMainDlg::DockPreview() {
     // No room beside the dialog on this screen: the preview shares the dialog's window, beside
-    // the template where the screen is wider than high, else below it.
+    // the template where the template keeps its whole width (its page scrolls only up and
+    // down) and the map its least, else below it.
     const QSize room = ScreenRoom();
     const QSize page = m_sizeTemplate;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const bool beside = room.width() - page.width() >= room.height() - page.height() ||
-                        room.width() >= 2 * m_pPreview->minimumWidth();
     m_bDocked = true;
     m_pPreview->Dock(this);
+    const QSize least = m_pPreview->minimumSizeHint();
+    const int usable = qMin(page.width() + bar, room.width());
+    const bool beside = room.width() - usable - kDockGap >= least.width();
     m_pSplitter = new QSplitter(beside ? Qt::Horizontal : Qt::Vertical, this);
     m_pSplitter->setObjectName(QStringLiteral("dockSplitter"));
     m_pSplitter->setChildrenCollapsible(false);
     m_pSplitter->setHandleWidth(kDockGap);
     m_pSplitter->addWidget(m_pScroll);
     m_pSplitter->addWidget(m_pPreview);
+    // Shown before the split is set: a part closed before (Escape) would keep no room.
+    m_pPreview->show();
     m_pSplitter->setStretchFactor(1, 1);
     m_pPreview->setMinimumSize(0, 0);
-    m_pScroll->setMinimumSize(0, 0);
+    // Neither the handle nor the window's size squeezes the template's controls out of
+    // sight across; down, its page scrolls (the scroll area's own least height would push
+    // the preview out of a short window).
+    m_pScroll->setMinimumSize(usable, 1);
 
     QSize size = room;
     if (const auto kept = pairOf(m_services.ReadUserSetting(kDockedSizeSetting)))
@@ -920,7 +930,9 @@ void CMainDlg::DockPreview() {
     FitToScreen();
     resize(size.expandedTo(minimumSize()));
     const int along = beside ? size.width() : size.height();
-    const int pagePart = qMin((beside ? page.width() : page.height()) + bar, along / 2);
+    const int pagePart =
+        beside ? usable
+               : qMax(0, qMin(page.height() + bar, along - kDockGap - least.height()));
     QList<int> sizes = {pagePart, along - pagePart - kDockGap};
     if (const auto kept = pairOf(m_services.ReadUserSetting(kDockSplitSetting)))
         sizes = {kept->first, kept->second};
@@ -936,7 +948,8 @@ void CMainDlg::UndockPreview() {
     m_pPreview->hide();
     m_services.WriteUserSetting(QString::fromUtf8(kPreviewOpenSetting), QStringLiteral("0"));
     m_pScroll->setParent(this);
-    m_pPreview->setParent(this, Qt::Window);
+    m_pScroll->setMinimumSize(0, 0);
+    m_pPreview->Undock(this);
     delete m_pSplitter;
     m_pSplitter = nullptr;
     m_bDocked = false;

@@ -3,6 +3,8 @@
 #include "MapShading.h"
 #include "WindowFrame.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -16,6 +18,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 constexpr int kPlanLinesShown = 6;
 constexpr int kPlanLineColumns = 116;
@@ -23,6 +27,10 @@ constexpr int kGap = 8;          // pixels between the dialog's frame and the wi
 constexpr int kGripRoom = 8;     // pixels kept free below the frame for a resize grip
 constexpr int kLeastWidth = 360; // below this the map is no use beside the dialog
 constexpr int kLeastPictureHeight = 200;
+constexpr int kPlanLinesLeast = 2;
+constexpr int kDockedPictureWidth = 120; // the map's least size docked in a small window
+constexpr int kDockedPictureHeight = 40;
+constexpr int kDockedSpacing = 2;
 constexpr int kStatusLines = 3;    // the lines the map's status has
 constexpr int kStatusColumns = 96; // average characters in its widest line
 constexpr int kStatusFitSteps = 3; // a smaller font in steps, to 73 % at most
@@ -48,6 +56,50 @@ constexpr ShadingEntry kShadings[] = {
     {"Shift magnitude", true, ShadeMode::Magnitude},
     {"Accuracy", true, ShadeMode::Accuracy},
 };
+// The map's tools in one row, or in two (the buttons above the shading) where the window is
+// too narrow for one: its least width is that of the two rows.
+class CToolRow : public QWidget {
+public:
+    explicit CToolRow(QWidget* parent) : QWidget(parent) {
+        m_pRow = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_pRow->setContentsMargins(0, 0, 0, 0);
+        m_pButtons = new QHBoxLayout;
+        m_pShading = new QHBoxLayout;
+        m_pRow->addLayout(m_pButtons);
+        m_pRow->addStretch(1);
+        m_pRow->addLayout(m_pShading);
+    }
+    QHBoxLayout* Buttons() const { return m_pButtons; }
+    QHBoxLayout* Shading() const { return m_pShading; }
+    // Once their widgets are in: each part keeps its widgets together at its left in two rows.
+    void Finish() {
+        m_pButtons->addStretch(0);
+        m_pShading->addStretch(0);
+    }
+    bool TwoRows() const { return m_pRow->direction() == QBoxLayout::TopToBottom; }
+    QSize minimumSizeHint() const override {
+        return QSize(qMax(m_pButtons->minimumSize().width(), m_pShading->minimumSize().width()),
+                     m_pRow->minimumSize().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const bool two = width() < m_pButtons->minimumSize().width() + m_pRow->spacing() +
+                                       m_pShading->minimumSize().width();
+        if (two == TwoRows())
+            return;
+        m_pRow->setDirection(two ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        m_pButtons->setStretch(m_pButtons->count() - 1, two ? 1 : 0);
+        m_pShading->setStretch(m_pShading->count() - 1, two ? 1 : 0);
+        updateGeometry(); // another height
+    }
+
+private:
+    QBoxLayout* m_pRow;
+    QHBoxLayout* m_pButtons;
+    QHBoxLayout* m_pShading;
+};
 } // namespace
 
 CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
@@ -58,12 +110,14 @@ CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
     setMinimumWidth(kLeastWidth);
     m_pMap = std::make_unique<CMapModel>(model);
 
-    m_btnFitGrid = new QPushButton(tr("Fit &grid"), this);
+    auto* tools = new CToolRow(this);
+    tools->setObjectName(QStringLiteral("mapTools"));
+    m_btnFitGrid = new QPushButton(tr("Fit &grid"), tools);
     m_btnFitGrid->setObjectName(QStringLiteral("fitGrid"));
-    m_btnFitLimits = new QPushButton(tr("Fit new &limits"), this);
+    m_btnFitLimits = new QPushButton(tr("Fit new &limits"), tools);
     m_btnFitLimits->setObjectName(QStringLiteral("fitLimits"));
-    auto* zoomIn = new QPushButton(QStringLiteral("+"), this);
-    auto* zoomOut = new QPushButton(QString::fromUtf8("\u2212"), this);
+    auto* zoomIn = new QPushButton(QStringLiteral("+"), tools);
+    auto* zoomOut = new QPushButton(QString::fromUtf8("\u2212"), tools);
     zoomIn->setToolTip(tr("Zoom in (+, or the wheel over the map)"));
     zoomOut->setToolTip(tr("Zoom out (\u2212)"));
     for (QPushButton* button : {m_btnFitGrid, m_btnFitLimits, zoomIn, zoomOut}) {
@@ -73,20 +127,17 @@ CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
     const int square = zoomIn->sizeHint().height();
     zoomIn->setFixedWidth(square);
     zoomOut->setFixedWidth(square);
-    m_cbShading = new QComboBox(this);
+    m_cbShading = new QComboBox(tools);
     m_cbShading->setObjectName(QStringLiteral("shading"));
     for (const ShadingEntry& entry : kShadings)
         m_cbShading->addItem(tr(entry.text));
-    auto* shadingLabel = new QLabel(tr("&Shading:"), this);
+    auto* shadingLabel = new QLabel(tr("&Shading:"), tools);
     shadingLabel->setBuddy(m_cbShading);
-    auto* tools = new QHBoxLayout;
-    tools->addWidget(m_btnFitGrid);
-    tools->addWidget(m_btnFitLimits);
-    tools->addWidget(zoomIn);
-    tools->addWidget(zoomOut);
-    tools->addStretch(1);
-    tools->addWidget(shadingLabel);
-    tools->addWidget(m_cbShading);
+    for (QPushButton* button : {m_btnFitGrid, m_btnFitLimits, zoomIn, zoomOut})
+        tools->Buttons()->addWidget(button);
+    tools->Shading()->addWidget(shadingLabel);
+    tools->Shading()->addWidget(m_cbShading);
+    tools->Finish();
 
     m_wndPicture = new CMapWidget(*m_pMap, m_state, this);
     m_wndPicture->setMinimumSize(kLeastWidth - 20, kLeastPictureHeight);
@@ -106,23 +157,22 @@ CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
     m_stPlanHead = new QLabel(this);
     m_stPlanHead->setObjectName(QStringLiteral("planHead"));
     m_stPlanHead->setTextFormat(Qt::PlainText);
-    m_stPlanHead->setFont(fixed);
     m_stPlanHead->setMinimumWidth(1);
-    m_stPlanHead->setFixedHeight(metrics.lineSpacing() * 2 + 2);
     m_edtPlan = new QPlainTextEdit(this);
+    m_edtPlan->setObjectName(QStringLiteral("plan"));
     m_edtPlan->setReadOnly(true);
     m_edtPlan->setFocusPolicy(Qt::ClickFocus);
     m_edtPlan->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_edtPlan->setFont(fixed);
-    m_edtPlan->setFixedHeight(metrics.lineSpacing() * kPlanLinesShown +
-                              2 * m_edtPlan->frameWidth() + 8);
+    SetPlanFont();
     // Wide enough for a whole plan line where the screen allows.
     resize(qMax(m_wndPicture->sizeHint().width(),
                 metrics.horizontalAdvance(QLatin1Char('0')) * kPlanLineColumns + 40),
-           m_wndPicture->sizeHint().height() + m_edtPlan->height() + 4 * metrics.lineSpacing() +
-               tools->sizeHint().height());
+           m_wndPicture->sizeHint().height() + m_edtPlan->maximumHeight() +
+               4 * metrics.lineSpacing() + tools->sizeHint().height());
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(tools);
+    m_margins = layout->contentsMargins();
+    m_nSpacing = layout->spacing();
+    layout->addWidget(tools);
     layout->addWidget(m_wndPicture, 1);
     layout->addWidget(m_stStatus);
     layout->addWidget(m_stPlanHead);
@@ -213,9 +263,14 @@ void CPreviewWindow::SetStatus(const QStringList& lines) {
 
 int CPreviewWindow::StatusRoom(int width) const {
     // The widest line the map shows (the shifts and accuracies) takes about so many average
-    // characters: a narrower label has room for each line broken once.
+    // characters: a narrower label has room for each line broken once. Docked in a small
+    // window, the map's height counts more than the font's size: the lines are broken only
+    // where even the smallest font would not hold them.
     const QFontMetrics metrics(font());
-    const int perLine = metrics.averageCharWidth() * kStatusColumns > width ? 2 : 1;
+    double widest = metrics.averageCharWidth() * kStatusColumns;
+    if (m_bDocked)
+        widest *= std::pow(kStatusFitFactor, kStatusFitSteps);
+    const int perLine = widest > width ? 2 : 1;
     return metrics.lineSpacing() * kStatusLines * perLine + 2 * m_stStatus->margin() + 4;
 }
 
@@ -339,7 +394,7 @@ bool CPreviewWindow::Beside(const QWidget* dialog, QRect& place) const {
     // needs are known once they are polished, as the first show would do.
     ensurePolished();
     const QSize needed = minimumSizeHint().expandedTo(minimumSize());
-    const int least = qMax(kLeastPictureHeight + m_edtPlan->height() + m_stStatus->height(),
+    const int least = qMax(kLeastPictureHeight + m_edtPlan->maximumHeight() + m_stStatus->height(),
                            needed.height());
     const int height = qMin(room.height() - down, this->height());
     if (height < least)
@@ -385,13 +440,8 @@ void CPreviewWindow::CheckPlace(bool last) {
 }
 
 bool CPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_stStatus && event->type() == QEvent::Resize) {
-        const int width = m_stStatus->width();
-        if (m_stStatus->height() != StatusRoom(width))
-            m_stStatus->setFixedHeight(StatusRoom(width));
+    if (watched == m_stStatus && event->type() == QEvent::Resize)
         FitStatus();
-        return false;
-    }
     if (watched == windowHandle() &&
         (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
          event->type() == QEvent::Resize))
@@ -403,7 +453,73 @@ bool CPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void CPreviewWindow::Dock(QWidget* dialog) {
     setParent(dialog, Qt::Widget);
+    // A part of a window that may be small: the map and the plan give way to the template.
     setMinimumWidth(0);
+    m_bDocked = true;
+    m_wndPicture->setMinimumSize(kDockedPictureWidth, kDockedPictureHeight);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(kDockedSpacing);
+    SetPlanFont();
+    FitStatusRoom();
+    ensurePolished();
+}
+
+void CPreviewWindow::Undock(QWidget* dialog) {
+    setParent(dialog, Qt::Window);
+    setMinimumWidth(kLeastWidth);
+    m_bDocked = false;
+    m_wndPicture->setMinimumSize(kLeastWidth - 20, kLeastPictureHeight);
+    layout()->setContentsMargins(m_margins);
+    layout()->setSpacing(m_nSpacing);
+    SetPlanFont();
+    FitStatusRoom();
+}
+
+void CPreviewWindow::SetPlanFont() {
+    // The plan's fixed-pitch font, as much smaller than the system's as the window's font is
+    // (the dialog's, shrunk to fit a small screen, when docked in it).
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const qreal normal = QApplication::font().pointSizeF();
+    if (normal > 0 && font().pointSizeF() > 0 && fixed.pointSizeF() > 0 &&
+        font().pointSizeF() < normal)
+        fixed.setPointSizeF(fixed.pointSizeF() * font().pointSizeF() / normal);
+    m_stPlanHead->setFont(fixed);
+    m_edtPlan->setFont(fixed);
+    const QFontMetrics metrics(fixed);
+    m_stPlanHead->setFixedHeight(metrics.lineSpacing() * 2 + 2);
+    // Its lines as the room allows, a few at least; the map takes the rest.
+    const int frame = 2 * m_edtPlan->frameWidth() + 8;
+    // Docked in a small window one line, under the scroll bar across.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_edtPlan->setMinimumHeight(m_bDocked ? metrics.lineSpacing() + frame + scrollBar
+                                          : metrics.lineSpacing() * kPlanLinesLeast + frame);
+    m_edtPlan->setMaximumHeight(metrics.lineSpacing() * kPlanLinesShown + frame);
+}
+
+void CPreviewWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_edtPlan != nullptr) {
+        SetPlanFont();
+        FitStatusRoom();
+    }
+}
+
+void CPreviewWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitStatusRoom();
+}
+
+void CPreviewWindow::FitStatusRoom() {
+    if (layout() == nullptr)
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const int room = StatusRoom(width() - margins.left() - margins.right());
+    if (m_stStatus->maximumHeight() == room)
+        return;
+    m_stStatus->setFixedHeight(room);
+    // Laid out again now, not at the next turn of the event loop: nothing is drawn or
+    // measured with the parts over each other.
+    layout()->activate();
 }
 
 void CPreviewWindow::Refresh() {

@@ -75,6 +75,8 @@ public:
     bool PlaceCheckPending() const { return m_bCheckPlace; }
     // Becomes a part of the dialog's window; the dialog gives it its place.
     void Dock(QWidget* dialog);
+    // A window of its own again.
+    void Undock(QWidget* dialog);
 
 signals:
     // Once framed, the window does not lie where it was placed beside the dialog (the window
@@ -84,9 +86,13 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShadingChosen(int entry);
+    // The plan's font and heights, after the window's font.
+    void SetPlanFont();
     // Checks the place it was shown at, once the window manager has framed it.
     void CheckPlace(bool last);
     void ShowStatus();
@@ -95,11 +101,16 @@ private:
     void FitStatus();
     // The label's height at this width.
     int StatusRoom(int width) const;
+    // Gives the label that height at the window's width.
+    void FitStatusRoom();
 
     CDialogModel& m_model;
     PreviewState m_state;
     int m_nRefreshes = 0;
     QTimer* m_pCoalesce = nullptr;
+    bool m_bDocked = false;
+    QMargins m_margins; // around its parts as a window of its own
+    int m_nSpacing = 0;
     QStringList m_status;
     int m_nStatusWidth = -1;
     bool m_bCheckPlace = false;

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The dialog and its preview on the screens users have, under a window manager (openbox) on a
-# virtual X server: 1024x600, 1280x1024, 1920x1080, and 1920x1080 and 1280x1024 with
-# QT_SCALE_FACTOR=2. On
-# each the sample grid is open, limits are typed and the preview opened (Alt+V); the picture of
+# virtual X server: 1024x600, 1280x1024, 1920x1080, and 1920x1080, 1280x1024 and 1024x600 with
+# QT_SCALE_FACTOR=2. On each the sample grid is open, limits are typed and the preview opened (Alt+V); the picture of
 # the whole screen goes to build/screenshots/layout-SIZE[-scale2].png (with --docs also to
 # docs/). Each run also checks what a user would see: both windows' frames on the screen and
 # apart, or the preview docked inside the dialog's window.
@@ -18,7 +17,7 @@ source scripts/sample-settings.sh
 use_sample_grid
 export XDG_DATA_HOME=$PWD/build/screenshot-data
 
-for layout in 1024x600:1 1280x1024:1 1920x1080:1 1920x1080:2 1280x1024:2; do
+for layout in 1024x600:1 1280x1024:1 1920x1080:1 1920x1080:2 1280x1024:2 1024x600:2; do
     size=${layout%:*}
     scale=${layout#*:}
     name=layout-$size

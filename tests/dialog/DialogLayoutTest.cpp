@@ -1,7 +1,8 @@
 // The dialog and the preview on the screen they are run on (ctest runs this suite on several:
 // 1024 x 600, 1280 x 1024, 1920 x 1080, some at twice the scale): the preview never covers the
-// dialog's controls and both stay on the screen; where it is docked the shared window can be
-// resized and split by the user; the layout is kept for the next start.
+// dialog's controls and both stay on the screen, the preview's parts never over each other;
+// where it is docked the template keeps its whole width and the shared window can be resized
+// and split by the user; the layout is kept for the next start.
 #include "DialogDriver.h"
 #include "PreviewWindow.h"
 
@@ -81,6 +82,29 @@ class DialogLayoutTest : public QObject {
             QVERIFY(dialog.contains(preview));
         else
             QVERIFY(!preview.intersects(dialog));
+        // However small the window, the preview's parts are all in it, none over another.
+        QList<QWidget*> parts;
+        for (QWidget* part : d.m_pPreview->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible())
+                parts << part;
+        QVERIFY(parts.size() >= 5);
+        QString where;
+        for (QWidget* part : std::as_const(parts))
+            where += QStringLiteral(" %1 %2,%3 %4x%5;").arg(part->objectName()).arg(part->x())
+                         .arg(part->y()).arg(part->width()).arg(part->height());
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QVERIFY2(d.m_pPreview->rect().contains(parts[i]->geometry()),
+                     qPrintable(parts[i]->objectName() + where));
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                QVERIFY2(!parts[i]->geometry().intersects(parts[j]->geometry()),
+                         qPrintable(parts[i]->objectName() + QStringLiteral(" and ") +
+                                    parts[j]->objectName() + where));
+        }
+        // Docked, the template keeps its whole width: its page scrolls only up and down.
+        if (d.PreviewDocked())
+            QVERIFY2(m_ui->scroll()->viewport()->width() >= d.TemplatePage()->width(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(m_ui->scroll()->viewport()->width())
+                                    .arg(d.TemplatePage()->width())));
     }
 
 private slots:
