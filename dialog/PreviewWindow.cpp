@@ -279,7 +279,11 @@ namespace {
 // parenthesis set off by two spaces, the separator going to the start of the next part.
 QStringList statusParts(const QString& line) {
     static const QRegularExpression breaks(QStringLiteral("\\s+(?=\u00b7\\s)|\\s{2,}(?=\\()"));
-    return line.split(breaks, Qt::SkipEmptyParts);
+    static const QRegularExpression separator(QStringLiteral("^\u00b7\\s+"));
+    QStringList parts = line.split(breaks, Qt::SkipEmptyParts);
+    for (QString& part : parts)
+        part.replace(separator, QStringLiteral("\u00b7 "));
+    return parts;
 }
 
 // The line broken into lines of at most width pixels: at its parts where it can, a part still
