@@ -59,6 +59,9 @@ constexpr unsigned kMostThreads = 8;
 constexpr std::size_t kInflateRun = std::size_t{256} << 10;
 // Stored bytes read for one batch of slabs: past this the rest waits for the next batch.
 constexpr std::size_t kRawBudget = std::size_t{16} << 20;
+// Decoded bytes a batch behind gathers from small slab rows (a grid of one-row strips), so
+// that a thread's handover is not paid for every row.
+constexpr std::size_t kAheadBytes = std::size_t{4} << 20;
 
 struct Stream {
     std::FILE* file = nullptr;
@@ -472,10 +475,13 @@ struct CGtgReader::Impl {
     bool aheadPosted = false;
     std::vector<float> whole; // a block libtiff decoded
     std::uint64_t reads = 0;
-    // The rows and block columns of the last slab row loaded, for the guess of the next.
+    // The rows and block columns of the last slab row loaded, for the guess of the next, and
+    // the rows its batch behind reached, in which direction.
     struct Span {
         int subGrid = -1;
         std::uint32_t top = 0, bottom = 0, bx0 = 0, bx1 = 0;
+        bool south = false;
+        std::uint32_t reachTop = 0, reachBottom = 0;
     } last;
     std::vector<const float*> lines; // the row read, per plane and block column
 
@@ -778,30 +784,44 @@ bool CGtgReader::Impl::load(int subGrid, std::uint32_t y, std::uint32_t bx0, std
     return true;
 }
 
-// The next slab row in the direction of travel, decoded behind while this one is served;
-// northward (NTv2's order) unless the reads go south. What cannot be read is left to fail,
-// with its reason, when it is read.
+// The next slab rows in the direction of travel, decoded behind while this one is served:
+// one, or as many as make 4 MiB (a grid of one-row strips); northward (NTv2's order) unless
+// the reads go south. What cannot be read is left to fail, with its reason, when it is read.
 void CGtgReader::Impl::readAhead(int subGrid, std::uint32_t y, std::uint32_t bx0, std::uint32_t bx1) {
     const IfdLayout& l = layouts[static_cast<std::size_t>(subGrid)];
     const std::size_t rowValues = static_cast<std::size_t>(l.blockWidth) * (l.separate ? 1 : l.samples);
     const SlabPlace here = placeOf(l, y, bx0);
     const std::uint32_t top = y - (y % l.blockHeight - here.first), bottom = top + here.rows;
-    const bool south = last.subGrid == subGrid && last.bx0 == bx0 && last.bx1 == bx1 && last.bottom == top;
-    last = Span{subGrid, top, bottom, bx0, bx1};
-    // libtiff's codecs decode on this thread only: nothing to gain behind.
-    if (!l.threaded || !l.ownDecode || !decoders())
-        return;
-    std::uint32_t next = 0;
-    if (south && bottom < l.height)
-        next = bottom;
-    else if (!south && top > 0)
-        next = top - 1;
-    else
-        return;
+    const bool same = last.subGrid == subGrid && last.bx0 == bx0 && last.bx1 == bx1;
+    // Inside the rows the last batch took: on in its direction; else south only right after
+    // the slab row above.
+    const bool south = same && (top >= last.reachTop && bottom <= last.reachBottom ? last.south : last.bottom == top);
+    std::uint32_t reachTop = top, reachBottom = bottom;
     std::vector<Job> planned;
-    std::string unused;
-    if (!plan(subGrid, next, bx0, bx1, planned, unused))
-        return;
+    // libtiff's codecs decode on this thread only: nothing to gain behind.
+    if (l.threaded && l.ownDecode && decoders()) {
+        const std::size_t rowBytes = rowValues * 4 * l.planes.size() * (bx1 - bx0 + 1);
+        std::size_t bytes = 0, walked = 0;
+        std::string unused;
+        while (bytes < std::min(budget / 2, kAheadBytes) && walked < budget / 2) {
+            if (south ? reachBottom >= l.height : reachTop == 0)
+                break;
+            const std::uint32_t next = south ? reachBottom : reachTop - 1;
+            const std::size_t before = planned.size();
+            if (!plan(subGrid, next, bx0, bx1, planned, unused))
+                break;
+            for (std::size_t i = before; i < planned.size(); ++i)
+                bytes += std::size_t{planned[i].rows} * rowValues * 4;
+            const SlabPlace p = placeOf(l, next, bx0);
+            walked += std::size_t{p.rows} * rowBytes;
+            const std::uint32_t first = next - (next % l.blockHeight - p.first);
+            if (south)
+                reachBottom = first + p.rows;
+            else
+                reachTop = first;
+        }
+    }
+    last = Span{subGrid, top, bottom, bx0, bx1, south, reachTop, reachBottom};
     std::size_t stored = 0;
     for (Job& job : planned) {
         if (stored >= kRawBudget)

@@ -1,14 +1,17 @@
 // The Geodetic TIFF reader serves the values a grid was written with however it is read: rows
 // in NTv2's order or against it, in windows, at random, from two sub-grids in turn; with a
 // cache too small for a row of blocks (each block then decoded a few rows at a time) and with
-// or without decoding threads. A file cut short fails at the same row, with the block named,
+// or without decoding threads; from our own tiles of separate planes and from strips of
+// pixels (as GDAL writes them). A file cut short fails at the same row, with the block named,
 // however the blocks are decoded.
 #include "GtgReader.h"
 #include "GtgWriter.h"
 #include "ResultCodes.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -111,13 +114,81 @@ const WrittenGrid& writtenGrid() {
     return grid;
 }
 
+// The coarse grid alone, pixel-interleaved in Deflate strips of four rows with the
+// floating-point predictor (the last strip two rows), written by libtiff; GDAL's items name
+// the four samples, the longitudes positive east.
+const WrittenGrid& stripGrid() {
+    static const WrittenGrid grid = [] {
+        std::filesystem::create_directories(TESSEL_TEST_TMP);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '-';
+        WrittenGrid w{std::string(TESSEL_TEST_TMP) + "/" + name + "-strips.tif", {}};
+        static const TIFFFieldInfo fields[] = {
+            {33550, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("ModelPixelScaleTag")},
+            {33922, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("ModelTiepointTag")},
+            {42112, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("GDALMetadata")},
+        };
+        TIFF* t = TIFFOpen(w.path.c_str(), "w");
+        EXPECT_NE(t, nullptr);
+        if (!t)
+            return w;
+        if (!TIFFFindField(t, 33550, TIFF_ANY)) // the reader's tag extender may have them already
+            TIFFMergeFieldInfo(t, fields, 3);
+        const auto width = static_cast<std::uint32_t>(kColumns[0]), height = static_cast<std::uint32_t>(kRows[0]);
+        const std::uint16_t extra[3] = {EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED};
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 32);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+        TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 3, extra);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);
+        double scale[3] = {1.0 / 60, 1.0 / 60, 0.0}, tiepoint[6] = {0, 0, 0, 0, 270.0 / 60, 0};
+        TIFFSetField(t, 33550, 3, scale);
+        TIFFSetField(t, 33922, 6, tiepoint);
+        std::string items = "<GDALMetadata>";
+        const char* names[4] = {"latitude_offset", "longitude_offset", "latitude_offset_accuracy",
+                                "longitude_offset_accuracy"};
+        for (int k = 0; k < 4; ++k)
+            items += "<Item name=\"DESCRIPTION\" sample=\"" + std::to_string(k) + "\" role=\"description\">" +
+                     names[k] + "</Item>";
+        items += "</GDALMetadata>";
+        TIFFSetField(t, 42112, items.c_str());
+        std::vector<float> line(static_cast<std::size_t>(width) * 4);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            // TIFF rows run north to south and columns west to east, longitudes positive east.
+            const std::int64_t row = height - 1 - y;
+            for (std::uint32_t x = 0; x < width; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    const float v = valueAt(0, row, width - 1 - x, k);
+                    line[4 * x + k] = k == 1 ? -v : v;
+                }
+            EXPECT_EQ(TIFFWriteScanline(t, line.data(), y, 0), 1);
+        }
+        TIFFClose(t);
+        std::ifstream in(w.path, std::ios::binary);
+        w.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return w;
+    }();
+    return grid;
+}
+
 enum class Order { North, South, Windows, Random, Alternate };
+enum class Layout { Tiles, Strips };
 
 struct ReadCase {
     const char* what;
     std::size_t cacheBytes; // 0: the reader's own
     int threads;            // -1: the reader's own
     Order order;
+    Layout layout = Layout::Tiles;
 };
 
 // The reads of a case: sub-grid, row, first column, count.
@@ -173,10 +244,11 @@ class ReaderValues : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReaderValues, AreTheWrittenOnes) {
     const ReadCase& c = GetParam();
-    const WrittenGrid& grid = writtenGrid();
+    const bool strips = c.layout == Layout::Strips;
+    const WrittenGrid& grid = strips ? stripGrid() : writtenGrid();
     CGtgReader reader;
     ASSERT_EQ(reader.Open(grid.path), kSuccess) << reader.Detail();
-    ASSERT_EQ(reader.Header().NUM_FILE, 2);
+    ASSERT_EQ(reader.Header().NUM_FILE, strips ? 1 : 2);
     if (c.cacheBytes > 0 || c.threads >= 0)
         reader.Tune(c.cacheBytes > 0 ? c.cacheBytes : std::size_t{32} << 20, c.threads < 0 ? 3 : c.threads);
     std::vector<float> values;
@@ -197,7 +269,8 @@ TEST_P(ReaderValues, AreTheWrittenOnes) {
 }
 
 // 112 KiB: a row of blocks across the coarse grid is 8 KiB a row, so seven rows of a block
-// are decoded at a time (the last of its parts four rows); 1 byte: one row at a time.
+// are decoded at a time (the last of its parts four rows); 1 byte: one row at a time. A row
+// of strips is 4,800 bytes: 20 KiB decodes half a strip at a time.
 INSTANTIATE_TEST_SUITE_P(
     Table, ReaderValues,
     ::testing::Values(ReadCase{"north, as built", 0, -1, Order::North},
@@ -212,35 +285,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"random, seven rows a slab", 112 << 10, 3, Order::Random},
                       ReadCase{"random, one row a slab", 1, 2, Order::Random},
                       ReadCase{"two sub-grids in turn", 0, 3, Order::Alternate},
-                      ReadCase{"two sub-grids in turn, seven rows a slab", 112 << 10, 3, Order::Alternate}),
+                      ReadCase{"two sub-grids in turn, seven rows a slab", 112 << 10, 3, Order::Alternate},
+                      ReadCase{"strips, north, as built", 0, -1, Order::North, Layout::Strips},
+                      ReadCase{"strips, north", 0, 3, Order::North, Layout::Strips},
+                      ReadCase{"strips, north, half a strip a slab", 20 << 10, 3, Order::North, Layout::Strips},
+                      ReadCase{"strips, south", 0, 3, Order::South, Layout::Strips},
+                      ReadCase{"strips, south, half a strip a slab", 20 << 10, 2, Order::South, Layout::Strips},
+                      ReadCase{"strips, windows, no threads", 0, 0, Order::Windows, Layout::Strips},
+                      ReadCase{"strips, random, one row a slab", 1, 3, Order::Random, Layout::Strips}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return "case" + std::to_string(info.index); });
 
-// The file cut inside its blocks: whatever decodes them, the same first row fails, and the
-// reason names the IFD, the tag and the block.
-TEST(ReaderCutShort, FailsAtTheSameRowNamingTheBlock) {
-    const WrittenGrid& grid = writtenGrid();
-    const std::string cut = grid.bytes.substr(0, grid.bytes.size() * 3 / 5);
-    struct Setting {
-        std::size_t cacheBytes;
-        int threads;
-    } settings[] = {{std::size_t{32} << 20, 0}, {std::size_t{32} << 20, 3}, {112 << 10, 3}, {1, 2}};
-    std::int64_t firstFailed = -1;
-    for (const Setting& s : settings) {
-        CGtgReader reader;
-        ASSERT_EQ(reader.OpenMemory(reinterpret_cast<const unsigned char*>(cut.data()), cut.size()), kSuccess)
-            << reader.Detail();
-        reader.Tune(s.cacheBytes, s.threads);
-        std::vector<float> values(static_cast<std::size_t>(kColumns[0]) * 4);
-        std::int64_t failed = -1;
-        for (std::int64_t r = 0; r < kRows[0] && failed < 0; ++r)
-            if (reader.ReadNodes(0, r, 0, kColumns[0], values.data()) != kSuccess)
-                failed = r;
-        ASSERT_GE(failed, 0) << "a cut file read whole";
-        EXPECT_NE(reader.Detail().find("IFD 0 TileOffsets/TileByteCounts: block "), std::string::npos)
-            << reader.Detail();
-        if (firstFailed < 0)
-            firstFailed = failed;
-        EXPECT_EQ(failed, firstFailed) << s.cacheBytes << " bytes, " << s.threads << " threads";
+// Our file cut inside its blocks, libtiff's strips zeroed in the middle (its IFD is at the
+// end): whatever decodes them, the same first row fails, and the reason names the IFD, the
+// tag and the block.
+TEST(ReaderDamaged, FailsAtTheSameRowNamingTheBlock) {
+    for (const bool strips : {false, true}) {
+        const WrittenGrid& grid = strips ? stripGrid() : writtenGrid();
+        std::string bad = grid.bytes;
+        if (strips)
+            std::fill(bad.begin() + static_cast<std::ptrdiff_t>(bad.size() * 2 / 5),
+                      bad.begin() + static_cast<std::ptrdiff_t>(bad.size() * 3 / 5), '\0');
+        else
+            bad.resize(bad.size() * 3 / 5);
+        const char* named = strips ? "IFD 0 StripOffsets/StripByteCounts: block " : "IFD 0 TileOffsets/TileByteCounts: block ";
+        struct Setting {
+            std::size_t cacheBytes;
+            int threads;
+        } settings[] = {{std::size_t{32} << 20, 0}, {std::size_t{32} << 20, 3}, {112 << 10, 3}, {1, 2}};
+        std::int64_t firstFailed = -1;
+        for (const Setting& s : settings) {
+            CGtgReader reader;
+            ASSERT_EQ(reader.OpenMemory(reinterpret_cast<const unsigned char*>(bad.data()), bad.size()), kSuccess)
+                << reader.Detail();
+            reader.Tune(s.cacheBytes, s.threads);
+            std::vector<float> values(static_cast<std::size_t>(kColumns[0]) * 4);
+            std::int64_t failed = -1;
+            for (std::int64_t r = 0; r < kRows[0] && failed < 0; ++r)
+                if (reader.ReadNodes(0, r, 0, kColumns[0], values.data()) != kSuccess)
+                    failed = r;
+            ASSERT_GE(failed, 0) << "a damaged file read whole";
+            EXPECT_NE(reader.Detail().find(named), std::string::npos) << reader.Detail();
+            if (firstFailed < 0)
+                firstFailed = failed;
+            EXPECT_EQ(failed, firstFailed) << (strips ? "strips, " : "tiles, ") << s.cacheBytes << " bytes, "
+                                           << s.threads << " threads";
+        }
     }
 }
 
