@@ -574,8 +574,9 @@ bool CGtgReader::Impl::find(int subGrid, std::uint32_t y, std::uint32_t bx0, std
     return all;
 }
 
-// Storage for count floats within the budget: a spare one of that size, else the least
-// recently used slabs evicted (never one the current read needs) and the spares let go.
+// Storage for count floats within the budget: a spare one of that size, else the spares of
+// other sizes let go and the least recently used slabs evicted, one at a time (never one the
+// current read needs), until the new one fits.
 Floats CGtgReader::Impl::obtain(std::size_t count) {
     for (;;) {
         for (std::size_t i = 0; i < spare.size(); ++i)
@@ -586,13 +587,13 @@ Floats CGtgReader::Impl::obtain(std::size_t count) {
             }
         if (held + count * 4 <= budget)
             break;
-        if (!cache.empty() && cache.back().usedBy != reads) {
+        if (!spare.empty()) {
+            held -= spare.back().size * 4;
+            spare.pop_back();
+        } else if (!cache.empty() && cache.back().usedBy != reads) {
             spare.push_back(std::move(cache.back().values));
             where.erase(cache.back().key);
             cache.pop_back();
-        } else if (!spare.empty()) {
-            held -= spare.back().size * 4;
-            spare.pop_back();
         } else {
             break;
         }
