@@ -460,6 +460,8 @@ void CPreviewWindow::Dock(QWidget* dialog) {
     // A part of a window that may be small: the map and the plan give way to the template.
     setMinimumWidth(0);
     m_bDocked = true;
+    m_bCheckPlace = false; // the dialog gives it its place now
+    m_pPlaceCheckEnd->stop();
     m_wndPicture->setMinimumSize(kDockedPictureWidth, kDockedPictureHeight);
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(kDockedSpacing);

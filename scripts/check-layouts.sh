@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Where the preview really opens under a window manager: on each screen (1024x600, 1280x1024,
-# 1920x1080, 1920x1080 and 1024x600 at QT_SCALE_FACTOR=2) under openbox on a virtual X server,
-# tessel is started STARTS times (default 30) with the sample grid open: every other start with
-# fresh user settings and the preview opened with Alt+V, the others with the preview left open
-# by the start before, which opens it with the dialog. The frames the window manager drew are read with xwininfo:
-# both windows on the screen and apart, the preview beside the dialog's frame (its top level
-# with the dialog's where the screen allows, the gap between them as the dialog asks), or docked
-# in the dialog's window. The screens run side by side, each on a free display from
-# TESSEL_LAYOUT_DISPLAY (default 71) up; TESSEL_LAYOUT_SCREENS="SIZE:SCALE ..." picks others.
-# Prints the counts per screen; fails on any fault.
+# 1920x1080, and 1920x1080, 1280x1024 and 1024x600 at QT_SCALE_FACTOR=2) under openbox on a
+# virtual X server, tessel is started STARTS times (default 30) with the sample grid open: every
+# other start with fresh user settings and the preview opened with Alt+V, the others with the
+# preview left open by the start before, which opens it with the dialog. The frames the window
+# manager drew are read with xwininfo: both windows on the screen and apart, the preview beside
+# the dialog's frame (its top level with the dialog's where the screen allows, the gap between
+# them as the dialog asks), or docked in the dialog's window. The screens run side by side, each
+# on a free display from TESSEL_LAYOUT_DISPLAY (default 71) up; TESSEL_LAYOUT_SCREENS="SIZE:SCALE
+# ..." picks others. Prints the counts per screen; fails on any fault.
 #   scripts/check-layouts.sh [STARTS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,7 +87,7 @@ screen_run() {
 
 display=$first_display
 pids=()
-read -ra layouts <<< "${TESSEL_LAYOUT_SCREENS:-1024x600:1 1280x1024:1 1920x1080:1 1920x1080:2 1024x600:2}"
+read -ra layouts <<< "${TESSEL_LAYOUT_SCREENS:-1024x600:1 1280x1024:1 1920x1080:1 1920x1080:2 1280x1024:2 1024x600:2}"
 for layout in "${layouts[@]}"; do
     # A display no other X server holds.
     while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
