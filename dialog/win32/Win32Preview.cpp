@@ -14,6 +14,9 @@ constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 440;
 constexpr int kPlanLinesShown = 8;
 constexpr int kPlanLineColumns = 116;
+constexpr int kStatusLines = 3;     // the lines the map's status has
+constexpr int kStatusColumns = 96;  // characters in its widest line (the shifts, accuracies)
+constexpr int kStatusBreaks = 3;    // a narrow window breaks each line into at most so many
 constexpr int kGap = 8;          // between the dialog's frame and the window's
 constexpr int kLeastWidth = 360; // below this the picture is no use beside the dialog
 constexpr UINT_PTR kPlanTimer = 1;
@@ -138,6 +141,7 @@ void CWin32Preview::MakePlanFont() {
     SelectObject(dc, old);
     ReleaseDC(m_hPlan, dc);
     m_nPlanLineHeight = std::max(1, int(metrics.tmHeight + metrics.tmExternalLeading));
+    m_nCharWidth = std::max(1, int(metrics.tmAveCharWidth));
 }
 
 int CWin32Preview::PlanHeight() const {
@@ -227,8 +231,12 @@ void CWin32Preview::Layout() {
     RECT client{};
     GetClientRect(m_hWnd, &client);
     const int plan = std::min<int>(PlanHeight(), client.bottom);
-    // Two status lines, the longer one wrapped once on a narrow window.
-    const int status = std::min<int>(3 * m_nPlanLineHeight + 4, client.bottom - plan);
+    // The status lines broken between words where the window is narrow, in a height that
+    // follows the width alone: a line coming or going never resizes the map under the pointer.
+    const int columns = std::max(1, int(client.right - 8) / m_nCharWidth);
+    const int breaks = std::clamp((kStatusColumns + columns - 1) / columns, 1, kStatusBreaks);
+    const int status =
+        std::min<int>(kStatusLines * breaks * m_nPlanLineHeight + 4, client.bottom - plan);
     const int picture = client.bottom - plan - status;
     MoveWindow(m_hPicture, 0, 0, client.right, picture, TRUE);
     MoveWindow(m_hStatus, 4, picture + 2, client.right - 8, status - 2, TRUE);

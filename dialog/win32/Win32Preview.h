@@ -66,6 +66,7 @@ private:
     bool m_bTrackingLeave = false;
     HFONT m_hPlanFont = nullptr;
     int m_nPlanLineHeight = 14;
+    int m_nCharWidth = 8; // the plan's and the status's fixed font
     bool m_bPending = false;
     // The preview's state the map's scene points into: it outlives every paint.
     PreviewState m_state;
