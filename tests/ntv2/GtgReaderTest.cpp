@@ -55,6 +55,23 @@ void setName(char* held, const char* text) {
     held[kNameSize - 1] = '\0';
 }
 
+// A scratch file named after the test that first asks (ctest runs each test in a process of
+// its own, in parallel) and the bytes of a written file.
+std::string scratchPathOfThisTest(const std::string& suffix) {
+    std::filesystem::create_directories(TESSEL_TEST_TMP);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '-';
+    return std::string(TESSEL_TEST_TMP) + "/" + name + suffix;
+}
+
+std::string bytesOfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The grid written once for all the cases of a process, as a file and as its bytes; the file
 // named after the first test, since ctest runs each test in a process of its own, in parallel.
 struct WrittenGrid {
@@ -64,13 +81,7 @@ struct WrittenGrid {
 
 const WrittenGrid& writtenGrid() {
     static const WrittenGrid grid = [] {
-        std::filesystem::create_directories(TESSEL_TEST_TMP);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '-';
-        WrittenGrid w{std::string(TESSEL_TEST_TMP) + "/" + name + ".tif", {}};
+        WrittenGrid w{scratchPathOfThisTest(".tif"), {}};
         SubGridInfo table[2];
         std::memset(table, 0, sizeof table);
         const double step[2] = {60.0, 30.0}, south[2] = {0.0, 600.0}, east[2] = {0.0, 600.0};
@@ -107,8 +118,7 @@ const WrittenGrid& writtenGrid() {
         if (out)
             std::fclose(out);
         EXPECT_EQ(code, kSuccess) << detail;
-        std::ifstream in(w.path, std::ios::binary);
-        w.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        w.bytes = bytesOfFile(w.path);
         return w;
     }();
     return grid;
@@ -119,13 +129,7 @@ const WrittenGrid& writtenGrid() {
 // the four samples, the longitudes positive east.
 const WrittenGrid& stripGrid() {
     static const WrittenGrid grid = [] {
-        std::filesystem::create_directories(TESSEL_TEST_TMP);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '-';
-        WrittenGrid w{std::string(TESSEL_TEST_TMP) + "/" + name + "-strips.tif", {}};
+        WrittenGrid w{scratchPathOfThisTest("-strips.tif"), {}};
         static const TIFFFieldInfo fields[] = {
             {33550, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("ModelPixelScaleTag")},
             {33922, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("ModelTiepointTag")},
@@ -173,8 +177,7 @@ const WrittenGrid& stripGrid() {
             EXPECT_EQ(TIFFWriteScanline(t, line.data(), y, 0), 1);
         }
         TIFFClose(t);
-        std::ifstream in(w.path, std::ios::binary);
-        w.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        w.bytes = bytesOfFile(w.path);
         return w;
     }();
     return grid;
