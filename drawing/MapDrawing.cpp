@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double kLonLabelRoom = 100.0; // "151° 30' 00" E" and a gap
+constexpr double kLonLabelHalf = 42.0;  // half of "151° 30' 00" E" at the label's size
 constexpr double kLatLabelRoom = 28.0;
 // Outside the plot a rectangle is cut to the plot and a little more: the margins hide the cut
 // edges, and no coordinate grows past what a painter takes at the deepest zoom.
@@ -73,9 +74,15 @@ void graticuleLines(DrawingCanvas& canvas, const MapView& v, double lonStep, dou
 void graticuleLabels(DrawingCanvas& canvas, const MapView& v, double lonStep, double latStep) {
     const GeoBox box = v.visible();
     TextStyle label{kLabelColour, kLabelSize, TextAnchor::Middle, false};
-    for (double k = std::ceil(box.west / lonStep); k * lonStep <= box.east; ++k)
-        canvas.text(v.x(k * lonStep), v.plotTop() + v.plotHeight() + 13.0,
-                    mapAngleLabel(k * lonStep, true), label);
+    for (double k = std::ceil(box.west / lonStep); k * lonStep <= box.east; ++k) {
+        // A label the window's edge would cut is left out: one moved aside would name
+        // another line.
+        const double x = v.x(k * lonStep);
+        if (x - kLonLabelHalf < 0.0 || x + kLonLabelHalf > v.width())
+            continue;
+        canvas.text(x, v.plotTop() + v.plotHeight() + 13.0, mapAngleLabel(k * lonStep, true),
+                    label);
+    }
     label.anchor = TextAnchor::End;
     for (double k = std::ceil(box.south / latStep); k * latStep <= box.north; ++k)
         canvas.text(v.plotLeft() - 4.0, v.y(k * latStep) + 3.5, mapAngleLabel(k * latStep, false),

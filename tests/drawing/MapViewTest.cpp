@@ -114,13 +114,18 @@ TEST(MapView, AxisLabelsInTheCliLetters) {
 }
 
 // At every zoom from the earth to a few seconds, the labels along each axis never come closer
-// than their room and there are at least two in sight.
+// than their room, none is cut at the picture's edge, and there are at least two in sight.
 TEST(MapView, GraticuleReadableAtEveryZoom) {
     FixtureGrid fixture;
     ASSERT_TRUE(fixtureHeader(FixtureKind::Nested, {}, "nested.gsb", fixture));
     MapView view = viewOf(gridBox(*fixture.grid()), 800, 500);
     view.zoom(1.0 / 64);
-    for (int step = 0; step < 40; ++step, view.zoom(2.0)) {
+    for (int step = 0; step < 160; ++step) {
+        // Four places a line may stand at each zoom: one of them near the right edge.
+        if (step > 0 && step % 4 == 0)
+            view.zoom(2.0);
+        if (step % 4 != 0)
+            view.pan(-25.0, 0.0);
         RecordingCanvas canvas;
         MapScene map;
         map.scene.grid = fixture.grid();
@@ -145,6 +150,10 @@ TEST(MapView, GraticuleReadableAtEveryZoom) {
         ASSERT_GE(down.size(), 2u) << "scale " << scale;
         for (std::size_t i = 1; i < across.size(); ++i)
             EXPECT_GE(across[i] - across[i - 1], 95.0) << "scale " << scale;
+        // Centred on its line, no label reaches past the picture's edge ("151° 30' 00" E"
+        // is some 84 pixels wide).
+        EXPECT_GE(across.front(), 42.0) << "scale " << scale;
+        EXPECT_LE(across.back(), view.width() - 42.0) << "scale " << scale;
         for (std::size_t i = 1; i < down.size(); ++i)
             EXPECT_GE(down[i] - down[i - 1], 27.0) << "scale " << scale;
     }
