@@ -929,10 +929,12 @@ void CMainDlg::DockPreview() {
         size = QSize(qMin(kept->first, room.width()), qMin(kept->second, room.height()));
     FitToScreen();
     resize(size.expandedTo(minimumSize()));
-    const int along = beside ? size.width() : size.height();
+    const int barHeight = m_wndStatusBar != nullptr ? m_wndStatusBar->sizeHint().height() : 0;
+    const int along = beside ? size.width() : size.height() - barHeight;
+    // Below, the map's usable height comes before more of the template: its page scrolls.
+    const int previewPart = qMax(least.height(), m_pPreview->UsableHeight(size.width()));
     const int pagePart =
-        beside ? usable
-               : qMax(0, qMin(page.height() + bar, along - kDockGap - least.height()));
+        beside ? usable : qMax(0, qMin(page.height() + bar, along - kDockGap - previewPart));
     QList<int> sizes = {pagePart, along - pagePart - kDockGap};
     if (const auto kept = pairOf(m_services.ReadUserSetting(kDockSplitSetting)))
         sizes = {kept->first, kept->second};

@@ -31,6 +31,7 @@ constexpr int kPlanLinesLeast = 2;
 constexpr int kDockedPictureWidth = 120; // the map's least size docked in a small window
 constexpr int kDockedPictureHeight = 40;
 constexpr int kDockedSpacing = 2;
+constexpr int kUsablePicture = 120; // docked, the map's least useful height: else compact
 constexpr int kStatusLines = 3;    // the lines the map's status has
 constexpr int kStatusColumns = 96; // average characters in its widest line
 constexpr int kStatusFitSteps = 3; // a smaller font in steps, to 73 % at most
@@ -38,6 +39,13 @@ constexpr double kStatusFitFactor = 0.9;
 constexpr int kFrameWait = 2000; // milliseconds a window manager may take to frame the window
 
 const char* const kCaption = "NTv2 Tessel - Preview";
+
+// The status's font after so many of its smaller steps.
+QFont statusFont(QFont font, int steps) {
+    for (int step = 0; step < steps && font.pointSizeF() > 0; ++step)
+        font.setPointSizeF(font.pointSizeF() * kStatusFitFactor);
+    return font;
+}
 
 QString qt(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -111,6 +119,7 @@ CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
     m_pMap = std::make_unique<CMapModel>(model);
 
     auto* tools = new CToolRow(this);
+    m_pTools = tools;
     tools->setObjectName(QStringLiteral("mapTools"));
     m_btnFitGrid = new QPushButton(tr("Fit &grid"), tools);
     m_btnFitGrid->setObjectName(QStringLiteral("fitGrid"));
@@ -150,7 +159,7 @@ CPreviewWindow::CPreviewWindow(CDialogModel& model, QWidget* dialog)
     m_stStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Its height follows its width alone (StatusRoom): a line coming or going never resizes
     // the map under the pointer. Long lines are broken, never widen the window.
-    m_stStatus->setFixedHeight(StatusRoom(QWIDGETSIZE_MAX));
+    m_stStatus->setFixedHeight(StatusRoom(QWIDGETSIZE_MAX, false));
     m_stStatus->setMinimumWidth(1);
     m_stStatus->installEventFilter(this);
 
@@ -261,17 +270,47 @@ void CPreviewWindow::SetStatus(const QStringList& lines) {
     FitStatus();
 }
 
-int CPreviewWindow::StatusRoom(int width) const {
+int CPreviewWindow::StatusRoom(int width, bool compact) const {
     // The widest line the map shows (the shifts and accuracies) takes about so many average
     // characters: a narrower label has room for each line broken once. Docked in a small
     // window, the map's height counts more than the font's size: the lines are broken only
-    // where even the smallest font would not hold them.
-    const QFontMetrics metrics(font());
+    // where even the smallest font would not hold them, and compact, the lines have the room
+    // of that font alone.
+    const QFontMetrics metrics(compact ? statusFont(font(), kStatusFitSteps) : font());
     double widest = metrics.averageCharWidth() * kStatusColumns;
-    if (m_bDocked)
+    if (m_bDocked && !compact)
         widest *= std::pow(kStatusFitFactor, kStatusFitSteps);
     const int perLine = widest > width ? 2 : 1;
     return metrics.lineSpacing() * kStatusLines * perLine + 2 * m_stStatus->margin() + 4;
+}
+
+int CPreviewWindow::PartsHeight(bool compact, int width) const {
+    const QMargins margins = layout()->contentsMargins();
+    const int lines = QFontMetrics(m_stPlanHead->font()).lineSpacing() * (compact ? 1 : 2) + 2;
+    int parts = m_pTools->sizeHint().height() +
+                StatusRoom(width - margins.left() - margins.right(), compact) + lines +
+                layout()->spacing() * (compact ? 3 : 4);
+    if (!compact)
+        parts += m_edtPlan->minimumHeight();
+    return parts + margins.top() + margins.bottom();
+}
+
+int CPreviewWindow::UsableHeight(int width) const {
+    return PartsHeight(true, width) + kUsablePicture;
+}
+
+void CPreviewWindow::FitParts() {
+    if (layout() == nullptr)
+        return;
+    const bool compact = m_bDocked && height() < PartsHeight(false, width()) + kUsablePicture;
+    if (compact == m_bCompact)
+        return;
+    m_bCompact = compact;
+    m_edtPlan->setVisible(!compact);
+    SetPlanFont();
+    ShowPlan();
+    FitStatusRoom();
+    layout()->activate();
 }
 
 namespace {
@@ -326,10 +365,15 @@ void CPreviewWindow::FitStatus() {
     // holds, a smaller font, as the dialog's angle displays take, down to a legible size.
     QFont shown = font();
     QStringList lines;
+    // Compact, blank lines at the end (the hint's) take no room from the others: the room is
+    // only the smallest font's.
+    QStringList status = m_status;
+    while (m_bCompact && !status.isEmpty() && status.last().trimmed().isEmpty())
+        status.removeLast();
     for (int step = 0;; ++step) {
         const QFontMetrics metrics(shown);
         lines.clear();
-        for (const QString& line : std::as_const(m_status))
+        for (const QString& line : std::as_const(status))
             lines << brokenLine(line, metrics, room.width());
         if (static_cast<int>(lines.size()) * metrics.lineSpacing() <= room.height() ||
             step == kStatusFitSteps || shown.pointSizeF() <= 0)
@@ -466,6 +510,7 @@ void CPreviewWindow::Dock(QWidget* dialog) {
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(kDockedSpacing);
     SetPlanFont();
+    FitParts();
     FitStatusRoom();
     ensurePolished();
 }
@@ -477,6 +522,7 @@ void CPreviewWindow::Undock(QWidget* dialog) {
     m_wndPicture->setMinimumSize(kLeastWidth - 20, kLeastPictureHeight);
     layout()->setContentsMargins(m_margins);
     layout()->setSpacing(m_nSpacing);
+    FitParts();
     SetPlanFont();
     FitStatusRoom();
 }
@@ -492,7 +538,7 @@ void CPreviewWindow::SetPlanFont() {
     m_stPlanHead->setFont(fixed);
     m_edtPlan->setFont(fixed);
     const QFontMetrics metrics(fixed);
-    m_stPlanHead->setFixedHeight(metrics.lineSpacing() * 2 + 2);
+    m_stPlanHead->setFixedHeight(metrics.lineSpacing() * (m_bCompact ? 1 : 2) + 2);
     // Its lines as the room allows, a few at least; the map takes the rest.
     const int frame = 2 * m_edtPlan->frameWidth() + 8;
     // Docked in a small window one line, under the scroll bar across.
@@ -512,6 +558,7 @@ void CPreviewWindow::changeEvent(QEvent* event) {
 
 void CPreviewWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    FitParts();
     FitStatusRoom();
 }
 
@@ -519,7 +566,7 @@ void CPreviewWindow::FitStatusRoom() {
     if (layout() == nullptr)
         return;
     const QMargins margins = layout()->contentsMargins();
-    const int room = StatusRoom(width() - margins.left() - margins.right());
+    const int room = StatusRoom(width() - margins.left() - margins.right(), m_bCompact);
     if (m_stStatus->maximumHeight() == room)
         return;
     m_stStatus->setFixedHeight(room);
@@ -540,16 +587,30 @@ void CPreviewWindow::Refresh() {
         // Another grid: its shading is its own.
         ShadingChosen(m_cbShading->currentIndex());
     }
-    // A plan's total and column header above its lines, so a long list never hides them.
-    const QStringList lines = PlanLines();
-    if (m_state.hasPlan && m_state.plan.result == 0 && lines.size() >= 2) {
-        m_stPlanHead->setText(lines.last() + QLatin1Char('\n') + lines.first());
-        m_edtPlan->setPlainText(lines.mid(1, lines.size() - 2).join(QLatin1Char('\n')));
-    } else {
-        m_stPlanHead->setText(QString());
-        m_edtPlan->setPlainText(lines.join(QLatin1Char('\n')));
-    }
+    ShowPlan();
     m_btnFitLimits->setEnabled(m_state.hasPlan);
     m_wndPicture->Follow();
     m_wndPicture->update();
+}
+
+void CPreviewWindow::ShowPlan() {
+    // A plan's total and column header above its lines, so a long list never hides them;
+    // compact, the total alone, its table in the tooltip.
+    const QStringList lines = PlanLines();
+    const bool table = m_state.hasPlan && m_state.plan.result == 0 && lines.size() >= 2;
+    QString head, tip;
+    if (table && m_bCompact) {
+        head = lines.last();
+        const QString rows = lines.mid(0, lines.size() - 1).join(QLatin1Char('\n'));
+        tip = QStringLiteral("<pre>") + rows.toHtmlEscaped() + QStringLiteral("</pre>");
+    } else if (table) {
+        head = lines.last() + QLatin1Char('\n') + lines.first();
+    } else if (m_bCompact && !lines.isEmpty()) {
+        head = lines.first();
+    }
+    m_stPlanHead->setText(head);
+    m_stPlanHead->setToolTip(tip);
+    const QString list = table ? lines.mid(1, lines.size() - 2).join(QLatin1Char('\n'))
+                               : lines.join(QLatin1Char('\n'));
+    m_edtPlan->setPlainText(list);
 }

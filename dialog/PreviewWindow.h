@@ -77,6 +77,11 @@ public:
     void Dock(QWidget* dialog);
     // A window of its own again.
     void Undock(QWidget* dialog);
+    // Docked and too short for the whole preview: the plan shows its total alone (the rest in
+    // its tooltip) and the status a smaller font, so the map keeps a usable height.
+    bool Compact() const { return m_bCompact; }
+    // The least height at which a compact preview's map gets a usable height.
+    int UsableHeight(int width) const;
 
 signals:
     // Once framed, the window does not lie where it was placed beside the dialog (the window
@@ -100,7 +105,12 @@ private:
     // Fits the status's lines into its label.
     void FitStatus();
     // The label's height at this width.
-    int StatusRoom(int width) const;
+    int StatusRoom(int width, bool compact) const;
+    // The parts' heights but the map's, compact or whole.
+    int PartsHeight(bool compact, int width) const;
+    // Compact or whole, as the preview's height calls for.
+    void FitParts();
+    void ShowPlan();
     // Gives the label that height at the window's width.
     void FitStatusRoom();
 
@@ -109,6 +119,8 @@ private:
     int m_nRefreshes = 0;
     QTimer* m_pCoalesce = nullptr;
     bool m_bDocked = false;
+    bool m_bCompact = false;
+    QWidget* m_pTools = nullptr;
     QMargins m_margins; // around its parts as a window of its own
     int m_nSpacing = 0;
     QStringList m_status;

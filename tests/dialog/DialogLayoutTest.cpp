@@ -6,8 +6,11 @@
 #include "DialogDriver.h"
 #include "PreviewWindow.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSet>
 #include <QSplitter>
@@ -87,7 +90,9 @@ class DialogLayoutTest : public QObject {
         for (QWidget* part : d.m_pPreview->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (part->isVisible())
                 parts << part;
-        QVERIFY(parts.size() >= 5);
+        // Compact (docked and short), the plan shows its total alone.
+        QCOMPARE(d.m_pPreview->m_edtPlan->isVisible(), !d.m_pPreview->Compact());
+        QVERIFY(parts.size() >= (d.m_pPreview->Compact() ? 4 : 5));
         QString where;
         for (QWidget* part : std::as_const(parts))
             where += QStringLiteral(" %1 %2,%3 %4x%5;").arg(part->objectName()).arg(part->x())
@@ -107,6 +112,37 @@ class DialogLayoutTest : public QObject {
                                     .arg(d.TemplatePage()->width())));
     }
 
+    // Docked at the split it opens with, however short the window: the map has a usable
+    // height, the status over a node all its words within its label, the plan's table in
+    // reach (in the list, or compact in the total's tooltip).
+    void expectUsableMap() {
+        CPreviewWindow& preview = *m_ui->dialog->m_pPreview;
+        CMapWidget* map = preview.m_wndPicture;
+        QVERIFY2(map->height() >= 120, qPrintable(QString::number(map->height())));
+        preview.m_pMap->CentreOn(-(32.0 + 55.0 / 60), 152.0 + 40.0 / 60); // FINE01
+        map->Follow();
+        const QPointF centre(preview.m_pMap->View().centreX(), preview.m_pMap->View().centreY());
+        QMouseEvent move(QEvent::MouseMove, centre, map->mapToGlobal(centre), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &move);
+        QVERIFY(preview.StatusText().contains(QStringLiteral("Latitude shift")));
+        QLabel* label = preview.m_stStatus;
+        const QStringList shown = preview.StatusShown().split(QLatin1Char('\n'));
+        const QFontMetrics metrics(label->font());
+        for (const QString& line : shown)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+                     qPrintable(line));
+        QVERIFY(shown.size() * metrics.lineSpacing() <= label->contentsRect().height());
+        QCOMPARE(shown.join(QLatin1Char(' ')).simplified(),
+                 preview.StatusText().replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
+        const QString table = preview.Compact() ? preview.m_stPlanHead->toolTip()
+                                                : preview.m_stPlanHead->text() +
+                                                      preview.m_edtPlan->toPlainText();
+        for (const char* word : {"SUB_NAME", "TOP01", "MID01", "FINE01"})
+            QVERIFY2(table.contains(QLatin1String(word)), qPrintable(table));
+        QVERIFY(preview.m_stPlanHead->text().contains(QStringLiteral("3 sub-grids")));
+    }
+
 private slots:
     void init() {
         m_ui = std::make_unique<CDialogDriver>(folder("first"), "nested.gsb");
@@ -124,6 +160,8 @@ private slots:
         m_ui->typeLimits("31", "33.3", "153.3", "151");
         QTRY_VERIFY(!d.m_pPreview->RefreshPending());
         expectApartAndOnTheScreen();
+        if (d.PreviewDocked())
+            expectUsableMap();
     }
 
     // A window manager may put a new window where it likes, or offset a frame it has not
