@@ -7,10 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 deps=${TESSEL_DEPS:-all}
 bash scripts/deps.sh "$deps"
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if command -v ccache > /dev/null; then
-    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/ccache.sh
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}")
 if [ "$deps" = dialog ] && [ ! -f build/CMakeCache.txt ]; then
     options+=(-DTESSEL_BUILD_TESTS=OFF)
 fi

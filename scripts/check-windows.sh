@@ -11,8 +11,7 @@ linux=${1:-build}
 build=build-mingw
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 fail() { echo "check-windows: $*" >&2; exit 1; }
-launcher=()
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+source scripts/ccache.sh
 
 # libtiff from Debian's source package, built once per source version outside the clone.
 tiff=$(bash scripts/mingw-tiff.sh) || fail "no libtiff for the Windows build"

@@ -14,11 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
-launcher=()
-if command -v ccache > /dev/null; then
+source scripts/ccache.sh
+if [ ${#launcher[@]} -gt 0 ]; then
     export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel-ccache}
     export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-6G}
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     ccache --zero-stats > /dev/null
 fi
 
