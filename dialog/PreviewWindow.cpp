@@ -270,18 +270,27 @@ void CPreviewWindow::SetStatus(const QStringList& lines) {
     FitStatus();
 }
 
+namespace {
+// The height of n lines as they are drawn: a scaled font's lines are a fraction of a pixel
+// taller than lineSpacing() says, which over three lines cut the last one's descenders.
+int linesHeight(const QFont& font, int n) {
+    return static_cast<int>(std::ceil(QFontMetricsF(font).lineSpacing() * n));
+}
+} // namespace
+
 int CPreviewWindow::StatusRoom(int width, bool compact) const {
     // The widest line the map shows (the shifts and accuracies) takes about so many average
     // characters: a narrower label has room for each line broken once. Docked in a small
     // window, the map's height counts more than the font's size: the lines are broken only
     // where even the smallest font would not hold them, and compact, the lines have the room
     // of that font alone.
-    const QFontMetrics metrics(compact ? statusFont(font(), kStatusFitSteps) : font());
+    const QFont shown = compact ? statusFont(font(), kStatusFitSteps) : font();
+    const QFontMetrics metrics(shown);
     double widest = metrics.averageCharWidth() * kStatusColumns;
     if (m_bDocked && !compact)
         widest *= std::pow(kStatusFitFactor, kStatusFitSteps);
     const int perLine = widest > width ? 2 : 1;
-    return metrics.lineSpacing() * kStatusLines * perLine + 2 * m_stStatus->margin() + 4;
+    return linesHeight(shown, kStatusLines * perLine) + 2 * m_stStatus->margin() + 4;
 }
 
 int CPreviewWindow::PartsHeight(bool compact, int width) const {
@@ -375,12 +384,12 @@ void CPreviewWindow::FitStatus() {
         lines.clear();
         for (const QString& line : std::as_const(status))
             lines << brokenLine(line, metrics, room.width());
-        if (static_cast<int>(lines.size()) * metrics.lineSpacing() <= room.height() ||
+        if (linesHeight(shown, static_cast<int>(lines.size())) <= room.height() ||
             step == kStatusFitSteps || shown.pointSizeF() <= 0)
             break;
         shown.setPointSizeF(shown.pointSizeF() * kStatusFitFactor);
     }
-    const int fits = qMax(1, room.height() / QFontMetrics(shown).lineSpacing());
+    const int fits = qMax(1, static_cast<int>(room.height() / QFontMetricsF(shown).lineSpacing()));
     const bool cut = static_cast<int>(lines.size()) > fits;
     if (cut) {
         lines = lines.mid(0, fits);
