@@ -154,15 +154,19 @@ namespace {
 
 // Bytes written between two requests that the system take them to the disk.
 constexpr std::size_t kWriteBackBytes = std::size_t{8} << 20;
+// A sub-grid's records below this are written on the caller's thread: over many small
+// sub-grids, starting a thread for each cost more than the overlap saves.
+constexpr std::int64_t kWriteBehindBytes = std::int64_t{4} << 20;
 
 // Writes one buffer at a time on a thread of its own, so that the system's copy of one
-// overlaps the filling of the next; on the caller's thread when no thread can start. A failed
-// write's errno is the caller's again when Write or Finish says so.
+// overlaps the filling of the next; on the caller's thread when not threaded or no thread
+// can start. A failed write's errno is the caller's again when Write or Finish says so.
 class CWriteBehind {
 public:
-    explicit CWriteBehind(std::FILE* out) : m_out(out) {
+    CWriteBehind(std::FILE* out, bool threaded) : m_out(out) {
         try {
-            m_thread = std::thread([this] { run(); });
+            if (threaded)
+                m_thread = std::thread([this] { run(); });
         } catch (const std::system_error&) {
         }
     }
@@ -288,7 +292,7 @@ int copyGtgToRecords(CGtgReader& reader, std::FILE* out, const GridFileInfo* par
         const std::int64_t capacity = static_cast<std::int64_t>(valueCount / 4);
         std::int64_t filled = 0;
         int side = 0;
-        CWriteBehind writer(out);
+        CWriteBehind writer(out, rows * columns * 16 >= kWriteBehindBytes);
         auto flush = [&]() -> int {
             const std::size_t count = static_cast<std::size_t>(filled) * 4;
             const std::vector<float>& v = values[side];

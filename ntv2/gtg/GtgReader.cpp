@@ -127,6 +127,7 @@ int warningHandler(TIFF*, void*, const char*, const char*, va_list) {
 
 struct IfdLayout {
     tdir_t directory = 0;
+    toff_t offset = 0; // of the IFD in the file: read again from there, not by walking the chain
     std::uint32_t width = 0, height = 0;
     int samples = 0;
     bool separate = true;
@@ -647,7 +648,9 @@ bool CGtgReader::Impl::plan(int subGrid, std::uint32_t y, std::uint32_t bx0, std
                             std::vector<Job>& jobs, std::string& detail) {
     const IfdLayout& l = layouts[static_cast<std::size_t>(subGrid)];
     if (current != l.directory) {
-        if (!TIFFSetDirectory(tif, l.directory)) {
+        // By its offset: TIFFSetDirectory walks the chain from the first IFD, which over a
+        // grid of many sub-grids made the whole read quadratic.
+        if (!TIFFSetSubDirectory(tif, l.offset)) {
             detail = ifdName(l.directory) + " could not be read again.";
             current = static_cast<tdir_t>(-1);
             return false;
@@ -908,6 +911,7 @@ int CGtgReader::finishOpen() {
         Raw r;
         IfdLayout& l = r.layout;
         l.directory = static_cast<tdir_t>(ifd);
+        l.offset = TIFFCurrentDirOffset(im.tif);
         r.facts.ifd = ifd;
         const std::string where = ifdName(ifd);
         std::uint16_t bps = 0, format = SAMPLEFORMAT_UINT, spp = 1, planar = PLANARCONFIG_CONTIG;
