@@ -1,5 +1,6 @@
 #include "PreviewWindow.h"
 
+#include "DialogTemplate.h"
 #include "MapShading.h"
 #include "WindowFrame.h"
 
@@ -34,8 +35,7 @@ constexpr int kDockedSpacing = 2;
 constexpr int kUsablePicture = 120; // docked, the map's least useful height: else compact
 constexpr int kStatusLines = 3;    // the lines the map's status has
 constexpr int kStatusColumns = 96; // average characters in its widest line
-constexpr int kStatusFitSteps = 3; // a smaller font in steps, to 73 % at most
-constexpr double kStatusFitFactor = 0.9;
+constexpr int kStatusFitSteps = 3; // the displays' smaller font steps (kFitFactor), to 73 % at most
 constexpr int kFrameWait = 2000; // milliseconds a window manager may take to frame the window
 
 const char* const kCaption = "NTv2 Tessel - Preview";
@@ -43,7 +43,7 @@ const char* const kCaption = "NTv2 Tessel - Preview";
 // The status's font after so many of its smaller steps.
 QFont statusFont(QFont font, int steps) {
     for (int step = 0; step < steps && font.pointSizeF() > 0; ++step)
-        font.setPointSizeF(font.pointSizeF() * kStatusFitFactor);
+        font.setPointSizeF(font.pointSizeF() * kFitFactor);
     return font;
 }
 
@@ -288,7 +288,7 @@ int CPreviewWindow::StatusRoom(int width, bool compact) const {
     const QFontMetrics metrics(shown);
     double widest = metrics.averageCharWidth() * kStatusColumns;
     if (m_bDocked && !compact)
-        widest *= std::pow(kStatusFitFactor, kStatusFitSteps);
+        widest *= std::pow(kFitFactor, kStatusFitSteps);
     const int perLine = widest > width ? 2 : 1;
     return linesHeight(shown, kStatusLines * perLine) + 2 * m_stStatus->margin() + 4;
 }
@@ -387,7 +387,7 @@ void CPreviewWindow::FitStatus() {
         if (linesHeight(shown, static_cast<int>(lines.size())) <= room.height() ||
             step == kStatusFitSteps || shown.pointSizeF() <= 0)
             break;
-        shown.setPointSizeF(shown.pointSizeF() * kStatusFitFactor);
+        shown.setPointSizeF(shown.pointSizeF() * kFitFactor);
     }
     const int fits = qMax(1, static_cast<int>(room.height() / QFontMetricsF(shown).lineSpacing()));
     const bool cut = static_cast<int>(lines.size()) > fits;
